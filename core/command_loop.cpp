@@ -1,0 +1,334 @@
+// Start-up, the prompt loop and its key table, the status and help
+// screens, the timestamp toggle, the shell escape and the exit path.
+#include "core/command_loop.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/console.h"
+#include "core/directory.h"
+#include "core/errors.h"
+#include "core/names.h"
+#include "core/options.h"
+#include "core/state.h"
+#include "core/store.h"
+#include "core/tagging.h"
+#include "arc/member.h"
+#include "platform/dos.h"
+
+namespace {
+
+inline constexpr char VERSION_TEXT[] = "Version 1.020  09/13/87";
+inline constexpr char TAG_MARKS[] = " *#";
+
+// Written as one text with CR LF line ends, as the console's string output
+// would show it.
+inline constexpr char HELP_TEXT[] =
+    "\r\t\t       Tolvane 3 Version 1.020  09/13/87\r\n"
+    "\r\n"
+    "  - Utility -\t\t\t\t   - File functions -\r\n"
+    "?\tThis help screen\t\t B\tMove back one file\r\n"
+    "!\tEscape to DOS\t\t\t C\tCopy current file\r\n"
+    ".\tCreate new directory\t\t D\tDelete current file/directory\r\n"
+    "I\tTimestamp display toggle\t F\tFind file/directory\r\n"
+    "L\tLog to new disk/directory\t J\tJump to file number\r\n"
+    "S\tCheck remaining space\t\t R\tRename file/directory\r\n"
+    "X\tExit to DOS\t\t\t V\tView file\r\n"
+    "Z\tZoom into archive/directory      P\tPrint file\r\n"
+    "\r\n"
+    "\t\t\t      - Mass operations -\r\n"
+    "A\tRetag files\t\t\t E\tErase tagged/untagged files\r\n"
+    "T\tTag current file\t\t M\tMass copy tagged files\r\n"
+    "U\tUntag current file\t\t Q\tSqueeze/Unsqueeze tagged files\r\n"
+    "W\tWildcard tag files\t\t Y\tSet attributes on tagged files\r\n";
+
+using Handler = void (*)(FileEntry&);
+
+struct KeyAction {
+    int key;
+    Handler handler;
+    bool refused_in_zoom;
+};
+
+void next_entry() {
+    if (++current_pos >= entry_count) {
+        current_pos = 0;
+        scr_newline();
+    }
+}
+
+void previous_entry() {
+    if (--current_pos < 0) {
+        current_pos = entry_count - 1;
+        scr_newline();
+    }
+}
+
+void next_entry_key(FileEntry&) { next_entry(); }
+void previous_entry_key(FileEntry&) { previous_entry(); }
+void shell_key(FileEntry&) { shell_escape(); }
+void help_key(FileEntry&) { show_help(); }
+void retag_key(FileEntry&) { retag_command(); }
+void jump_key(FileEntry&) { jump_command(); }
+void log_key(FileEntry&) { log_command(); }
+void space_key(FileEntry&) { space_command(); }
+void wildcard_key(FileEntry&) { wildcard_tag_command(); }
+void exit_key(FileEntry&) { leave_program(); }
+
+void tag_key(FileEntry& entry) {
+    set_tag_state(entry, TAG_TAG);
+    next_entry();
+}
+
+void untag_key(FileEntry& entry) {
+    set_tag_state(entry, TAG_UNTAG);
+    next_entry();
+}
+
+void timestamps_key(FileEntry&) {
+    option_block.show_timestamps = static_cast<uint8_t>(option_block.show_timestamps ^ 1);
+    scr_printf("  Timestamps are %s.", (option_block.show_timestamps & 1) != 0 ? "On" : "Off");
+}
+
+void keep_position_in_list() {
+    if (current_pos >= entry_count) current_pos = 0;
+}
+
+// The loop's whole command vocabulary; a null handler is a key whose
+// command this build does not have.
+const KeyAction key_table[] = {
+    {KEY_CR, next_entry_key, false},
+    {' ', next_entry_key, false},
+    {'!', shell_key, false},
+    {'.', nullptr, false},
+    {'?', help_key, false},
+    {'A', retag_key, false},
+    {'B', previous_entry_key, false},
+    {'C', nullptr, false},
+    {'D', nullptr, true},
+    {'E', nullptr, true},
+    {'F', nullptr, false},
+    {'I', timestamps_key, false},
+    {'J', jump_key, false},
+    {'L', log_key, true},
+    {'M', nullptr, false},
+    {'P', nullptr, false},
+    {'Q', nullptr, true},
+    {'R', nullptr, false},
+    {'S', space_key, false},
+    {'T', tag_key, false},
+    {'U', untag_key, false},
+    {'V', nullptr, false},
+    {'W', wildcard_key, false},
+    {'X', exit_key, false},
+    {'Y', nullptr, true},
+    {'Z', nullptr, false},
+};
+
+const KeyAction* find_action(int key) {
+    for (const KeyAction& action : key_table)
+        if (action.key == key) return &action;
+    return nullptr;
+}
+
+void init_directories() {
+    current_drive = dos_current_drive();
+    drive_mask_text = std::string(1, static_cast<char>('A' + current_drive)) + ":*.*";
+    start_drive = current_drive;
+    std::string path;
+    dos_get_current_dir(current_drive, path);
+    start_dir = "\\" + path;
+    current_dir_text = std::string(1, static_cast<char>('A' + current_drive)) + ":" + start_dir;
+    acquire_memory(1);
+}
+
+void read_environment() {
+    zoom_mode = 0;
+    const char* os = dos_getenv("OS");
+    cpcdos41 = os != nullptr && std::strcmp(os, "CPCDOS 4.1") == 0;
+    TerminalType = os != nullptr && std::strncmp(os, "CPCDOS", 6) == 0 ? 1 : 0;
+    const char* comspec = dos_getenv("COMSPEC");
+    shell_command = comspec != nullptr ? dup_string(comspec) : "command";
+}
+
+// The empty-list pass: only help, log, space and exit do anything.
+void empty_list_pass() {
+    scr_printf("\nNo files.");
+    switch (read_command_key()) {
+        case '?': show_help(); break;
+        case 'L': log_command(); break;
+        case 'S': space_command(); break;
+        case 'X': leave_program();
+        default: break;
+    }
+}
+
+void command_loop() {
+    for (;;) {
+        try {
+            if (entry_count <= 0) {
+                empty_list_pass();
+                continue;
+            }
+            FileEntry entry;
+            store_get(entry, current_pos);
+            print_entry_line(entry);
+            if (dispatch_command(entry) != 0) leave_program();
+        } catch (const CommandAbandoned&) {
+            recover_after_abandon();
+        }
+    }
+}
+
+void print_usage() {
+    std::printf(
+        "Usage: tolvane [d:][path][mask]\n"
+        "\n"
+        "A line-oriented file manager: one directory entry per prompt line, acted on\n"
+        "by single keys. '?' in the program lists every key.\n"
+        "\n"
+        "Keys: Enter/Space next, B back, T/U tag/untag, W wildcard tag, A retag,\n"
+        "      J jump, L log drive/dir/mask, S free space, C copy, M mass copy,\n"
+        "      D delete, E erase, R rename, Y attributes, . new directory, F find,\n"
+        "      V view, P print, Q squeeze/unsqueeze, Z zoom archive/directory,\n"
+        "      I timestamps, ! shell, X exit.\n"
+        "\n"
+        "Environment:\n"
+        "  TOLVANE_DRIVE_<L>=<dir>      map drive letter L to a host directory (C: is / by default)\n"
+        "  TOLVANE_DRIVE_<L>_SIZE=<n>K  give drive L a capacity (K or M)\n"
+        "  TOLVANE_EMS=off              no expanded memory driver\n"
+        "  TOLVANE_EMS_FAIL=<fn>:<st>   make EMS function fn (hex) return status st (hex)\n"
+        "  TOLVANE_DOS_MEMORY=<bytes>   cap the memory the program may allocate\n"
+        "  TOLVANE_PRINTER=<file>|'|cmd' where 'P' prints (default: lpr)\n"
+        "  COMSPEC, PATH, OS            shell for '!', its search path, console type\n");
+}
+
+}  // namespace
+
+void print_entry_line(const FileEntry& entry) {
+    char extension[5];
+    extension[0] = static_cast<char>('.' | ((entry.attr & ATTR_ARCHIVE) == 0 ? 0x80 : 0));
+    extension[1] = static_cast<char>(entry.name[8] | ((entry.attr & ATTR_READ_ONLY) != 0 ? 0x80 : 0));
+    extension[2] = static_cast<char>(entry.name[9] | ((entry.attr & ATTR_HIDDEN) != 0 ? 0x80 : 0));
+    extension[3] = static_cast<char>(entry.name[10] | ((entry.attr & ATTR_SYSTEM) != 0 ? 0x80 : 0));
+    extension[4] = '\0';
+
+    char timestamp[64] = "";
+    if (option_block.show_timestamps != 0)
+        std::snprintf(timestamp, sizeof timestamp, " %8ld %c%c%c%c %s ", static_cast<long>(entry.size),
+                      (entry.attr & ATTR_ARCHIVE) == 0 ? 'A' : '.', (entry.attr & ATTR_READ_ONLY) != 0 ? 'R' : '.',
+                      (entry.attr & ATTR_HIDDEN) != 0 ? 'H' : '.', (entry.attr & ATTR_SYSTEM) != 0 ? 'S' : '.',
+                      date_time_text(entry.time, entry.date));
+    const char mark = TAG_MARKS[entry.tag <= 2 ? entry.tag : 0];
+
+    if ((entry.attr & ATTR_DIRECTORY) != 0) {
+        scr_printf("\n%4d.  <%-8.8s%s>        %s:%c", current_pos + 1, entry.name, extension, timestamp, mark);
+        return;
+    }
+    scr_printf("\n%4d. %c:%-8.8s%s %6ldK %s:%c", current_pos + 1, drive_mask_text[0], entry.name, extension,
+               static_cast<long>(size_in_k(entry.size, 2)), timestamp, mark);
+}
+
+int dispatch_command(FileEntry& entry) {
+    int key = read_command_key();
+    if (key == KEY_UP) key = 'B';
+    if (key == KEY_DOWN) key = KEY_CR;
+    if (key >= KEY_EXTENDED) return 0;   // other arrows and function keys do nothing
+
+    if (option_block.show_timestamps != 0 && key != KEY_CR && key != ' ' && key != '?' && key != 'B' && key != 0)
+        scr_printf("\n    ");
+    if (zoom_mode != 0 && std::strchr("CPMV", key) != nullptr && key != 0) select_member(entry);
+    if (zoom_mode != 0 && key == 'Z') return 1;
+
+    const KeyAction* action = find_action(key);
+    if (action == nullptr || action->handler == nullptr) return 0;
+    if (action->refused_in_zoom && zoom_mode != 0) return 0;
+    action->handler(entry);
+    if (key == 'D' || key == 'E') keep_position_in_list();
+    return 0;
+}
+
+void show_status(int brief) {
+    if (brief == 0) scr_printf("\nTOLVANE 3 - %s\n", VERSION_TEXT);
+    char mask[11];
+    parse_to_fcb(mask, drive_mask_text.c_str() + 2);
+    scr_printf("\nCurrent directory is %s\nDrive %c:%-8.8s.%3.3s   %ldK in %d files. %luK free.\n",
+               current_dir_text.c_str(), drive_mask_text[0], mask, mask + 8, static_cast<long>(dir_total_k),
+               entry_count, static_cast<unsigned long>(free_space_k(current_drive)));
+}
+
+void show_help() {
+    scr_newline();
+    scr_clear();
+    console_write(HELP_TEXT, sizeof HELP_TEXT - 1);
+    show_status(1);
+    int tagged = 0;
+    FileEntry entry;
+    for (int i = 0; i < entry_count; ++i) {
+        store_get(entry, i);
+        if (entry.tag == 1) ++tagged;
+    }
+    scr_printf("%3d", tagged);
+    scr_printf("  Tagged files = %7ldK (%7ldK).", static_cast<long>(tagged_k2), static_cast<long>(tagged_k1));
+    scr_printf("    %3uK used for memory buffer.", memory_buffer_size / 1024);
+    scr_newline();
+}
+
+void shell_escape() {
+    if (cpcdos41) return;
+    scr_printf("\nType EXIT to return to tolvane.\n");
+    const int drive = dos_current_drive();
+    std::string path;
+    dos_get_current_dir(drive, path);
+    const std::string directory = "\\" + path;
+    release_memory(0);
+    if (dos_exec(shell_command) != 0) report_error(SEV_WARN, ERR_NO_MEMORY);
+    acquire_memory(0);
+    dos_select_drive(drive);
+    dos_change_dir(directory.c_str());
+}
+
+void leave_program() {
+    dos_select_drive(start_drive);
+    dos_change_dir(start_dir.c_str());
+    release_memory(1);
+    platform_exit(0);
+}
+
+void recover_after_abandon() {
+    dos_close_all_except(zoom_mode != 0 ? archive_handle : -1);
+    dos_select_drive(current_drive);
+    dos_change_dir(current_dir_text.c_str());
+}
+
+int tolvane_main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        print_usage();
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Tolvane 3 %s\n", VERSION_TEXT);
+        return 0;
+    }
+    std::string error;
+    if (platform_init(error) != 0) {
+        std::fprintf(stderr, "tolvane: %s\n", error.c_str());
+        return 1;
+    }
+    read_environment();
+    init_directories();
+    if (argc > 1) {
+        if (log_directory(argv[1]) != 0) log_directory(drive_mask_text.c_str());
+    } else {
+        log_directory(drive_mask_text.c_str());
+    }
+    for (;;) {
+        try {
+            show_status(0);
+            current_pos = 0;
+            command_loop();
+        } catch (const RestartAfterLog&) {
+        }
+    }
+}

@@ -1,0 +1,22 @@
+// Start-up, the prompt loop with its key table, status and help screens,
+// the shell escape and the way out.
+#pragma once
+
+struct FileEntry;
+
+int tolvane_main(int argc, char** argv);
+
+// Reads one command key and acts on it for the shown entry; 1 ends the
+// zoom loop ('Z' in zoom mode), else 0.
+int dispatch_command(FileEntry& entry);
+void show_status(int brief);
+void show_help();
+void shell_escape();
+[[noreturn]] void leave_program();
+
+// Brings the logged drive and directory back after an abandoned command,
+// closing what the command left open.
+void recover_after_abandon();
+
+// The entry line of the prompt loop for the entry at current_pos.
+void print_entry_line(const FileEntry& entry);

@@ -1,0 +1,98 @@
+// Logging a drive, directory and mask; the scan that fills the list and
+// the sort that orders it by the 11 name bytes.
+#include "core/directory.h"
+
+#include <cstring>
+
+#include "core/errors.h"
+#include "core/names.h"
+#include "core/state.h"
+#include "core/store.h"
+#include "platform/dos.h"
+
+char find_pattern[11] = {};
+
+namespace {
+
+// Hidden, system and directory entries: everything but volume labels.
+inline constexpr uint8_t SCAN_ATTRIBUTES = 0x16;
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+int log_directory(const char* spec) {
+    if (spec[0] == '.' && spec[1] == '.') parse_to_fcb(find_pattern, last_component(current_dir_text.c_str()));
+
+    int drive = current_drive;
+    if (is_letter(spec[0]) && spec[1] == ':') {
+        drive = (spec[0] & ~0x20) - 'A';
+        if (!dos_drive_valid(drive)) {
+            report_error(SEV_WARN, ERR_INVALID_DRIVE);
+            return 1;
+        }
+        dos_select_drive(drive);
+        spec += 2;
+    }
+
+    std::string mask = "*.*";
+    if (spec[0] != '\0') {
+        std::string work = spec;
+        cut_to_directory(work);
+        if (is_directory(work)) dos_change_dir(work.c_str());
+        if (work.size() != std::strlen(spec)) {
+            mask = last_component(spec);
+            if (mask.empty()) mask = "*.*";
+        }
+    }
+    if (drive < 0 || drive > 25) return 1;
+
+    current_drive = drive;
+    const char letter = static_cast<char>('A' + drive);
+    drive_mask_text = std::string(1, letter) + ":" + mask;
+    std::string path;
+    dos_get_current_dir(drive, path);
+    current_dir_text = std::string(1, letter) + ":\\" + path;
+
+    dir_total_k = 0;
+    tagged_bytes = 0;
+    tagged_k1 = 0;
+    tagged_k2 = 0;
+    entry_count = scan_directory(mask.c_str(), MAX_ENTRIES, &dir_total_k);
+    sort_list(entry_count);
+    return 0;
+}
+
+int scan_directory(const char* mask, int max, int32_t* total) {
+    char pattern[11];
+    if (parse_to_fcb(pattern, mask) != 0) return 0;
+    store_set_slot(0);
+    int count = 0;
+    DosDirEntry found;
+    int status = dos_fcb_search_first(pattern, SCAN_ATTRIBUTES, found);
+    while (status == DOS_OK && count < max) {
+        FileEntry entry{};
+        std::memcpy(entry.name, found.fcb, sizeof entry.name);
+        entry.attr = found.attr;
+        entry.size = found.size;
+        entry.time = found.time;
+        entry.date = found.date;
+        store_set_slot(count);
+        store_put(entry);
+        if (total != nullptr) *total += size_in_k(found.size, 2);
+        ++count;
+        status = dos_fcb_search_next(found);
+    }
+    if (status == DOS_OK && count >= max) report_error(SEV_WARN, ERR_TOO_MANY_FILES, max);
+    return count;
+}
+
+void sort_list(int count) {
+    int gap = 1;
+    while (gap <= count) gap = 3 * gap + 1;
+    gap /= 3;
+    for (; gap > 0; gap /= 3)
+        for (int i = gap; i < count; ++i)
+            for (int j = i - gap; j >= 0; j -= gap)
+                if (store_compare_names(j, j + gap) > 0) store_swap(j, j + gap);
+}

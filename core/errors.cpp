@@ -1,0 +1,73 @@
+// Message table, severities and the must_ wrappers.
+#include "core/errors.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "core/console.h"
+#include "platform/dos.h"
+
+const char* const error_messages[ERROR_CODE_COUNT] = {
+    "\aCan't allocate %d bytes.\n",
+    "\a\nCan't copy a directory!\n",
+    "\a\nCan't erase %s!\n",
+    "\a\nInsufficient space left on %c: (%dK)\n",
+    "\a\nCan't open file \"%s\".\n",
+    "\a\nCan't create file \"%s\".\n",
+    "\a\nCan't zoom! Too many files in directory.\n",
+    "\a\nSorry - not enough memory\n",
+    "\a\nCan't reset attributes.\n",
+    "\a  Invalid drive.\n",
+    "\a\n  Cannot copy to path \"%s\".",
+    "\a CRC failed\n",
+    "\a\n  File cannot be renamed!",
+    "\a\nFile is not an archive.\n",
+    "\a\nSorry, I don't know how to deal with this version (%d)\n",
+    "\a\nCan't create directory \"%s\".\n",
+    "\a\nCan't erase . or ..!\n",
+    "\a\nCan't chdir to \"%s\"!\n",
+    "\a\nWarning: Too many files in directory (> %d files).\n",
+    "\a\nSorry - too many directories (> %d)\n",
+    "\a\nFile \"%s\" NOT COPIED\n",
+    "\a\nFile packed with %d bits, I can only handle %d\n",
+    "\a\nEMS Error, code = %2xH. Program aborted.\n",
+};
+
+void report_error(int severity, int code, ...) {
+    va_list args;
+    va_start(args, code);
+    scr_vprintf(error_messages[code], args);
+    va_end(args);
+    if (severity == SEV_WARN) return;
+    if (severity == SEV_ABANDON) throw CommandAbandoned{};
+    platform_exit(severity == SEV_FATAL ? 1 : 2);
+}
+
+void* must_alloc(size_t size) {
+    void* block = dos_alloc(size);
+    if (block == nullptr) report_error(SEV_FATAL, ERR_CANT_ALLOCATE, static_cast<int>(size));
+    return block;
+}
+
+char* dup_string(const char* text) {
+    const size_t length = std::strlen(text);
+    char* copy = static_cast<char*>(must_alloc(length + 1));
+    std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+int must_open(const char* name, int mode) {
+    int handle = -1;
+    if (dos_open(name, mode, handle) != DOS_OK) report_error(SEV_ABANDON, ERR_CANT_OPEN, name);
+    return handle;
+}
+
+int must_create(const char* name) {
+    DosDirEntry found;
+    if (dos_find_first(name, ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY, found) == DOS_OK &&
+        (found.attr & ATTR_READ_ONLY) != 0)
+        dos_set_attr(name, 0);
+    int handle = -1;
+    if (dos_create(name, 0, handle) != DOS_OK) report_error(SEV_ABANDON, ERR_CANT_CREATE, name);
+    return handle;
+}

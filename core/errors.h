@@ -1,0 +1,52 @@
+// The one error reporter with its numbered messages and severities, and
+// the wrappers that turn resource failures into reports.
+#pragma once
+
+#include <cstddef>
+
+enum ErrorCode {
+    ERR_CANT_ALLOCATE = 0,
+    ERR_COPY_DIRECTORY = 1,
+    ERR_CANT_ERASE = 2,
+    ERR_INSUFFICIENT_SPACE = 3,
+    ERR_CANT_OPEN = 4,
+    ERR_CANT_CREATE = 5,
+    ERR_CANT_ZOOM = 6,
+    ERR_NO_MEMORY = 7,
+    ERR_CANT_RESET_ATTR = 8,
+    ERR_INVALID_DRIVE = 9,
+    ERR_CANNOT_COPY_TO_PATH = 10,
+    ERR_CRC_FAILED = 11,
+    ERR_CANT_RENAME = 12,
+    ERR_NOT_ARCHIVE = 13,
+    ERR_UNKNOWN_VERSION = 14,
+    ERR_CANT_MKDIR = 15,
+    ERR_ERASE_DOTS = 16,
+    ERR_CANT_CHDIR = 17,
+    ERR_TOO_MANY_FILES = 18,
+    ERR_TOO_MANY_DIRS = 19,
+    ERR_NOT_COPIED = 20,
+    ERR_PACKED_BITS = 21,
+    ERR_EMS = 22,
+    ERROR_CODE_COUNT
+};
+
+// Severities: warn and return; abandon the command; end the program.
+inline constexpr int SEV_WARN = 0;
+inline constexpr int SEV_ABANDON = 1;
+inline constexpr int SEV_FATAL = 2;
+
+// Thrown by a severity-1 report and caught by the prompt loop that is
+// running, which reselects the logged drive and directory.
+struct CommandAbandoned {};
+
+extern const char* const error_messages[ERROR_CODE_COUNT];
+
+// Prints message `code` with up to two arguments (int for %d %c %x,
+// const char* for %s), then acts by severity. Returns only for severity 0.
+void report_error(int severity, int code, ...);
+
+void* must_alloc(size_t size);
+char* dup_string(const char* text);
+int must_open(const char* name, int mode);
+int must_create(const char* name);

@@ -1,0 +1,141 @@
+// FCB names, wildcard matching, path pieces, K sizes, date text and free space.
+#include "core/names.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/state.h"
+#include "core/store.h"
+#include "platform/dos.h"
+
+namespace {
+
+// Characters that end a name part in typed text, as the DOS parser has them.
+bool is_terminator(unsigned char c) {
+    return c < 0x20 || std::strchr(":.;,=+ \t/\\\"[]<>|", c) != nullptr;
+}
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Fills one part of the FCB name from text, stopping at a terminator.
+const char* parse_part(char* part, int width, const char* text) {
+    int i = 0;
+    while (!is_terminator(static_cast<unsigned char>(*text))) {
+        if (*text == '*') {
+            for (; i < width; ++i) part[i] = '?';
+            ++text;
+            continue;
+        }
+        if (i < width) part[i++] = upper(*text);
+        ++text;
+    }
+    return text;
+}
+
+const char* const month_names[13] = {"   ", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+}  // namespace
+
+int parse_to_fcb(char fcb[11], const char* text, int* drive) {
+    std::memset(fcb, ' ', 11);
+    int result = 0;
+    int typed_drive = -1;
+    if (((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')) && text[1] == ':') {
+        typed_drive = upper(text[0]) - 'A';
+        if (!dos_drive_valid(typed_drive)) result = 1;
+        text += 2;
+    }
+    if (drive != nullptr) *drive = typed_drive;
+    text = parse_part(fcb, 8, text);
+    if (*text == '.') parse_part(fcb + 8, 3, text + 1);
+    if (fcb[0] == ' ') result = 1;
+    return result;
+}
+
+int wildcard_match(const char* pattern, const char* name) {
+    for (int i = 0; i < 11; ++i) {
+        if (pattern[i] == '?') continue;
+        if (pattern[i] != static_cast<char>(name[i] & 0x7F)) return 0;
+    }
+    return 1;
+}
+
+const char* fcb_name_text(const char* fcb) {
+    static char text[13];
+    int n = 0;
+    for (int i = 0; i < 8; ++i)
+        if (fcb[i] != ' ') text[n++] = static_cast<char>(fcb[i] & 0x7F);
+    if ((fcb[8] & 0x7F) != ' ') {
+        text[n++] = '.';
+        for (int i = 8; i < 11; ++i)
+            if ((fcb[i] & 0x7F) != ' ') text[n++] = static_cast<char>(fcb[i] & 0x7F);
+    }
+    text[n] = '\0';
+    return text;
+}
+
+const char* entry_name_text(const FileEntry& entry) { return fcb_name_text(entry.name); }
+
+int32_t size_in_k(uint32_t bytes, int unit) {
+    const uint32_t u = static_cast<uint32_t>(unit) * 1024;
+    return static_cast<int32_t>((bytes / u) * static_cast<uint32_t>(unit) + (bytes % u != 0 ? unit : 0));
+}
+
+const char* date_time_text(uint16_t time, uint16_t date) {
+    static char text[32];
+    const int day = date & 0x1F;
+    const int month = (date >> 5) & 0x0F;
+    const int year = ((date >> 9) + 80) % 100;
+    const int hour = time >> 11;
+    const int minute = (time >> 5) & 0x3F;
+    const int shown = hour > 12 ? hour - 12 : (hour == 0 ? 12 : hour);
+    std::snprintf(text, sizeof text, "%2d %3s %02d  %2d:%02d%c", day, month <= 12 ? month_names[month] : "???",
+                  year, shown, minute, hour < 12 ? 'a' : 'p');
+    return text;
+}
+
+int last_of_set(const char* set, const char* text) {
+    int found = -1;
+    for (int i = 0; text[i] != '\0'; ++i)
+        if (std::strchr(set, text[i]) != nullptr) found = i;
+    return found;
+}
+
+int any_of_set(const char* set, const char* text) {
+    for (; *set != '\0'; ++set) {
+        const char* hit = std::strchr(text, *set);
+        if (hit != nullptr) return static_cast<int>(hit - text);
+    }
+    return -1;
+}
+
+const char* last_component(const char* path) { return path + last_of_set(PATH_SEPARATORS, path) + 1; }
+
+void join_path(std::string& dir, const char* name) {
+    if (!dir.empty() && std::strchr(PATH_SEPARATORS, dir.back()) == nullptr) dir += '\\';
+    dir += name;
+}
+
+int is_directory(std::string& path) {
+    if (path.empty()) return 0;
+    const bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+    if (path.size() == 2 && letter && path[1] == ':') return 1;
+    if (path.size() == 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return 1;
+    if (path == "\\" || path == "/") return 1;
+    if (path.rfind("..", 0) == 0 || path == ".") return 1;
+    if (path.back() == '\\' || path.back() == '/') path.pop_back();
+    DosDirEntry found;
+    if (dos_find_first(path.c_str(), ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY, found) != DOS_OK) return 0;
+    return (found.attr & ATTR_DIRECTORY) != 0 ? 1 : 0;
+}
+
+int cut_to_directory(std::string& path) {
+    if (is_directory(path) == 0) {
+        const int cut = last_of_set(PATH_SEPARATORS, path.c_str());
+        path.resize(cut < 0 ? 0 : static_cast<size_t>(cut) + 1);
+    }
+    return is_directory(path);
+}
+
+uint32_t free_space_k(int drive) { return dos_free_space_k(drive); }

@@ -1,0 +1,126 @@
+// Marks and running totals, wildcard tagging, retagging, and the jump, log
+// and space commands.
+#include "core/tagging.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "core/console.h"
+#include "core/directory.h"
+#include "core/errors.h"
+#include "core/names.h"
+#include "core/state.h"
+#include "core/store.h"
+#include "platform/dos.h"
+
+namespace {
+
+const char* const mode_labels[] = {"Unt", "T", "Ret"};
+
+void print_totals() {
+    scr_printf("  Tagged files = %7ldK (%7ldK).", static_cast<long>(tagged_k2), static_cast<long>(tagged_k1));
+}
+
+}  // namespace
+
+void set_tag_state(FileEntry& entry, int mode) {
+    if ((entry.attr & ATTR_DIRECTORY) != 0 && mode <= TAG_PROCESSED) return;
+    const int32_t k1 = size_in_k(entry.size, 1);
+    const int32_t k2 = size_in_k(entry.size, 2);
+    const int32_t bytes = static_cast<int32_t>(entry.size);
+    if (mode == TAG_TAG && entry.tag != 1) {
+        tagged_bytes += bytes;
+        tagged_k1 += k1;
+        tagged_k2 += k2;
+    } else if ((mode == TAG_UNTAG || mode == TAG_PROCESSED || mode == TAG_UNTAG_SILENT) && entry.tag == 1) {
+        tagged_bytes -= bytes;
+        tagged_k1 -= k1;
+        tagged_k2 -= k2;
+    }
+    if (mode == TAG_UNTAG || mode == TAG_TAG || mode == TAG_SHOW_TOTALS) print_totals();
+    switch (mode) {
+        case TAG_UNTAG:
+        case TAG_UNTAG_SILENT: entry.tag = 0; break;
+        case TAG_TAG: entry.tag = 1; break;
+        case TAG_PROCESSED: entry.tag = entry.tag == 1 ? 2 : 0; break;
+        default: break;
+    }
+    store_put(entry);
+}
+
+void retag(const char* pattern, int mode) {
+    const int handed_on = mode == TAG_PROCESSED ? TAG_TAG : mode;
+    FileEntry entry;
+    for (int i = 0; i < entry_count; ++i) {
+        store_get(entry, i);
+        if (check_abort() != 0) return;
+        const bool selected = (mode == TAG_PROCESSED && entry.tag == 2) ||
+                              ((entry.attr & ATTR_DIRECTORY) == 0 && wildcard_match(pattern, entry.name) != 0);
+        if (!selected) continue;
+        scr_printf("\n%sagging --> %c: %-8.8s.%3.3s   ", mode_labels[mode], drive_mask_text[0], entry.name,
+                   entry.name + 8);
+        set_tag_state(entry, handed_on);
+    }
+    scr_newline();
+}
+
+void wildcard_tag_command() {
+    char line[READ_LINE_SIZE];
+    scr_printf("  Tag what? ");
+    if (prompt_line(line) != 0) return;
+    int mode = TAG_TAG;
+    const char* text = line;
+    if (*text == '!') {
+        mode = TAG_UNTAG;
+        ++text;
+    }
+    char pattern[11];
+    parse_to_fcb(pattern, text);
+    retag(pattern, mode);
+}
+
+void retag_command() {
+    // Matches no name, so only the entries marked processed are selected.
+    static const char no_name[11] = {};
+    retag(no_name, TAG_PROCESSED);
+}
+
+void jump_command() {
+    char line[READ_LINE_SIZE];
+    scr_printf("  Number to jump to (or +rel) ? ");
+    if (prompt_line(line) != 0) return;
+    const char* text = line;
+    int sign = 0;
+    if (*text == '+' || *text == '-') {
+        sign = *text == '+' ? 1 : -1;
+        ++text;
+    }
+    // Far beyond any list length, and no overflow in the sums below.
+    const long n = std::clamp(std::strtol(text, nullptr, 10), -1000000L, 1000000L);
+    long target = sign != 0 ? current_pos + sign * n : n - 1;
+    if (target < 0) target += entry_count;
+    if (entry_count > 0) target %= entry_count;
+    if (target >= 0 && target < entry_count) current_pos = static_cast<int>(target);
+}
+
+void log_command() {
+    char line[READ_LINE_SIZE];
+    scr_printf("  New drive/mask? ");
+    if (prompt_line(line) != 0) return;
+    if (log_directory(line) != 0) return;
+    throw RestartAfterLog{};
+}
+
+void space_command() {
+    char line[READ_LINE_SIZE];
+    scr_printf("  Which drive? ");
+    if (prompt_line(line) != 0) return;
+    const int letter = std::toupper(static_cast<unsigned char>(line[0]));
+    if (letter < 'A' || letter > 'Z') return;
+    if (!dos_drive_valid(letter - 'A')) {
+        report_error(SEV_WARN, ERR_INVALID_DRIVE);
+        return;
+    }
+    scr_printf("\n%luK remaining on drive %c:\n", static_cast<unsigned long>(free_space_k(letter - 'A')), letter);
+}

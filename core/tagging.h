@@ -1,0 +1,24 @@
+// Marks and the running totals of the tagged files, and the navigation
+// commands that are more than a step.
+#pragma once
+
+struct FileEntry;
+
+enum TagMode {
+    TAG_UNTAG = 0,
+    TAG_TAG = 1,
+    TAG_PROCESSED = 2,
+    TAG_SHOW_TOTALS = 3,
+    TAG_UNTAG_SILENT = 4,
+};
+
+// The only operation that changes marks and totals; writes the entry back
+// with store_put, so `entry` must be the one most recently read.
+void set_tag_state(FileEntry& entry, int mode);
+void retag(const char* pattern, int mode);
+
+void wildcard_tag_command();
+void retag_command();
+void jump_command();
+void log_command();
+void space_command();

@@ -1,0 +1,160 @@
+// The DOS services the program calls, provided on a POSIX host.
+// Each function stands for one DOS (INT 21h) function or a small group of
+// them, takes DOS-style arguments (drive numbers, DOS paths with '\',
+// attribute bits, packed dates) and returns DOS-style results.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// DOS attribute bits.
+inline constexpr uint8_t ATTR_READ_ONLY = 0x01;
+inline constexpr uint8_t ATTR_HIDDEN = 0x02;
+inline constexpr uint8_t ATTR_SYSTEM = 0x04;
+inline constexpr uint8_t ATTR_VOLUME = 0x08;
+inline constexpr uint8_t ATTR_DIRECTORY = 0x10;
+inline constexpr uint8_t ATTR_ARCHIVE = 0x20;
+
+// DOS error codes returned by the services below (0 is success).
+inline constexpr int DOS_OK = 0;
+inline constexpr int DOSERR_FILE_NOT_FOUND = 2;
+inline constexpr int DOSERR_PATH_NOT_FOUND = 3;
+inline constexpr int DOSERR_TOO_MANY_FILES = 4;
+inline constexpr int DOSERR_ACCESS_DENIED = 5;
+inline constexpr int DOSERR_INVALID_HANDLE = 6;
+inline constexpr int DOSERR_INVALID_DRIVE = 15;
+inline constexpr int DOSERR_NOT_SAME_DEVICE = 17;
+inline constexpr int DOSERR_NO_MORE_FILES = 18;
+inline constexpr int DOSERR_FILE_EXISTS = 80;
+
+// ---- Start-up and end --------------------------------------------------
+
+// Reads the drive table (TOLVANE_DRIVE_<L>, TOLVANE_DRIVE_<L>_SIZE), sets the
+// current drive and directories from the host working directory, and reads
+// the EMS and memory settings. On a bad mapping it stores a message in
+// `error` and returns nonzero; the caller prints it and exits with status 1.
+int platform_init(std::string& error);
+
+// Restores the terminal and ends the process with `status`.
+[[noreturn]] void platform_exit(int status);
+
+// Environment variable, or nullptr when unset (OS, COMSPEC, PATH).
+const char* dos_getenv(const char* name);
+
+// ---- Drives and directories (0Eh, 19h, 36h, 3Bh, 47h) --------------------
+
+int dos_current_drive();                 // 19h: 0 = A
+void dos_select_drive(int drive);        // 0Eh: an unmapped drive is ignored
+bool dos_drive_valid(int drive);         // the letter maps to a host directory
+// 47h: current directory of `drive` (0 = A; -1 = the current drive) without
+// drive and leading backslash, upper-case DOS names joined with '\'.
+int dos_get_current_dir(int drive, std::string& path);
+int dos_change_dir(const char* path);    // 3Bh
+// 36h: free space of a drive in K, capped to 32 bits, and in bytes.
+uint32_t dos_free_space_k(int drive);
+uint64_t dos_free_space_bytes(int drive);
+
+// ---- Directory search (11h/12h with an extended FCB, 4Eh/4Fh) ------------
+
+struct DosDirEntry {
+    char name[13];   // NAME.EXT as DOS shows it (the alias for non-DOS host names)
+    char fcb[11];    // the same name in FCB form: 8 + 3, space padded
+    uint8_t attr;
+    uint32_t size;   // clamped to 4 GiB - 1; 0 for directories
+    uint16_t time;
+    uint16_t date;
+};
+
+// 11h: first entry of the current directory of the current drive whose FCB
+// name matches the 11-character pattern ('?' matches any character) and
+// whose attributes the search attribute admits (hidden 02h, system 04h,
+// directory 10h, as DOS). Entries come in byte order of the host names.
+// Returns 0, or DOSERR_NO_MORE_FILES.
+int dos_fcb_search_first(const char* pattern11, uint8_t search_attr, DosDirEntry& found);
+int dos_fcb_search_next(DosDirEntry& found);   // 12h
+
+// 4Eh: looks up a DOS path whose last component may hold wildcards; the
+// attribute rules are those of the FCB search. 4Fh continues.
+int dos_find_first(const char* path, uint8_t search_attr, DosDirEntry& found);
+int dos_find_next(DosDirEntry& found);
+
+// ---- Files (3Ch-42h, 4300h/4301h, 5700h/5701h, 41h, 56h, 39h, 3Ah) ------
+
+int dos_create(const char* path, uint8_t attr, int& handle);   // 3Ch
+int dos_open(const char* path, int mode, int& handle);         // 3Dh: 0 read, 1 write, 2 both
+int dos_close(int handle);                                     // 3Eh
+// 3Fh/40h: bytes moved, or -1 on error. A write past a drive's capacity
+// writes what fits and returns the shorter count, as DOS on a full disk.
+long dos_read(int handle, void* buffer, size_t count);
+long dos_write(int handle, const void* buffer, size_t count);
+// 42h: whence 0 start, 1 current, 2 end; returns the new position or -1.
+int64_t dos_seek(int handle, int64_t offset, int whence);
+int dos_delete(const char* path);                              // 41h
+int dos_rename(const char* from, const char* to);              // 56h, never replaces
+int dos_get_attr(const char* path, uint8_t& attr);             // 4300h
+int dos_set_attr(const char* path, uint8_t attr);              // 4301h
+int dos_get_file_time(int handle, uint16_t& time, uint16_t& date);  // 5700h
+int dos_set_file_time(int handle, uint16_t time, uint16_t date);    // 5701h
+// A copy keeps the source's full host time stamp, not only the DOS one.
+int dos_copy_file_time(int from_handle, int to_handle);
+int dos_mkdir(const char* path);                               // 39h
+int dos_rmdir(const char* path);                               // 3Ah
+// 1 when both names are the same host file or directory (device and inode).
+int dos_same_file(const char* a, const char* b);
+int dos_same_file_handle(int handle, const char* path);
+// Removes a partly written file: used on a short write, an abort or SIGTERM.
+// While registered, a signal that ends the program removes it too.
+void dos_register_partial(const char* path);
+void dos_unregister_partial();
+
+// ---- Memory blocks (48h, 49h) ------------------------------------------
+
+// Returns a block of `bytes`, or nullptr; the total handed out is capped by
+// TOLVANE_DOS_MEMORY. `largest` receives the biggest block still available.
+void* dos_alloc(size_t bytes, size_t* largest = nullptr);
+void dos_free(void* block);
+
+// ---- EMS (INT 67h) -----------------------------------------------------
+
+// One call of the emulated LIM driver. `function` is AH; the status (AH on
+// return) is the result; BX, DX are in/out as the driver defines them.
+// Returns -1 when no driver is present (TOLVANE_EMS=off).
+int ems_interrupt(uint8_t function, uint8_t al, uint16_t& bx, uint16_t& dx);
+// The page frame: four 16 KB physical pages at consecutive addresses.
+uint8_t* ems_page_frame();
+
+// ---- Console (01h, 06h, 08h, 09h) -------------------------------------
+
+// Key codes: 0..255 for a byte; an extended key comes back as
+// KEY_EXTENDED + scan code, its two bytes read as one key.
+inline constexpr int KEY_EXTENDED = 0x100;
+inline constexpr int KEY_UP = KEY_EXTENDED + 0x48;
+inline constexpr int KEY_DOWN = KEY_EXTENDED + 0x50;
+
+// 01h: waits for a key and echoes it. At the end of scripted input it
+// returns `at_end` ('X' for the command key, Esc for an answer) without echo.
+int console_key_echo(int at_end);
+int console_key_noecho(int at_end);       // 08h
+int console_key_poll();                   // 06h with 0FFh: -1 when no key waits
+void console_write(const char* text, size_t length);  // handle 1, LF -> CRLF on a terminal
+bool console_is_terminal();
+// Leaves raw mode for a child process and returns to it afterwards.
+void console_suspend();
+void console_resume();
+
+// ---- Shell escape (4Bh, 4Dh) and printer (05h) -------------------------
+
+// Starts `command` as a child with no arguments, found as the host rules
+// for COMSPEC say; 0 when it ran, nonzero when it could not be started.
+int dos_exec(const char* command);
+
+// The printer: TOLVANE_PRINTER file or |command, else lpr on PATH.
+// printer_open returns 0, or nonzero when there is no printer.
+int printer_open();
+int printer_write(const char* text, size_t length);
+void printer_close();
+
+// Closes every handle the program opened except `keep` (-1 for none): an
+// abandoned command leaves nothing open but the archive being browsed.
+void dos_close_all_except(int keep);

@@ -1,0 +1,33 @@
+// Helpers shared by the unit tests: scratch directories and small files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes away.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+// Runs a command through the shell; returns its exit status.
+int run_shell(const std::string& command);
+// True when the tool is on PATH. When CI=true and it is missing the test fails.
+bool need_tool(const std::string& tool);
+
+}  // namespace test_support
