@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/commands.h"
 #include "core/console.h"
 #include "core/directory.h"
 #include "core/errors.h"
@@ -105,16 +106,16 @@ const KeyAction key_table[] = {
     {'?', help_key, false},
     {'A', retag_key, false},
     {'B', previous_entry_key, false},
-    {'C', nullptr, false},
+    {'C', copy_command, false},
     {'D', nullptr, true},
     {'E', nullptr, true},
     {'F', nullptr, false},
     {'I', timestamps_key, false},
     {'J', jump_key, false},
     {'L', log_key, true},
-    {'M', nullptr, false},
+    {'M', mass_copy_command, false},
     {'P', nullptr, false},
-    {'Q', nullptr, true},
+    {'Q', squeeze_command, true},
     {'R', nullptr, false},
     {'S', space_key, false},
     {'T', tag_key, false},
@@ -123,7 +124,7 @@ const KeyAction key_table[] = {
     {'W', wildcard_key, false},
     {'X', exit_key, false},
     {'Y', nullptr, true},
-    {'Z', nullptr, false},
+    {'Z', zoom_command, false},
 };
 
 const KeyAction* find_action(int key) {

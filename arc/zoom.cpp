@@ -1,0 +1,136 @@
+// 'Z': into a directory, or into an ARC archive whose members then take the
+// place of the directory list until 'Z' brings the directory back.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "arc/arc_format.h"
+#include "arc/member.h"
+#include "core/command_loop.h"
+#include "core/commands.h"
+#include "core/console.h"
+#include "core/directory.h"
+#include "core/errors.h"
+#include "core/names.h"
+#include "core/options.h"
+#include "core/state.h"
+#include "core/store.h"
+#include "platform/dos.h"
+
+namespace {
+
+// Members take slots 0..127; the directory entries they displace wait in
+// the top 128 slots, so a list of more than 896 entries cannot be zoomed.
+inline constexpr int PARKED_SLOT = MAX_ENTRIES - ARC_MAX_MEMBERS;
+inline constexpr char TAG_MARKS[] = " *#";
+
+void print_zoom_line(const char* archive_name, const FileEntry& entry) {
+    char info[64] = "";
+    if (option_block.show_timestamps != 0)
+        std::snprintf(info, sizeof info, " %8ld C=%d  %s ", static_cast<long>(entry.size), entry.method,
+                      date_time_text(entry.time, entry.date));
+    char extension[5] = {'.', entry.name[8], entry.name[9], entry.name[10], '\0'};
+    scr_printf("\n%s:%4d. %c:%-8.8s%s %6ldK %s:%c", archive_name, current_pos + 1, drive_mask_text[0], entry.name,
+               extension, static_cast<long>(size_in_k(entry.size, 2)), info, TAG_MARKS[entry.tag <= 2 ? entry.tag : 0]);
+}
+
+void zoom_loop(const char* archive_name) {
+    for (;;) {
+        try {
+            if (entry_count <= 0) return;
+            FileEntry entry;
+            store_get(entry, current_pos);
+            print_zoom_line(archive_name, entry);
+            if (dispatch_command(entry) != 0) return;
+        } catch (const CommandAbandoned&) {
+            recover_after_abandon();
+        }
+    }
+}
+
+// Lists the members and fills slots 0..n-1 with them; returns n.
+int list_members(int handle) {
+    auto* records = static_cast<ArcHeader*>(must_alloc(ARC_MAX_MEMBERS * sizeof(ArcHeader)));
+    const int n = read_arc_directory(handle, records);
+    scr_printf("Name            Length   Stowage    SF  Size now  Date       Time     CRC\n");
+    scr_printf("============  ========  ========  ====  ========  =========  ======  ====\n");
+    uint32_t offset = 0, length_sum = 0, packed_sum = 0;
+    FileEntry entry;
+    for (int i = 0; i < n; ++i) {
+        const ArcHeader& record = records[i];
+        print_member_line(record);
+        store_get(entry, i);
+        std::memset(&entry, 0, sizeof entry);
+        char name[ARC_NAME_SIZE];
+        member_dos_name(record.name, name);
+        parse_to_fcb(entry.name, name);
+        entry.size = record.length;
+        entry.time = record.time;
+        entry.date = record.date;
+        entry.method = record.method;
+        entry.packed_size = record.packed_size;
+        offset += ARC_HEADER_SIZE;
+        entry.data_offset = offset;
+        offset += record.packed_size;
+        entry.crc = record.crc;
+        store_put(entry);
+        length_sum += record.length;
+        packed_sum += record.packed_size;
+    }
+    scr_printf("        ====  ========            ====  ========\n");
+    scr_printf("Total %6ld  %8ld            %3d%%  %8ld  \n\n", static_cast<long>(n), static_cast<long>(length_sum),
+               saving_factor(packed_sum, length_sum), static_cast<long>(packed_sum));
+    dos_free(records);
+    return n;
+}
+
+void zoom_archive(const char* name_text) {
+    if (entry_count + ARC_MAX_MEMBERS > MAX_ENTRIES) {
+        report_error(SEV_WARN, ERR_CANT_ZOOM);
+        return;
+    }
+    const std::string archive_name = name_text;
+    scr_printf("\nDirectory for %s\n", archive_name.c_str());
+    archive_handle = must_open(archive_name.c_str(), 0);
+
+    const int saved_count = entry_count;
+    const int saved_pos = current_pos;
+    const int32_t saved_k1 = tagged_k1;
+    const int32_t saved_k2 = tagged_k2;
+    zoom_mode = 1;
+    store_move(PARKED_SLOT, 0, ARC_MAX_MEMBERS);
+    tagged_k1 = 0;
+    tagged_k2 = 0;
+
+    entry_count = list_members(archive_handle);
+    current_pos = 0;
+    zoom_loop(archive_name.c_str());
+
+    store_move(0, PARKED_SLOT, ARC_MAX_MEMBERS);
+    current_pos = saved_pos;
+    entry_count = saved_count;
+    tagged_k1 = saved_k1;
+    tagged_k2 = saved_k2;
+    dos_close(archive_handle);
+    archive_handle = -1;
+    scr_printf("\n\n");
+    if (zoom_mode == 2) {
+        const std::string directory = current_dir_text;
+        log_directory(directory.c_str());
+        // A new log starts the list afresh; keep the shown entry in range.
+        if (current_pos >= entry_count) current_pos = 0;
+    }
+    zoom_mode = 0;
+}
+
+}  // namespace
+
+void zoom_command(FileEntry& entry) {
+    if ((entry.attr & ATTR_DIRECTORY) != 0) {
+        scr_printf("\n\n");
+        log_directory(entry_name_text(entry));
+        throw RestartAfterLog{};
+    }
+    if (std::memcmp(entry.name + 8, "ARC", 3) == 0 || std::memcmp(entry.name + 8, "ARK", 3) == 0)
+        zoom_archive(entry_name_text(entry));
+}

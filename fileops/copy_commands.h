@@ -1,0 +1,15 @@
+// The copy commands and the destination tests they share with find and
+// squeeze.
+#pragma once
+
+inline constexpr int MASS_COPY = 0;
+inline constexpr int MASS_SQUEEZE = 1;
+inline constexpr int MASS_UNSQUEEZE = 2;
+
+// "D:\PATH" of the directory part of a typed path; the text lives until the
+// next call. Leaves the logged drive and directory current.
+const char* resolve_directory(const char* path);
+// 1 when the path's directory is the logged one; in zoom mode 0, and a
+// match sets zoom_mode to 2 so the directory is read again afterwards.
+int is_current_directory(const char* path);
+void mass_apply(int mode);

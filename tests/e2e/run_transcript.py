@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Runs one transcript test against the tolvane binary.
+
+A transcript file has sections, each starting with a line "% name":
+
+  % setup     bash script run in the drive's root (C:) before the program starts;
+              $ROOT is the scratch directory that holds the drive directories
+  % env       NAME=value lines for the program's environment ($ROOT expanded)
+  % args      one line: the program's argument (absent: no argument)
+  % cwd       host directory to start in, relative to $ROOT (default: c)
+  % keys      the keys piped to the program, in the escaped notation below;
+              line breaks in this section are ignored, so write keys as you like
+  % screen    the exact output, in the escaped notation
+  % status    expected exit status (default 0)
+  % check     bash script run in the drive's root afterwards; must exit 0
+
+Escaped notation: \\a bell, \\r carriage return, \\e escape, \\t tab,
+\\b backspace, \\xNN any byte, \\\\ a backslash, \\n a line feed among keys.
+On the screen a real line break stands for a line feed; a trailing "\\" at the
+end of a line of the screen section joins it with the next line (no line feed).
+
+By default drive C: is $ROOT/c with a capacity of 10M so free space is fixed,
+TZ is UTC and EMS is on. Run with --update to print the actual screen instead
+of comparing.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+
+def unescape(text):
+    out = bytearray()
+    i = 0
+    simple = {"a": 7, "r": 13, "e": 27, "t": 9, "b": 8, "n": 10, "\\": 92, "0": 0}
+    while i < len(text):
+        c = text[i]
+        if c == "\\" and i + 1 < len(text):
+            n = text[i + 1]
+            if n == "x":
+                out.append(int(text[i + 2:i + 4], 16))
+                i += 4
+                continue
+            if n in simple:
+                out.append(simple[n])
+                i += 2
+                continue
+            if n == "\n":          # line continuation on the screen
+                i += 2
+                continue
+        out.extend(c.encode("latin-1"))
+        i += 1
+    return bytes(out)
+
+
+def escape(data):
+    out = []
+    names = {7: "\\a", 13: "\\r", 27: "\\e", 9: "\\t", 8: "\\b", 92: "\\\\"}
+    for b in data:
+        if b == 10:
+            out.append("\n")
+        elif b in names:
+            out.append(names[b])
+        elif b < 32 or b >= 127:
+            out.append("\\x%02x" % b)
+        else:
+            out.append(chr(b))
+    return "".join(out)
+
+
+def parse(path):
+    sections = {}
+    name = None
+    with open(path, encoding="latin-1") as f:
+        for line in f:
+            m = re.match(r"^% (\w+)\s*$", line)
+            if m:
+                name = m.group(1)
+                sections[name] = []
+                continue
+            if name is not None:
+                sections[name].append(line)
+    return {k: "".join(v) for k, v in sections.items()}
+
+
+def main():
+    update = "--update" in sys.argv
+    args = [a for a in sys.argv[1:] if a != "--update"]
+    binary, transcript = args[0], args[1]
+    t = parse(transcript)
+    with tempfile.TemporaryDirectory(prefix="tolvane-e2e-") as root:
+        os.makedirs(os.path.join(root, "c"))
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": root,
+            "TZ": "UTC",
+            "ROOT": root,
+            "TOLVANE_DRIVE_C": os.path.join(root, "c"),
+            "TOLVANE_DRIVE_C_SIZE": "10M",
+            "SHELL": "/bin/sh",
+        }
+        if "setup" in t:
+            r = subprocess.run(["bash", "-e", "-c", t["setup"]], cwd=os.path.join(root, "c"), env=env)
+            if r.returncode != 0:
+                print("setup failed", file=sys.stderr)
+                return 1
+        for line in t.get("env", "").splitlines():
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            key, _, value = line.partition("=")
+            value = value.replace("$ROOT", root)
+            if value == "<unset>":
+                env.pop(key, None)
+            else:
+                env[key] = value
+        argv = [binary]
+        if "args" in t:
+            argv.append(t["args"].rstrip("\n"))
+        cwd = os.path.join(root, t.get("cwd", "c").strip())
+        keys = unescape(t.get("keys", "").replace("\n", ""))
+        try:
+            r = subprocess.run(argv, input=keys, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               cwd=cwd, env=env, timeout=60)
+        except subprocess.TimeoutExpired:
+            print("tolvane did not finish within 60 s", file=sys.stderr)
+            return 1
+        actual = r.stdout
+        if update:
+            sys.stdout.write(escape(actual) + "\n")
+            return 0
+        expected = None
+        if "screen" in t:
+            screen = t["screen"]
+            # The line break that ends the section is the file's, not the screen's.
+            expected = unescape(screen[:-1] if screen.endswith("\n") else screen)
+        failed = False
+        if expected is not None and actual != expected:
+            failed = True
+            exp_lines = escape(expected).splitlines()
+            act_lines = escape(actual).splitlines()
+            import difflib
+            print("screen differs (- expected, + actual):")
+            for d in difflib.unified_diff(exp_lines, act_lines, lineterm="", n=2):
+                print(d)
+        want_status = int(t.get("status", "0").strip() or "0")
+        if r.returncode != want_status:
+            failed = True
+            print("exit status %d, expected %d" % (r.returncode, want_status))
+            sys.stdout.write(r.stderr.decode("latin-1"))
+        if "check" in t:
+            c = subprocess.run(["bash", "-e", "-c", t["check"]], cwd=os.path.join(root, "c"), env=env)
+            if c.returncode != 0:
+                failed = True
+                print("check failed")
+        return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
