@@ -7,6 +7,8 @@ A transcript file has sections, each starting with a line "% name":
               $ROOT is the scratch directory that holds the drive directories
   % env       NAME=value lines for the program's environment ($ROOT expanded)
   % args      one line: the program's argument (absent: no argument)
+  % binary    the program to run instead, relative to $ROOT (setup may patch a
+              copy of $TOLVANE_BIN there)
   % cwd       host directory to start in, relative to $ROOT (default: c)
   % keys      the keys piped to the program, in the escaped notation below;
               line breaks in this section are ignored, so write keys as you like
@@ -88,7 +90,7 @@ def parse(path):
 def main():
     update = "--update" in sys.argv
     args = [a for a in sys.argv[1:] if a != "--update"]
-    binary, transcript = args[0], args[1]
+    binary, transcript = os.path.abspath(args[0]), args[1]
     t = parse(transcript)
     with tempfile.TemporaryDirectory(prefix="tolvane-e2e-") as root:
         os.makedirs(os.path.join(root, "c"))
@@ -100,6 +102,7 @@ def main():
             "TOLVANE_DRIVE_C": os.path.join(root, "c"),
             "TOLVANE_DRIVE_C_SIZE": "10M",
             "SHELL": "/bin/sh",
+            "TOLVANE_BIN": os.path.abspath(binary),
         }
         if "setup" in t:
             r = subprocess.run(["bash", "-e", "-c", t["setup"]], cwd=os.path.join(root, "c"), env=env)
@@ -116,7 +119,7 @@ def main():
                 env.pop(key, None)
             else:
                 env[key] = value
-        argv = [binary]
+        argv = [os.path.join(root, t["binary"].strip()) if "binary" in t else binary]
         if "args" in t:
             argv.append(t["args"].rstrip("\n"))
         cwd = os.path.join(root, t.get("cwd", "c").strip())

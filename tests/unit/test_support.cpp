@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace test_support {
 
@@ -43,6 +46,31 @@ std::string read_file(const std::string& path) {
 bool file_exists(const std::string& path) {
     std::error_code ignored;
     return std::filesystem::exists(path, ignored);
+}
+
+CaptureStdout::CaptureStdout() {
+    std::fflush(stdout);
+    char name[] = "/tmp/tolvane-capture-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    file_ = name;
+    saved_fd_ = dup(1);
+    dup2(fd, 1);
+    close(fd);
+}
+
+std::string CaptureStdout::finish() {
+    if (done_) return read_file(file_);
+    std::fflush(stdout);
+    dup2(saved_fd_, 1);
+    close(saved_fd_);
+    done_ = true;
+    return read_file(file_);
+}
+
+CaptureStdout::~CaptureStdout() {
+    finish();
+    unlink(file_.c_str());
 }
 
 int run_shell(const std::string& command) {

@@ -25,6 +25,22 @@ void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 
+// Collects what the program writes to standard output while it lives.
+class CaptureStdout {
+public:
+    CaptureStdout();
+    ~CaptureStdout();
+    CaptureStdout(const CaptureStdout&) = delete;
+    CaptureStdout& operator=(const CaptureStdout&) = delete;
+    // Everything written so far; stops the capture.
+    std::string finish();
+
+private:
+    int saved_fd_ = -1;
+    std::string file_;
+    bool done_ = false;
+};
+
 // Runs a command through the shell; returns its exit status.
 int run_shell(const std::string& command);
 // True when the tool is on PATH. When CI=true and it is missing the test fails.

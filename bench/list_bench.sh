@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Start-up, listing and exit on a directory of 1,024 and of 100,000 files,
+# side by side with `ls -l` of the same directory, and the peak memory.
+# Usage: bench/list_bench.sh [path/to/tolvane]
+set -euo pipefail
+tolvane=$(realpath "${1:-build/tolvane}")
+runs=${RUNS:-5}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+make_dir() {  # directory count
+  mkdir -p "$1"
+  (cd "$1" && seq -f 'f%06g.dat' 1 "$2" | xargs touch)
+}
+
+# Best wall time of `runs` runs of a command, in milliseconds.
+best_ms() {
+  local best=""
+  for _ in $(seq "$runs"); do
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    local ms=$(( (end - start) / 1000000 ))
+    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+  done
+  echo "$best"
+}
+
+run_tolvane() { (cd "$1" && printf 'X' | TOLVANE_DRIVE_C="$1" "$tolvane"); }
+run_ls() { ls -l "$1"; }
+
+printf '%-28s %10s %10s %8s %12s\n' measure tolvane_ms ls_ms ratio peak_kb
+for count in 1024 100000; do
+  dir="$work/d$count"
+  make_dir "$dir" "$count"
+  t=$(best_ms run_tolvane "$dir")
+  l=$(best_ms run_ls "$dir")
+  peak=$( { /usr/bin/time -f '%M' bash -c "cd '$dir' && printf X | TOLVANE_DRIVE_C='$dir' '$tolvane' >/dev/null" ; } 2>&1 | tail -1)
+  ratio=$(awk -v a="$t" -v b="$l" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+  printf '%-28s %10s %10s %8s %12s\n' "start+list+exit $count" "$t" "$l" "$ratio" "$peak"
+done

@@ -1,0 +1,148 @@
+// FCB parsing, wildcard matching, name texts, sizes in K and date texts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/names.h"
+#include "core/store.h"
+#include "platform/dos.h"
+
+namespace {
+
+class NamesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        ASSERT_EQ(platform_init(error), 0) << error;
+    }
+};
+
+std::string fcb_of(const char* text, int* result = nullptr) {
+    char fcb[11];
+    const int r = parse_to_fcb(fcb, text);
+    if (result != nullptr) *result = r;
+    return std::string(fcb, 11);
+}
+
+TEST_F(NamesTest, ParseToFcbFillsNameAndExtension) {
+    struct Case {
+        const char* text;
+        const char* fcb;
+        int result;
+    } cases[] = {
+        {"readme.txt", "README  TXT", 0},
+        {"*.*", "???????????", 0},
+        {"*.bak", "????????BAK", 0},
+        {"a*.c", "A???????C  ", 0},
+        {"longfilename.text", "LONGFILETEX", 0},
+        {"x", "X          ", 0},
+        {"C:ab.c", "AB      C  ", 0},
+        {"", "           ", 1},
+        {".txt", "           ", 1},
+        {"ab?d.?x", "AB?D    ?X ", 0},
+        {"name.ext junk", "NAME    EXT", 0},
+    };
+    for (const Case& c : cases) {
+        int result = -1;
+        EXPECT_EQ(fcb_of(c.text, &result), c.fcb) << c.text;
+        EXPECT_EQ(result, c.result) << c.text;
+    }
+}
+
+TEST_F(NamesTest, ParseToFcbRefusesAnUnmappedDrive) {
+    int result = 0;
+    EXPECT_EQ(fcb_of("Q:file.txt", &result), "FILE    TXT");
+    EXPECT_EQ(result, 1);
+}
+
+TEST_F(NamesTest, WildcardMatchComparesElevenPositions) {
+    EXPECT_EQ(wildcard_match("????????TXT", "README  TXT"), 1);
+    EXPECT_EQ(wildcard_match("????????TXT", "README  TX "), 0);
+    EXPECT_EQ(wildcard_match("README  ???", "README     "), 1);
+    EXPECT_EQ(wildcard_match("READ    ???", "README  TXT"), 0);
+    // Name bytes are compared with bit 7 cleared.
+    char marked[12] = "README  TXT";
+    marked[8] = static_cast<char>('T' | 0x80);
+    EXPECT_EQ(wildcard_match("README  TXT", marked), 1);
+}
+
+TEST_F(NamesTest, EntryNameTextDropsPaddingAndBitSeven) {
+    FileEntry entry{};
+    struct Case {
+        const char* fcb;
+        const char* text;
+    } cases[] = {
+        {"README  TXT", "README.TXT"}, {"MAKEFILE   ", "MAKEFILE"}, {".          ", "."},
+        {"..         ", ".."},         {"A       B  ", "A.B"},
+    };
+    for (const Case& c : cases) {
+        std::memcpy(entry.name, c.fcb, 11);
+        EXPECT_STREQ(entry_name_text(entry), c.text);
+    }
+    std::memcpy(entry.name, "DATA    ARC", 11);
+    entry.name[8] = static_cast<char>('A' | 0x80);
+    EXPECT_STREQ(entry_name_text(entry), "DATA.ARC");
+}
+
+TEST_F(NamesTest, SizeInKRoundsUpToWholeUnits) {
+    struct Case {
+        uint32_t bytes;
+        int unit;
+        int32_t k;
+    } cases[] = {
+        {0, 2, 0},         {1, 2, 2},           {2048, 2, 2},           {2049, 2, 4},
+        {1025, 1, 2},      {1024, 1, 1},        {200000000, 1, 195313}, {200000000, 2, 195314},
+        {0xFFFFFFFFu, 2, 4194304},
+    };
+    for (const Case& c : cases) EXPECT_EQ(size_in_k(c.bytes, c.unit), c.k) << c.bytes << " unit " << c.unit;
+}
+
+uint16_t dos_date(int year, int month, int day) { return static_cast<uint16_t>((year - 1980) * 512 + month * 32 + day); }
+uint16_t dos_time(int hour, int minute) { return static_cast<uint16_t>(hour * 2048 + minute * 32); }
+
+TEST_F(NamesTest, DateTimeTextShowsTwelveHourClock) {
+    struct Case {
+        uint16_t time, date;
+        const char* text;
+    } cases[] = {
+        {dos_time(0, 0), dos_date(1980, 1, 1), " 1 Jan 80  12:00a"},
+        {dos_time(23, 59), dos_date(1999, 12, 31), "31 Dec 99  11:59p"},
+        {dos_time(12, 0), dos_date(2000, 2, 29), "29 Feb 00  12:00p"},
+        {dos_time(13, 5), dos_date(1987, 9, 13), "13 Sep 87   1:05p"},
+        {dos_time(11, 30), dos_date(2026, 12, 22), "22 Dec 26  11:30a"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(date_time_text(c.time, c.date), c.text);
+}
+
+TEST_F(NamesTest, PathPieces) {
+    EXPECT_STREQ(last_component("C:\\DIR\\FILE.TXT"), "FILE.TXT");
+    EXPECT_STREQ(last_component("A:X"), "X");
+    EXPECT_STREQ(last_component("dir/"), "");
+    EXPECT_STREQ(last_component("plain"), "plain");
+    EXPECT_EQ(last_of_set("\\/:", "a\\b/c"), 3);
+    EXPECT_EQ(last_of_set("\\/:", "abc"), -1);
+    EXPECT_EQ(any_of_set("*?", "ab?c*"), 4);   // the set's order decides, not the text's
+    EXPECT_EQ(any_of_set("*?", "abc"), -1);
+
+    struct Join {
+        const char* dir;
+        const char* joined;
+    } joins[] = {{"", "F.C"}, {"A:", "A:F.C"}, {"SUB", "SUB\\F.C"}, {"SUB\\", "SUB\\F.C"}, {"x/", "x/F.C"}};
+    for (const Join& j : joins) {
+        std::string dir = j.dir;
+        join_path(dir, "F.C");
+        EXPECT_EQ(dir, j.joined);
+    }
+}
+
+TEST_F(NamesTest, IsDirectoryWithoutDiskLookups) {
+    for (const char* text : {"A:", "c:", "C:\\", "x:/", "\\", "/", ".", "..", "..\\*.BAK"}) {
+        std::string path = text;
+        EXPECT_EQ(is_directory(path), 1) << text;
+    }
+    std::string empty;
+    EXPECT_EQ(is_directory(empty), 0);
+}
+
+}  // namespace
