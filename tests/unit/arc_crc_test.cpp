@@ -1,0 +1,45 @@
+// CRC-16/ARC: published check values, the table against the bitwise
+// definition, and the running member CRC across flushes.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "arc/crc16.h"
+#include "arc/member.h"
+#include "arc_test_codec.h"
+
+namespace {
+
+using arc_test::Bytes;
+
+uint16_t crc_of(const std::string& text) {
+    return crc16_block(0, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+TEST(ArcCrc, CheckValues) {
+    EXPECT_EQ(crc_of("123456789"), 0xBB3D);
+    EXPECT_EQ(crc_of(""), 0x0000);
+    EXPECT_EQ(crc_of("A"), 0x30C0);
+    EXPECT_EQ(crc_of("hello world\n"), 0x9778);   // as the arc peer lists it
+}
+
+TEST(ArcCrc, TableMatchesBitwiseDefinitionOnOddAndEvenLengths) {
+    std::mt19937 rng(3);
+    for (size_t length : {1u, 2u, 3u, 255u, 256u, 4097u}) {
+        Bytes data(length);
+        for (uint8_t& b : data) b = static_cast<uint8_t>(rng());
+        EXPECT_EQ(crc16_block(0, data.data(), data.size()), arc_test::crc16_of(data)) << length;
+    }
+}
+
+TEST(ArcCrc, UpdateContinuesAcrossPieces) {
+    const std::string text = "123456789";
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    member_crc = 0;
+    crc16_update(bytes, 4);
+    crc16_update(bytes + 4, 0);
+    crc16_update(bytes + 4, 5);
+    EXPECT_EQ(member_crc, 0xBB3D);
+}
+
+}  // namespace

@@ -1,0 +1,311 @@
+// The member decoders fed from memory: the repeat layer, the hashed LZW of
+// methods 5 to 7 and the variable-width LZW of methods 8 and 9, on edge
+// cases, on reference-packed data of every shape, and on damaged streams.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+#include "arc/lzw_hashed.h"
+#include "arc/lzw_variable.h"
+#include "arc/member.h"
+#include "arc_fixture.h"
+#include "arc_test_codec.h"
+#include "core/state.h"
+#include "platform/test_hooks.h"
+#include "squeeze/sq_format.h"
+
+namespace {
+
+using arc_test::Bytes;
+using arc_test::bytes_of;
+using arc_test::drain;
+using arc_test::MemoryMember;
+
+Bytes decode(int method, const Bytes& packed) {
+    MemoryMember member(packed);
+    SqHeader tree;
+    SqHeaderInfo info;
+    return drain(open_member_reader(method, &tree, &info));
+}
+
+Bytes sample_text() {
+    std::mt19937 rng(11);
+    const char* words[] = {"archive ", "member ", "crunch ", "squash\n", "\x90", "\x90\x90\x90\x90", "........ "};
+    Bytes text;
+    while (text.size() < 12000) {
+        const char* w = words[rng() % 7];
+        while (*w != '\0') text.push_back(static_cast<uint8_t>(*w++));
+    }
+    return text;
+}
+
+Bytes random_bytes(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    Bytes data(n);
+    for (uint8_t& b : data) b = static_cast<uint8_t>(rng());
+    return data;
+}
+
+// ---- Repeat layer (the byte source rule) ----------------------------------
+
+struct RepeatCase {
+    const char* what;
+    Bytes packed;
+    Bytes expanded;
+};
+
+TEST(ArcRepeats, ByteSourceTable) {
+    const RepeatCase cases[] = {
+        {"run of five", {0x41, 0x90, 0x05}, {0x41, 0x41, 0x41, 0x41, 0x41}},
+        {"run then byte", {0x41, 0x90, 0x03, 0x42}, {0x41, 0x41, 0x41, 0x42}},
+        {"literal marker", {0x41, 0x90, 0x00, 0x42}, {0x41, 0x90, 0x42}},
+        {"literal marker becomes the repeated byte", {0x41, 0x90, 0x00, 0x90, 0x05}, {0x41, 0x90, 0x90, 0x90, 0x90, 0x90}},
+        {"count 1 adds nothing", {0x41, 0x90, 0x01, 0x42}, {0x41, 0x42}},
+        {"count 2 adds one copy", {0x41, 0x90, 0x02, 0x42}, {0x41, 0x41, 0x42}},
+        {"marker cut off at the end", {0x41, 0x90}, {0x41}},
+        {"marker before any byte repeats 00", {0x90, 0x03}, {0x00, 0x00}},
+        {"two runs in a row", {0x41, 0x90, 0x03, 0x90, 0x03}, {0x41, 0x41, 0x41, 0x41, 0x41}},
+    };
+    for (const RepeatCase& c : cases) EXPECT_EQ(decode(ARC_PACKED, c.packed), c.expanded) << c.what;
+    const Bytes longest = decode(ARC_PACKED, {0x41, 0x90, 0xFF});
+    EXPECT_EQ(longest, Bytes(255, 0x41));
+}
+
+TEST(ArcRepeats, ReferencePackedRunsComeBack) {
+    Bytes data;
+    for (int run : {1, 2, 3, 4, 254, 255, 256, 300, 511, 1000}) data.insert(data.end(), static_cast<size_t>(run), static_cast<uint8_t>(run));
+    data.insert(data.end(), 7, 0x90);
+    EXPECT_EQ(decode(ARC_PACKED, arc_test::pack_repeats(data)), data);
+}
+
+TEST(ArcRepeats, AbandonedRunDoesNotLeakIntoTheNextMember) {
+    {
+        MemoryMember member({0x41, 0x90, 0xFF});
+        SqHeader tree;
+        SqHeaderInfo info;
+        const ByteSource source = open_member_reader(ARC_PACKED, &tree, &info);
+        EXPECT_EQ(source(), 0x41);
+        EXPECT_EQ(source(), 0x41);   // in the middle of the run
+    }
+    EXPECT_EQ(decode(ARC_PACKED, {0x42}), Bytes{0x42});
+    EXPECT_EQ(decode(ARC_CRUNCHED_RLE, arc_test::pack_member(ARC_CRUNCHED_RLE, {0x43})), Bytes{0x43});
+}
+
+// ---- Hashed LZW (methods 5 to 7) ------------------------------------------
+
+int slot_of_single(uint8_t c) {
+    for (int s = 0; s < CRUNCH_TABLE_SIZE; ++s)
+        if (crunch.table[s].in_use != 0 && crunch.table[s].prefix_code == CRUNCH_NO_PREFIX && crunch.table[s].suffix_byte == c)
+            return s;
+    return -1;
+}
+
+int displaced_singles(int (*hash)(uint16_t, uint8_t)) {
+    int displaced = 0;
+    for (int c = 0; c < 256; ++c)
+        if (slot_of_single(static_cast<uint8_t>(c)) != hash(CRUNCH_NO_PREFIX, static_cast<uint8_t>(c))) ++displaced;
+    return displaced;
+}
+
+TEST(ArcCrunch, InitialTableWithTheOldHash) {
+    crunch_init(5);
+    EXPECT_EQ(crunch_hash_old(CRUNCH_NO_PREFIX, 0x00), 2048);
+    EXPECT_EQ(slot_of_single(0x00), 2048);
+    EXPECT_EQ(crunch_hash_old(CRUNCH_NO_PREFIX, 0x41), 64);
+    EXPECT_EQ(slot_of_single(0x41), 165);
+    EXPECT_EQ(displaced_singles(crunch_hash_old), 8);
+    EXPECT_EQ(crunch.entries_left, 3840);
+}
+
+TEST(ArcCrunch, InitialTableWithTheNewHash) {
+    crunch_init(7);
+    EXPECT_EQ(slot_of_single(0x00), 1311);
+    EXPECT_EQ(slot_of_single(0x41), 2112);
+    EXPECT_EQ(displaced_singles(crunch_hash_new), 0);
+}
+
+TEST(ArcCrunch, CodesArePackedTwoInThreeBytes) {
+    MemoryMember member({0x41, 0x23, 0x45, 0x67, 0x89});
+    crunch_init(5);
+    EXPECT_EQ(crunch_read_code(), 0x412);
+    EXPECT_EQ(crunch_read_code(), 0x345);
+    EXPECT_EQ(crunch_read_code(), 0x678);
+    EXPECT_EQ(crunch_read_code(), -1);   // the lone nibble 9 is no code
+}
+
+TEST(ArcCrunch, ReferencePackedDataComesBack) {
+    const Bytes text = sample_text();
+    const Bytes random = random_bytes(6000, 5);
+    const Bytes one_byte(3000, 'x');
+    for (int method : {ARC_CRUNCHED_OLD, ARC_CRUNCHED_RLE, ARC_CRUNCHED_NEW}) {
+        EXPECT_EQ(decode(method, arc_test::pack_member(method, text)), text) << method;
+        EXPECT_EQ(decode(method, arc_test::pack_member(method, random)), random) << method;
+        EXPECT_EQ(decode(method, arc_test::pack_member(method, one_byte)), one_byte) << method;
+        EXPECT_TRUE(decode(method, {}).empty()) << method;
+    }
+}
+
+TEST(ArcCrunch, FullTableGoesOnDecoding) {
+    const Bytes random = random_bytes(6000, 9);
+    int codes = 0;
+    const Bytes packed = arc_test::crunch_hashed(random, false, &codes);
+    EXPECT_GT(codes, 3840 + 1000);
+    EXPECT_EQ(decode(ARC_CRUNCHED_OLD, packed), random);
+    EXPECT_EQ(crunch.entries_left, 0);
+}
+
+TEST(ArcCrunch, CodeOfTheSlotBeingFilledIsThePreviousStringAndItsFirstByte) {
+    // "aaa": the second code names the slot of "aa", which the decoder
+    // fills only in that very step.
+    crunch_init(5);
+    const int a = slot_of_single('a');
+    const int aa = crunch_place(static_cast<uint16_t>(a), 'a');
+    EXPECT_EQ(decode(ARC_CRUNCHED_OLD, arc_test::crunch_hashed(bytes_of("aaa"), false)), bytes_of("aaa"));
+    crunch_init(5);
+    EXPECT_EQ(crunch.table[aa].in_use, 0);
+    const Bytes packed = {static_cast<uint8_t>(a >> 4), static_cast<uint8_t>(((a & 0xF) << 4) | (aa >> 8)),
+                          static_cast<uint8_t>(aa & 0xFF)};
+    EXPECT_EQ(decode(ARC_CRUNCHED_OLD, packed), bytes_of("aaa"));
+}
+
+Bytes two_codes(int first, int second) {
+    return {static_cast<uint8_t>(first >> 4), static_cast<uint8_t>(((first & 0xF) << 4) | (second >> 8)),
+            static_cast<uint8_t>(second & 0xFF)};
+}
+
+TEST(ArcCrunch, DamagedStreamsEndTheData) {
+    crunch_init(5);
+    const int a = slot_of_single('a');
+    int free_slot = 0;
+    const int filled_next = crunch_place(static_cast<uint16_t>(a), 'a');
+    crunch_init(5);
+    while (crunch.table[free_slot].in_use != 0 || free_slot == filled_next) ++free_slot;
+    // A free slot that is not the one being filled names no string.
+    EXPECT_EQ(decode(ARC_CRUNCHED_OLD, two_codes(a, free_slot)), bytes_of("a"));
+    // A first code can only be a single byte.
+    EXPECT_TRUE(decode(ARC_CRUNCHED_OLD, two_codes(free_slot, a)).empty());
+}
+
+// ---- Variable-width LZW (methods 8 and 9) ----------------------------------
+
+TEST(ArcLzw, TwoCodesAndAnIncompleteRest) {
+    EXPECT_EQ(decode(ARC_SQUASHED, {0x41, 0x84, 0x00}), bytes_of("AB"));
+}
+
+TEST(ArcLzw, CodeBeingDefinedDecodesToPreviousStringAndItsFirstByte) {
+    EXPECT_EQ(decode(ARC_SQUASHED, {0x41, 0x84, 0x04, 0x1C, 0x08}), bytes_of("ABABABA"));
+    EXPECT_EQ(decode(ARC_CRUNCHED, {0x0C, 0x41, 0x84, 0x04, 0x1C, 0x08}), bytes_of("ABABABA"));
+    MemoryMember member({0x41, 0x84, 0x04, 0x1C, 0x08});
+    lzw_init(9);
+    const int expected[] = {0x041, 0x042, 0x101, 0x103};
+    for (int code : expected) EXPECT_EQ(lzw_read_code(), code);
+}
+
+TEST(ArcLzw, StringsComeWhole) {
+    MemoryMember member({0x41, 0x84, 0x04, 0x1C, 0x08});
+    lzw_init(9);
+    const char* expected[] = {"A", "B", "AB", "ABA"};
+    for (const char* text : expected) {
+        const uint8_t* start = nullptr;
+        const int length = lzw_next_string(start);
+        ASSERT_EQ(length, static_cast<int>(std::strlen(text)));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(start), static_cast<size_t>(length)), text);
+    }
+    const uint8_t* start = nullptr;
+    EXPECT_EQ(lzw_next_string(start), -1);
+    EXPECT_EQ(lzw_next_string(start), -1);
+}
+
+TEST(ArcLzw, ClearStartsANineBitGroup) {
+    // 'A' and the clear fill two codes of a nine-byte group; 'B' follows
+    // in a group of its own, so the first group is padded to nine bytes.
+    const Bytes packed = arc_test::pack_codes({0x41, 256, 0x42}, 13);
+    EXPECT_EQ(packed.size(), 9u + 2u);
+    EXPECT_EQ(decode(ARC_SQUASHED, packed), bytes_of("AB"));
+}
+
+TEST(ArcLzw, ReferencePackedDataComesBack) {
+    const Bytes text = sample_text();
+    const Bytes random = random_bytes(20000, 2);
+    for (int width : {12, 13}) {
+        const int method = width == 12 ? ARC_CRUNCHED : ARC_SQUASHED;
+        EXPECT_EQ(decode(method, arc_test::pack_member(method, text)), text) << method;
+        EXPECT_EQ(decode(method, arc_test::pack_member(method, random)), random) << method;
+        // Clear codes after every 300 and every 1000 codes.
+        for (int every : {300, 1000}) {
+            Bytes stream = arc_test::crunch_variable(method == ARC_CRUNCHED ? arc_test::pack_repeats(text) : text, width, every);
+            if (method == ARC_CRUNCHED) stream.insert(stream.begin(), 12);
+            EXPECT_EQ(decode(method, stream), text) << method << " clear every " << every;
+        }
+    }
+}
+
+TEST(ArcLzw, FullTwelveBitTableStaysAtTheTopWidth) {
+    const Bytes random = random_bytes(40000, 4);
+    EXPECT_EQ(decode(ARC_CRUNCHED, arc_test::pack_member(ARC_CRUNCHED, random)), random);
+    EXPECT_EQ(lzw.next_free, 4096);
+    EXPECT_EQ(lzw.width, 12);
+}
+
+TEST(ArcLzw, CodesBeyondTheNextFreeOneEndTheData) {
+    struct Case {
+        const char* what;
+        std::vector<int> codes;
+        const char* decoded;
+    } cases[] = {
+        {"two past the next free code", {'A', 'B', 259}, "AB"},
+        {"far beyond the table", {'A', 'B', 'C', 5000}, "ABC"},
+        {"string code right after a clear", {'A', 'B', 256, 257}, "AB"},
+        {"first code is no single byte", {300, 'A'}, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(decode(ARC_SQUASHED, arc_test::pack_codes(c.codes, 13)), bytes_of(c.decoded)) << c.what;
+}
+
+TEST(ArcLzw, ClearBeforeTheFirstCodeIsHarmless) {
+    EXPECT_EQ(decode(ARC_SQUASHED, arc_test::pack_codes({256, 'A', 'B', 257}, 13)), bytes_of("ABAB"));
+}
+
+// ---- All decoders: truncation and mutation ---------------------------------
+
+TEST(ArcDecoders, TruncatedMembersDecodeToAPrefix) {
+    const Bytes sample = sample_text();
+    const Bytes text(sample.begin(), sample.begin() + 3000);
+    for (int method : {ARC_PACKED, ARC_CRUNCHED_OLD, ARC_CRUNCHED_RLE, ARC_CRUNCHED_NEW, ARC_CRUNCHED, ARC_SQUASHED}) {
+        const Bytes packed = arc_test::pack_member(method, text);
+        for (size_t cut = 0; cut < packed.size(); cut += 7) {
+            const Bytes part(packed.begin(), packed.begin() + static_cast<long>(cut));
+            const Bytes decoded = decode(method, part);
+            ASSERT_LE(decoded.size(), text.size()) << method << " cut at " << cut;
+            EXPECT_TRUE(std::equal(decoded.begin(), decoded.end(), text.begin())) << method << " cut at " << cut;
+        }
+    }
+}
+
+// Damaged bytes anywhere must never crash, hang or read outside the tables.
+TEST(ArcDecoders, MutatedMembersEndWithoutHarm) {
+    std::mt19937 rng(1);
+    const Bytes sample = sample_text();
+    const Bytes text(sample.begin(), sample.begin() + 4000);
+    for (int method : {ARC_PACKED, ARC_CRUNCHED_OLD, ARC_CRUNCHED_RLE, ARC_CRUNCHED_NEW, ARC_CRUNCHED, ARC_SQUASHED}) {
+        const Bytes packed = arc_test::pack_member(method, text);
+        for (int round = 0; round < 150; ++round) {
+            Bytes damaged = packed;
+            const int hits = 1 + static_cast<int>(rng() % 8);
+            size_t first_hit = damaged.size();
+            for (int h = 0; h < hits; ++h) {
+                const size_t at = 1 + rng() % (damaged.size() - 1);
+                damaged[at] = static_cast<uint8_t>(rng());
+                first_hit = std::min(first_hit, at);
+            }
+            // What came before the damage decodes as before it.
+            const Bytes intact = decode(method, Bytes(damaged.begin(), damaged.begin() + static_cast<long>(first_hit)));
+            const Bytes decoded = decode(method, damaged);
+            ASSERT_GE(decoded.size(), intact.size()) << method << " round " << round;
+            EXPECT_TRUE(std::equal(intact.begin(), intact.end(), decoded.begin())) << method << " round " << round;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Scratch drive and member helpers for the archive tests.
+#include "arc_fixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "core/errors.h"
+#include "core/names.h"
+#include "core/state.h"
+#include "platform/dos.h"
+#include "platform/test_hooks.h"
+#include "squeeze/buffer_io.h"
+#include "squeeze/sq_format.h"
+
+namespace arc_test {
+
+MemoryMember::MemoryMember(const Bytes& packed)
+    : area_(std::max<size_t>(packed.size(), 16), 0), saved_buffer_(memory_buffer), saved_size_(memory_buffer_size) {
+    if (packed.size() >= 0xFFF0) throw std::length_error("a memory member must fit the input area");
+    std::copy(packed.begin(), packed.end(), area_.begin());
+    memory_buffer = area_.data();
+    memory_buffer_size = static_cast<unsigned>(area_.size());
+    in_handle = -1;
+    in_limit = static_cast<uint16_t>(packed.size());
+    in_pos = 0;
+    member_remaining = static_cast<uint32_t>(packed.size());
+}
+
+MemoryMember::~MemoryMember() {
+    memory_buffer = saved_buffer_;
+    memory_buffer_size = saved_size_;
+    in_pos = IN_EMPTY;
+}
+
+Bytes drain(ByteSource source, size_t limit) {
+    Bytes out;
+    for (;;) {
+        const int c = source();
+        if (c < 0 || c > 255) break;
+        out.push_back(static_cast<uint8_t>(c));
+        if (out.size() > limit) {
+            ADD_FAILURE() << "byte source did not end";
+            break;
+        }
+    }
+    return out;
+}
+
+std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+FileEntry entry_for(const ArcHeader& header, uint32_t data_offset) {
+    FileEntry entry{};
+    char name[ARC_NAME_SIZE];
+    member_dos_name(header.name, name);
+    parse_to_fcb(entry.name, name);
+    entry.size = header.length;
+    entry.time = header.time;
+    entry.date = header.date;
+    entry.method = header.method;
+    entry.packed_size = header.packed_size;
+    entry.data_offset = data_offset;
+    entry.crc = header.crc;
+    return entry;
+}
+
+void ArcFiles::SetUp() {
+    saved_cwd_ = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir());
+    setenv("TOLVANE_DRIVE_C", dir().c_str(), 1);
+    setenv("TOLVANE_EMS", "off", 1);
+    std::string error;
+    ASSERT_EQ(platform_reinit_for_tests(error), 0) << error;
+    ems_reset_detection();
+    acquire_memory(1);
+    current_drive = 2;
+    drive_mask_text = "C:*.*";
+    current_dir_text = "C:\\";
+    zoom_mode = 1;
+    member_abandon_hook = nullptr;
+    console_test_capture();
+}
+
+void ArcFiles::TearDown() {
+    close_archive();
+    console_test_release();
+    release_memory(1);
+    zoom_mode = 0;
+    member_abandon_hook = nullptr;
+    std::filesystem::current_path(saved_cwd_);
+    unsetenv("TOLVANE_DRIVE_C");
+    unsetenv("TOLVANE_DRIVE_C_SIZE");
+    unsetenv("TOLVANE_EMS");
+    std::string error;
+    platform_reinit_for_tests(error);
+}
+
+void ArcFiles::put(const std::string& name, const Bytes& bytes) const {
+    test_support::write_file(scratch_.file(name), text_of(bytes));
+}
+
+Bytes ArcFiles::get(const std::string& name) const {
+    const std::string text = test_support::read_file(scratch_.file(name));
+    return Bytes(text.begin(), text.end());
+}
+
+std::vector<FileEntry> ArcFiles::open_archive(const std::string& name, std::vector<ArcHeader>* headers) {
+    close_archive();
+    std::vector<FileEntry> entries;
+    int handle = -1;
+    if (dos_open(name.c_str(), 0, handle) != DOS_OK) {
+        ADD_FAILURE() << "cannot open " << name;
+        return entries;
+    }
+    archive_handle = handle;
+    std::vector<ArcHeader> records(ARC_MAX_MEMBERS);
+    const int n = read_arc_directory(archive_handle, records.data());
+    uint32_t offset = 0;
+    for (int i = 0; i < n; ++i) {
+        offset += ARC_HEADER_SIZE;
+        entries.push_back(entry_for(records[static_cast<size_t>(i)], offset));
+        offset += records[static_cast<size_t>(i)].packed_size;
+    }
+    records.resize(static_cast<size_t>(n));
+    if (headers != nullptr) *headers = records;
+    return entries;
+}
+
+void ArcFiles::close_archive() {
+    if (archive_handle >= 0) dos_close(archive_handle);
+    archive_handle = -1;
+}
+
+Extracted ArcFiles::extract(const FileEntry& entry, const std::string& out_name) {
+    Extracted x;
+    int out = -1;
+    if (dos_create(out_name.c_str(), 0, out) != DOS_OK) {
+        ADD_FAILURE() << "cannot create " << out_name;
+        return x;
+    }
+    select_member(entry);
+    x.result = extract_member(out, entry);
+    dos_close(out);
+    x.messages = messages();
+    for (const auto& item : std::filesystem::directory_iterator(dir())) {
+        std::string host = item.path().filename().string();
+        std::string upper = host;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (upper == out_name) x.bytes = get(host);
+    }
+    return x;
+}
+
+Bytes ArcFiles::view(const FileEntry& entry) {
+    select_member(entry);
+    in_limit = static_cast<uint16_t>(std::min(memory_buffer_size, 2048u));
+    in_pos = IN_EMPTY;
+    SqHeader tree;
+    SqHeaderInfo info;
+    const ByteSource source = open_member_reader(entry.method, &tree, &info);
+    return drain(source);
+}
+
+std::string ArcFiles::messages() { return console_test_output(); }
+
+}  // namespace arc_test

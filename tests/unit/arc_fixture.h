@@ -1,0 +1,71 @@
+// Scratch drive, memory buffer and member helpers for the archive tests:
+// archives are written to a scratch directory mapped as drive C: and read
+// back through the program's own member layer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "arc/arc_format.h"
+#include "arc/member.h"
+#include "arc_test_codec.h"
+#include "core/store.h"
+#include "test_support.h"
+
+namespace arc_test {
+
+// Decoded member bytes fed from memory: the packed data sits in the input
+// area and the budget covers exactly it, so no file is involved.
+class MemoryMember {
+public:
+    explicit MemoryMember(const Bytes& packed);
+    ~MemoryMember();
+    MemoryMember(const MemoryMember&) = delete;
+    MemoryMember& operator=(const MemoryMember&) = delete;
+
+private:
+    Bytes area_;
+    uint8_t* saved_buffer_;
+    unsigned saved_size_;
+};
+
+// Calls the source until it ends; a source that goes on past `limit`
+// bytes fails the test instead of hanging it.
+Bytes drain(ByteSource source, size_t limit = 64u << 20);
+
+struct Extracted {
+    int result = -1;
+    Bytes bytes;
+    std::string messages;
+};
+
+class ArcFiles : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void put(const std::string& name, const Bytes& bytes) const;
+    Bytes get(const std::string& name) const;
+    const std::string& dir() const { return scratch_.path(); }
+
+    // Opens the archive as the zoom does and reads its directory; the
+    // entries come back as the zoom fills them.
+    std::vector<FileEntry> open_archive(const std::string& name, std::vector<ArcHeader>* headers = nullptr);
+    void close_archive();
+    // select_member, then extract_member into OUT.BIN.
+    Extracted extract(const FileEntry& entry, const std::string& out_name = "OUT.BIN");
+    // select_member, then the byte source as view and print use it.
+    Bytes view(const FileEntry& entry);
+    std::string messages();
+
+private:
+    test_support::ScratchDir scratch_;
+    std::string saved_cwd_;
+};
+
+FileEntry entry_for(const ArcHeader& header, uint32_t data_offset);
+std::string text_of(const Bytes& bytes);
+
+}  // namespace arc_test

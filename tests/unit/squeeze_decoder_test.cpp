@@ -1,0 +1,260 @@
+// The SQ decoder on hand-made files: header results, leaf values, repeat
+// markers, damaged tables and data, stored names longer than 12
+// characters, and the reduction of stored names to plain DOS names.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "squeeze/squeeze.h"
+#include "squeeze/unsqueeze.h"
+#include "squeeze_fixture.h"
+
+namespace {
+
+using squeeze_test::Decoded;
+using squeeze_test::SqueezeFiles;
+
+void put_word(std::string& out, int word) {
+    out += static_cast<char>(word & 0xFF);
+    out += static_cast<char>((word >> 8) & 0xFF);
+}
+
+// Bits given in stream order as '0' and '1', packed first bit lowest.
+std::string pack_bits(const std::string& bits) {
+    std::string out((bits.size() + 7) / 8, '\0');
+    for (size_t i = 0; i < bits.size(); ++i)
+        if (bits[i] == '1') out[i / 8] = static_cast<char>(out[i / 8] | 1 << (i % 8));
+    return out;
+}
+
+using Nodes = std::vector<std::pair<int, int>>;
+
+int leaf(int symbol) { return ~symbol & 0xFFFF; }
+
+// A squeezed file from its parts: checksum, stored name, node table, data.
+std::string sq_file(int checksum, const std::string& name, const Nodes& nodes, const std::string& data) {
+    std::string out;
+    put_word(out, SQ_MAGIC);
+    put_word(out, checksum);
+    out += name;
+    out += '\0';
+    put_word(out, static_cast<int>(nodes.size()));
+    for (const auto& [left, right] : nodes) {
+        put_word(out, left);
+        put_word(out, right);
+    }
+    return out + data;
+}
+
+// A balanced table of eight leaves: leaf i has the three-bit code given by
+// its index, highest bit first in the stream.
+Nodes eight_leaves(const std::vector<int>& symbols) {
+    Nodes nodes = {{1, 2}, {3, 4}, {5, 6}};
+    for (int i = 0; i < 8; i += 2) nodes.push_back({leaf(symbols[i]), leaf(symbols[i + 1])});
+    return nodes;
+}
+
+std::string codes_of(const std::vector<int>& leaves, const std::vector<int>& stream) {
+    std::string bits;
+    for (int symbol : stream) {
+        const int i = static_cast<int>(std::find(leaves.begin(), leaves.end(), symbol) - leaves.begin());
+        bits += (i & 4) != 0 ? '1' : '0';
+        bits += (i & 2) != 0 ? '1' : '0';
+        bits += (i & 1) != 0 ? '1' : '0';
+    }
+    return bits;
+}
+
+int sum_of(const std::string& data) {
+    int sum = 0;
+    for (unsigned char b : data) sum += b;
+    return sum & 0xFFFF;
+}
+
+using SqueezeDecoder = SqueezeFiles;
+
+TEST_F(SqueezeDecoder, HeaderResults) {
+    std::string long_name(254, 'N');
+    const Nodes one = {{leaf('A'), leaf(SQ_END)}};
+    std::string count_0;
+    put_word(count_0, SQ_MAGIC);
+    put_word(count_0, 0);
+    count_0 += std::string("X\0", 2);
+    std::string count_258 = count_0;
+    std::string count_ffff = count_0;
+    std::string half_node = count_0;
+    put_word(count_0, 0);
+    put_word(count_258, 258);
+    put_word(count_ffff, 0xFFFF);
+    put_word(half_node, 1);
+    put_word(half_node, leaf('A'));
+    const struct {
+        const char* what;
+        std::string file;
+        int result;
+    } cases[] = {
+        {"empty file", "", 1},
+        {"one byte", "\x76", 1},
+        {"other magic", sq_file(0, "X", one, "").replace(1, 1, "\xFE"), 1},
+        {"magic only", sq_file(0, "X", one, "").substr(0, 2), 3},
+        {"cut in the checksum", sq_file(0, "X", one, "").substr(0, 3), 3},
+        {"cut in the name", sq_file(0, "XYZ", one, "").substr(0, 6), 3},
+        {"cut in the node count", sq_file(0, "X", one, "").substr(0, 7), 3},
+        {"node count 0", count_0, 3},
+        {"node count 258", count_258, 2},
+        {"node count FFFF", count_ffff, 2},
+        {"cut in a node", half_node, 3},
+        {"one node", sq_file(0, "X", one, ""), 0},
+        {"254-character name", sq_file(0, long_name, one, ""), 0},
+        {"no NUL in 255 bytes", sq_file(0, long_name + "N", one, ""), 3},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(unsqueeze_bytes(c.file).header, c.result) << c.what;
+        // After any failed header the decoder yields nothing.
+        if (c.result != 0) {
+            EXPECT_LT(usq_getc(), 0) << c.what;
+        }
+    }
+}
+
+// FF41 is the leaf of BEh; any value with high byte FE is the end symbol.
+TEST_F(SqueezeDecoder, LeafValuesDecodeByTheirLowByte) {
+    const Nodes nodes = {{0xFF41, 1}, {0xFE00, 0xFEFF}};
+    const Decoded back = unsqueeze_bytes(sq_file(0xBE * 2, "L", nodes, pack_bits("0010")));
+    EXPECT_EQ(back.bytes, "\xBE\xBE");
+    EXPECT_EQ(back.result, 0);
+    const Decoded other_end = unsqueeze_bytes(sq_file(0xBE, "L", nodes, pack_bits("011")));
+    EXPECT_EQ(other_end.bytes, "\xBE");
+    EXPECT_EQ(other_end.result, 0);
+}
+
+TEST_F(SqueezeDecoder, RepeatMarkers) {
+    const std::vector<int> leaves = {'A', 'B', 0x90, 0x00, 0x01, 0x03, 0xFF, SQ_END};
+    const struct {
+        const char* what;
+        std::vector<int> stream;
+        std::string out;
+    } cases[] = {
+        {"n copies in all", {'A', 0x90, 3, SQ_END}, "AAA"},
+        {"literal marker keeps the repeated byte", {'A', 0x90, 0x00, 0x90, 3, SQ_END}, "A\x90" "AA"},
+        {"count 255", {'B', 0x90, 0xFF, SQ_END}, std::string(255, 'B')},
+        {"count 1 wraps to 256 more", {'B', 0x90, 1, SQ_END}, std::string(257, 'B')},
+        {"marker before the end", {'A', 0x90, SQ_END}, "A"},
+    };
+    for (const auto& c : cases) {
+        const Decoded back =
+            unsqueeze_bytes(sq_file(sum_of(c.out), "R", eight_leaves(leaves), pack_bits(codes_of(leaves, c.stream))));
+        EXPECT_EQ(back.bytes, c.out) << c.what;
+        EXPECT_EQ(back.result, 0) << c.what;
+    }
+}
+
+// A child beyond the table ends the data where the walk reaches it.
+TEST_F(SqueezeDecoder, ChildOutsideTheTableEndsTheData) {
+    for (const int bad : {1, 2, 257, 0x7FFF}) {
+        const Nodes nodes = {{leaf('A'), bad}};
+        const Decoded back = unsqueeze_bytes(sq_file('A' * 3, "D", nodes, pack_bits("0001000000000000")));
+        EXPECT_EQ(back.bytes, "AAA") << bad;
+        EXPECT_EQ(back.result, 0) << bad;
+    }
+    // The checksum then tells that data is missing.
+    const Nodes nodes = {{1, leaf('B')}, {leaf('A'), 9}};
+    const Decoded back = unsqueeze_bytes(sq_file('A' + 'B' + 'A', "D", nodes, pack_bits("00101")));
+    EXPECT_EQ(back.bytes, "AB");
+    EXPECT_EQ(back.result, 1);
+}
+
+// A table that points back at itself is not a tree: the walk stops instead of
+// running round it for as long as the data lasts.
+TEST_F(SqueezeDecoder, CyclicTableEndsTheData) {
+    const struct {
+        const char* what;
+        Nodes nodes;
+        std::string out;
+    } cases[] = {
+        {"root to itself", {{0, leaf('A')}}, "A"},
+        {"two nodes in a ring", {{1, leaf('A')}, {0, leaf('B')}}, "A"},
+        {"ring below the root", {{leaf('C'), 1}, {2, leaf('A')}, {1, leaf('B')}}, ""},
+    };
+    for (const auto& c : cases) {
+        // One symbol, then a long run of 0 bits that only a cycle can take,
+        // then a 1 that a walk still going round would turn into a letter.
+        const std::string bits = "1" + std::string(4000, '0') + "1";
+        const Decoded back = unsqueeze_bytes(sq_file(0, "C", c.nodes, pack_bits(bits)));
+        EXPECT_EQ(back.bytes, c.out) << c.what;
+    }
+}
+
+TEST_F(SqueezeDecoder, DataCutShortEndsWithAChecksumDifference) {
+    std::string data;
+    for (int i = 0; i < 4000; ++i) data += static_cast<char>("etaoinshrdlu"[i * 7 % 12]);
+    const std::string file = squeeze_bytes(data, "CUT.TXT");
+    ASSERT_GT(file.size(), 1200u);
+    for (const size_t keep : {file.size() / 2, file.size() - 600}) {
+        const Decoded back = unsqueeze_bytes(file.substr(0, keep));
+        EXPECT_EQ(back.header, 0);
+        EXPECT_EQ(back.result, 1) << keep;
+        EXPECT_LT(back.bytes.size(), data.size()) << keep;
+        // The last pair may have been filled with one bits: at most a few
+        // symbols of them.
+        ASSERT_GT(back.bytes.size(), 3u);
+        const size_t sure = back.bytes.size() - 3;
+        EXPECT_EQ(back.bytes.substr(0, sure), data.substr(0, sure)) << keep;
+    }
+    EXPECT_LT(usq_getc(), 0) << "the end stays the end";
+}
+
+TEST_F(SqueezeDecoder, StoredNamesLongerThanTwelveCharactersReadCorrectly) {
+    const std::string data = "a squeezer on another system kept the long name\n";
+    for (const std::string& name : std::vector<std::string>{"README.FIRST", "Annual Report.docx", std::string(200, 'q') + ".txt"}) {
+        const Decoded back = unsqueeze_bytes(squeeze_bytes(data, name.c_str()));
+        ASSERT_EQ(back.header, 0) << name;
+        EXPECT_EQ(back.result, 0) << name;
+        EXPECT_EQ(back.bytes, data) << name;
+        EXPECT_EQ(back.stored, name);
+    }
+}
+
+TEST_F(SqueezeDecoder, StoredNameIsPrintableAndPlain) {
+    const Nodes one = {{leaf('A'), leaf(SQ_END)}};
+    const Decoded back = unsqueeze_bytes(sq_file('A', "..\\\x1b[2J\x7f" "evil.txt", one, pack_bits("01")));
+    EXPECT_EQ(back.stored, "..\\?[2J?evil.txt");
+    EXPECT_EQ(back.name, "2JEVIL.TXT");
+    EXPECT_EQ(back.bytes, "A");
+}
+
+TEST(SqueezePlainName, StoredNamesBecomePlainDosNames) {
+    const struct {
+        const char* stored;
+        const char* plain;
+    } cases[] = {
+        {"README.TXT", "README.TXT"},
+        {"readme.txt", "README.TXT"},
+        {"..\\..\\AUTOEXEC.BAT", "AUTOEXEC.BAT"},
+        {"C:\\X", "X"},
+        {"C:X.DAT", "X.DAT"},
+        {"/etc/passwd", "PASSWD"},
+        {"dir/sub/", "NONAME"},
+        {"", "NONAME"},
+        {".", "NONAME"},
+        {"..", "NONAME"},
+        {"\x01\x02", "NONAME"},
+        {"a\tb\x7f" "c.t\nx", "ABC.TX"},
+        {"verylongname.text", "VERYLONG.TEX"},
+        {"archive.tar.gz", "ARCHIVE.TAR"},
+        {"*?.c", "NONAME"},
+        {"name.", "NAME"},
+        {"A B.C D", "AB.CD"},
+        {"$FILE~1.(X)", "$FILE~1.(X)"},
+    };
+    for (const auto& c : cases) {
+        char plain[SQ_PLAIN_NAME_SIZE];
+        sq_plain_name(c.stored, plain);
+        EXPECT_STREQ(plain, c.plain) << c.stored;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// Scratch drives, memory and codec helpers for the squeeze tests.
+#include "squeeze_fixture.h"
+
+#include <cctype>
+
+#include "core/names.h"
+#include "core/options.h"
+#include "platform/dos.h"
+#include "platform/test_hooks.h"
+#include "squeeze/buffer_io.h"
+#include "squeeze/squeeze.h"
+#include "squeeze/unsqueeze.h"
+
+namespace squeeze_test {
+
+namespace {
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+std::string host_file(const std::string& dir, const std::string& dos_name) {
+    std::error_code ignored;
+    for (const auto& item : std::filesystem::directory_iterator(dir, ignored))
+        if (upper(item.path().filename().string()) == upper(dos_name)) return item.path().string();
+    return "";
+}
+
+FileEntry entry_for(const std::string& dos_name, uint32_t size, uint16_t time, uint16_t date) {
+    FileEntry entry{};
+    parse_to_fcb(entry.name, dos_name.c_str());
+    entry.size = size;
+    entry.time = time;
+    entry.date = date;
+    entry.tag = 1;
+    return entry;
+}
+
+void SqueezeFiles::SetUp() {
+    std::filesystem::create_directory(c_dir());
+    std::filesystem::create_directory(d_dir());
+    saved_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(c_dir());
+    setenv("TOLVANE_DRIVE_C", c_dir().c_str(), 1);
+    setenv("TOLVANE_DRIVE_D", d_dir().c_str(), 1);
+    setenv("TOLVANE_EMS", "off", 1);
+    std::string error;
+    ASSERT_EQ(platform_reinit_for_tests(error), 0) << error;
+    ems_reset_detection();
+    acquire_memory(1);
+    current_drive = 2;
+    drive_mask_text = "C:*.*";
+    current_dir_text = "C:\\";
+    entry_count = 0;
+    zoom_mode = 0;
+    TerminalType = 0;
+    console_test_capture();
+}
+
+void SqueezeFiles::TearDown() {
+    console_test_release();
+    release_memory(1);
+    std::filesystem::current_path(saved_cwd_);
+    unsetenv("TOLVANE_DRIVE_C");
+    unsetenv("TOLVANE_DRIVE_D");
+    unsetenv("TOLVANE_DRIVE_D_SIZE");
+    unsetenv("TOLVANE_EMS");
+    std::string error;
+    platform_reinit_for_tests(error);
+    entry_count = 0;
+}
+
+std::string SqueezeFiles::squeeze_bytes(const std::string& data, const char* name, unsigned area,
+                                        int* encode_result) {
+    if (area == 0) area = memory_buffer_size / 2;
+    put_c("in.bin", data);
+    int in = -1;
+    EXPECT_EQ(dos_open("IN.BIN", 0, in), DOS_OK);
+    in_handle = in;
+    in_limit = static_cast<uint16_t>(area);
+    in_pos = IN_EMPTY;
+    sq.checksum = 0;
+    sq.rle_state = RLE_START;
+    estimate_ = sq_analyze();
+    dos_seek(in, 0, 0);
+    in_limit = static_cast<uint16_t>(area);
+    in_pos = IN_EMPTY;
+    out_start = out_pos = static_cast<uint16_t>(area);
+    out_end = static_cast<uint16_t>(2 * area);
+    int out = -1;
+    EXPECT_EQ(dos_create("OUT.SQ", 0, out), DOS_OK);
+    const int r = sq_encode_all(out, name);
+    if (encode_result != nullptr) *encode_result = r;
+    EXPECT_TRUE(encode_result != nullptr || r == 0) << "sq_encode_all returned " << r;
+    dos_close(in);
+    dos_close(out);
+    return test_support::read_file(host_file(c_dir(), "OUT.SQ"));
+}
+
+Decoded SqueezeFiles::unsqueeze_bytes(const std::string& file, unsigned area) {
+    if (area == 0) area = memory_buffer_size / 2;
+    put_c("in.sq", file);
+    Decoded decoded;
+    int in = -1;
+    EXPECT_EQ(dos_open("IN.SQ", 0, in), DOS_OK);
+    in_handle = in;
+    in_limit = static_cast<uint16_t>(area);
+    in_pos = IN_EMPTY;
+    out_start = out_pos = static_cast<uint16_t>(area);
+    out_end = static_cast<uint16_t>(2 * area);
+    SqHeader header;
+    SqHeaderInfo info;
+    decoded.header = sq_read_header(&header, &info);
+    if (decoded.header == 0) {
+        decoded.name = info.name;
+        decoded.stored = info.stored_name;
+        int out = -1;
+        EXPECT_EQ(dos_create("OUT.BIN", 0, out), DOS_OK);
+        decoded.result = usq_decode_all(out, info.checksum);
+        dos_close(out);
+        decoded.bytes = test_support::read_file(host_file(c_dir(), "OUT.BIN"));
+    }
+    dos_close(in);
+    return decoded;
+}
+
+}  // namespace squeeze_test
