@@ -125,6 +125,9 @@ int is_directory(std::string& path) {
     if (path == "\\" || path == "/") return 1;
     if (path.rfind("..", 0) == 0 || path == ".") return 1;
     if (path.back() == '\\' || path.back() == '/') path.pop_back();
+    // A wildcard never names a directory: a search for "SUB\*.*" would
+    // answer with SUB's own "." entry and log the wrong directory.
+    if (any_of_set("*?", last_component(path.c_str())) >= 0) return 0;
     DosDirEntry found;
     if (dos_find_first(path.c_str(), ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY, found) != DOS_OK) return 0;
     return (found.attr & ATTR_DIRECTORY) != 0 ? 1 : 0;

@@ -6,7 +6,7 @@ A transcript file has sections, each starting with a line "% name":
   % setup     bash script run in the drive's root (C:) before the program starts;
               $ROOT is the scratch directory that holds the drive directories
   % env       NAME=value lines for the program's environment ($ROOT expanded)
-  % args      one line: the program's argument (absent: no argument)
+  % args      one line: the program's argument, escaped (absent: no argument)
   % binary    the program to run instead, relative to $ROOT (setup may patch a
               copy of $TOLVANE_BIN there)
   % cwd       host directory to start in, relative to $ROOT (default: c)
@@ -121,7 +121,7 @@ def main():
                 env[key] = value
         argv = [os.path.join(root, t["binary"].strip()) if "binary" in t else binary]
         if "args" in t:
-            argv.append(t["args"].rstrip("\n"))
+            argv.append(unescape(t["args"].rstrip("\n")).decode("latin-1"))
         cwd = os.path.join(root, t.get("cwd", "c").strip())
         keys = unescape(t.get("keys", "").replace("\n", ""))
         try:

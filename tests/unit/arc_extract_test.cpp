@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <map>
 #include <set>
 
 #include "arc/lzw_variable.h"
 #include "arc_fixture.h"
+#include "core/names.h"
 #include "core/store.h"
 #include "platform/dos.h"
 #include "platform/test_hooks.h"
@@ -44,6 +46,13 @@ Bytes sample(size_t n, unsigned seed) {
         while (*w != '\0' && out.size() < n) out.push_back(static_cast<uint8_t>(*w++));
     }
     return out;
+}
+
+// Where two byte strings part, for failure messages.
+std::string first_difference(const Bytes& got, const Bytes& want) {
+    const auto parted = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+    return "sizes " + std::to_string(got.size()) + "/" + std::to_string(want.size()) + ", first difference at " +
+           std::to_string(parted.first - got.begin());
 }
 
 Bytes random_bytes(size_t n, unsigned seed) {
@@ -110,9 +119,12 @@ TEST_F(ArcPeer, EveryMethodThePeerWritesExtractsAndViewsExactly) {
             const arc_test::Extracted x = extract(entry);
             EXPECT_EQ(x.result, 0) << archive << " " << name;
             EXPECT_EQ(x.messages, "") << archive << " " << name << " method " << int(entry.method);
-            EXPECT_EQ(x.bytes, expected[name]) << archive << " " << name << " method " << int(entry.method);
+            EXPECT_TRUE(x.bytes == expected[name])
+                << archive << " " << name << " method " << int(entry.method) << ": " << first_difference(x.bytes, expected[name]);
             EXPECT_EQ(member_crc, entry.crc);
-            EXPECT_EQ(view(entry), expected[name]) << archive << " " << name << " method " << int(entry.method);
+            const Bytes seen = view(entry);
+            EXPECT_TRUE(seen == expected[name])
+                << archive << " " << name << " method " << int(entry.method) << ": " << first_difference(seen, expected[name]);
         }
     }
     EXPECT_EQ(methods, (std::set<int>{2, 3, 4, 8, 9}));

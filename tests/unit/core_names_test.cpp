@@ -39,7 +39,7 @@ TEST_F(NamesTest, ParseToFcbFillsNameAndExtension) {
         {"x", "X          ", 0},
         {"C:ab.c", "AB      C  ", 0},
         {"", "           ", 1},
-        {".txt", "           ", 1},
+        {".txt", "        TXT", 1},
         {"ab?d.?x", "AB?D    ?X ", 0},
         {"name.ext junk", "NAME    EXT", 0},
     };

@@ -1,0 +1,646 @@
+// The DOS file services on real host trees: drives and paths, listings and
+// searches, attributes, capacity, create and rename rules, links.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/test_hooks.h"
+#include "test_support.h"
+
+namespace {
+
+const char* const ALL = "???????????";
+
+void clear_platform_environment() {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        std::string var = std::string("TOLVANE_DRIVE_") + letter;
+        unsetenv(var.c_str());
+        unsetenv((var + "_SIZE").c_str());
+    }
+    for (const char* var : {"TOLVANE_EMS", "TOLVANE_EMS_FAIL", "TOLVANE_DOS_MEMORY", "TOLVANE_PRINTER"})
+        unsetenv(var);
+}
+
+// Drive C: is <scratch>/c and the host working directory starts there.
+class PlatformFs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_cwd_ = std::filesystem::current_path().string();
+        clear_platform_environment();
+        root_ = scratch_.file("c");
+        make_dir(root_);
+        ASSERT_EQ(chdir(root_.c_str()), 0);
+        setenv("TOLVANE_DRIVE_C", root_.c_str(), 1);
+        reinit();
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(saved_cwd_.c_str()), 0);
+        clear_platform_environment();
+        platform_test_refuse_xattrs(false);
+        std::string error;
+        platform_reinit_for_tests(error);
+    }
+    void reinit() {
+        std::string error;
+        ASSERT_EQ(platform_reinit_for_tests(error), 0) << error;
+    }
+    std::string host(const std::string& rel) const { return root_ + "/" + rel; }
+    static void make_dir(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; }
+    void put(const std::string& rel, const std::string& bytes = "x") const {
+        test_support::write_file(host(rel), bytes);
+    }
+    static bool exists(const std::string& path) {
+        struct stat st;
+        return lstat(path.c_str(), &st) == 0;
+    }
+    // Names the FCB search of the current directory returns, in order.
+    static std::vector<std::string> names(uint8_t attr, const char* pattern = ALL) {
+        std::vector<std::string> out;
+        DosDirEntry e;
+        for (int rc = dos_fcb_search_first(pattern, attr, e); rc == DOS_OK; rc = dos_fcb_search_next(e))
+            out.push_back(e.name);
+        return out;
+    }
+    static std::string cwd_text() {
+        std::string path;
+        EXPECT_EQ(dos_get_current_dir(-1, path), DOS_OK);
+        return path;
+    }
+    static std::string read_dos(const char* path) {
+        int h;
+        if (dos_open(path, 0, h) != DOS_OK)
+            return "<not found>";
+        char buf[256];
+        long n = dos_read(h, buf, sizeof buf);
+        dos_close(h);
+        return n < 0 ? "<error>" : std::string(buf, size_t(n));
+    }
+    static uint8_t attr_of(const char* path) {
+        uint8_t attr = 0xFF;
+        EXPECT_EQ(dos_get_attr(path, attr), DOS_OK) << path;
+        return attr;
+    }
+    static std::string xattr_text(const std::string& path) {
+        char buf[64];
+        ssize_t n = getxattr(path.c_str(), "user.DOSATTRIB", buf, sizeof buf);
+        return n < 0 ? std::string() : std::string(buf, size_t(n));
+    }
+
+    test_support::ScratchDir scratch_;
+    std::string root_;
+    std::string saved_cwd_;
+};
+
+// ---- Drives and paths ------------------------------------------------------------
+
+TEST_F(PlatformFs, PathsResolveCaseInsensitivelyWithEitherSeparator) {
+    make_dir(host("Docs"));
+    make_dir(host("Docs/Sub"));
+    put("Docs/Sub/Letter.txt", "dear");
+    EXPECT_EQ(dos_change_dir("docs\\SUB"), DOS_OK);
+    EXPECT_EQ(cwd_text(), "DOCS\\SUB");
+    EXPECT_EQ(read_dos("letter.TXT"), "dear");
+    EXPECT_EQ(dos_change_dir("\\"), DOS_OK);
+    EXPECT_EQ(cwd_text(), "");
+    EXPECT_EQ(read_dos("C:/DOCS/sub/LETTER.TXT"), "dear");
+    EXPECT_EQ(read_dos("DOCS\\.\\SUB\\..\\SUB\\LETTER.TXT"), "dear");
+    EXPECT_EQ(dos_change_dir("NOWHERE"), DOSERR_PATH_NOT_FOUND);
+    EXPECT_EQ(dos_change_dir("DOCS\\SUB\\LETTER.TXT"), DOSERR_PATH_NOT_FOUND);
+    EXPECT_EQ(cwd_text(), "");
+}
+
+TEST_F(PlatformFs, DotDotNeverLeavesTheRoot) {
+    // The file beside the drive's root must stay out of reach.
+    test_support::write_file(scratch_.file("outside.txt"), "secret");
+    EXPECT_EQ(dos_change_dir("..\\..\\.."), DOS_OK);
+    EXPECT_EQ(cwd_text(), "");
+    EXPECT_EQ(read_dos("..\\OUTSIDE.TXT"), "<not found>");
+    EXPECT_EQ(read_dos("\\..\\..\\outside.txt"), "<not found>");
+    int h;
+    EXPECT_EQ(dos_create("..\\..\\made.txt", 0, h), DOS_OK);
+    dos_close(h);
+    EXPECT_TRUE(exists(host("made.txt")));
+    EXPECT_FALSE(exists(scratch_.file("made.txt")));
+}
+
+TEST_F(PlatformFs, AliasesNameLongHostNames) {
+    put("Annual Report.docx", "report");
+    make_dir(host("Program Files"));
+    put("Program Files/tool.exe", "tool");
+    EXPECT_EQ(read_dos("ANNUAL~1.DOC"), "report");
+    EXPECT_EQ(read_dos("annual~1.doc"), "report");
+    EXPECT_EQ(read_dos("annual report.DOCX"), "report");
+    EXPECT_EQ(dos_change_dir("PROGRA~1"), DOS_OK);
+    EXPECT_EQ(cwd_text(), "PROGRA~1");
+    EXPECT_EQ(read_dos("TOOL.EXE"), "tool");
+}
+
+TEST_F(PlatformFs, StartDirectoryComesFromTheWorkingDirectory) {
+    make_dir(host("Work"));
+    make_dir(host("Work/Deep"));
+    ASSERT_EQ(chdir(host("Work/Deep").c_str()), 0);
+    reinit();
+    EXPECT_EQ(dos_current_drive(), 2);
+    EXPECT_EQ(cwd_text(), "WORK\\DEEP");
+
+    // The longest mapped root wins; the other drive starts in its root.
+    setenv("TOLVANE_DRIVE_D", host("Work").c_str(), 1);
+    reinit();
+    EXPECT_EQ(dos_current_drive(), 3);
+    EXPECT_EQ(cwd_text(), "DEEP");
+    std::string c_dir = "?";
+    EXPECT_EQ(dos_get_current_dir(2, c_dir), DOS_OK);
+    EXPECT_EQ(c_dir, "");
+
+    // Outside every mapped root: the root of the lowest drive.
+    ASSERT_EQ(chdir(scratch_.path().c_str()), 0);
+    reinit();
+    EXPECT_EQ(dos_current_drive(), 2);
+    EXPECT_EQ(cwd_text(), "");
+}
+
+TEST_F(PlatformFs, EachDriveKeepsItsOwnDirectory) {
+    std::string a_root = scratch_.file("a");
+    make_dir(a_root);
+    make_dir(a_root + "/games");
+    make_dir(host("src"));
+    setenv("TOLVANE_DRIVE_A", a_root.c_str(), 1);
+    reinit();
+    EXPECT_TRUE(dos_drive_valid(0));
+    EXPECT_FALSE(dos_drive_valid(1));
+    EXPECT_EQ(dos_change_dir("A:\\GAMES"), DOS_OK);
+    EXPECT_EQ(dos_current_drive(), 2);   // 3Bh never changes the drive
+    EXPECT_EQ(dos_change_dir("SRC"), DOS_OK);
+    dos_select_drive(0);
+    EXPECT_EQ(cwd_text(), "GAMES");
+    dos_select_drive(1);   // unmapped: ignored
+    EXPECT_EQ(dos_current_drive(), 0);
+    std::string c_dir;
+    EXPECT_EQ(dos_get_current_dir(2, c_dir), DOS_OK);
+    EXPECT_EQ(c_dir, "SRC");
+    EXPECT_EQ(dos_get_current_dir(1, c_dir), DOSERR_INVALID_DRIVE);
+    int h;
+    EXPECT_NE(dos_open("B:\\X", 0, h), DOS_OK);
+}
+
+TEST_F(PlatformFs, MissingMappingIsAStartUpError) {
+    std::string missing = scratch_.file("no-such-dir");
+    setenv("TOLVANE_DRIVE_E", missing.c_str(), 1);
+    std::string error;
+    EXPECT_NE(platform_reinit_for_tests(error), 0);
+    EXPECT_NE(error.find("TOLVANE_DRIVE_E"), std::string::npos) << error;
+    EXPECT_NE(error.find(missing), std::string::npos) << error;
+    unsetenv("TOLVANE_DRIVE_E");
+    setenv("TOLVANE_DRIVE_C_SIZE", "12Q", 1);
+    EXPECT_NE(platform_reinit_for_tests(error), 0);
+}
+
+// ---- Listings and searches -----------------------------------------------------
+
+TEST_F(PlatformFs, ListingIsInHostByteOrderWithDotsOnlyBelowTheRoot) {
+    for (const char* name : {"b.txt", "B-2.txt", "a", "_x", "!first"})
+        put(name);
+    make_dir(host("sub"));
+    put("sub/z");
+    put("sub/#hash");
+    EXPECT_EQ(names(0x16), (std::vector<std::string>{"!FIRST", "B-2.TXT", "_X", "A", "B.TXT", "SUB"}));
+    ASSERT_EQ(dos_change_dir("SUB"), DOS_OK);
+    EXPECT_EQ(names(0x16), (std::vector<std::string>{"#HASH", ".", "..", "Z"}));
+    EXPECT_EQ(names(0x00), (std::vector<std::string>{"#HASH", "Z"}));   // no directories without 10h
+    DosDirEntry e;
+    ASSERT_EQ(dos_fcb_search_first("..         ", 0x10, e), DOS_OK);
+    EXPECT_EQ(std::string(e.fcb, 11), "..         ");
+    EXPECT_EQ(e.attr, ATTR_DIRECTORY);
+}
+
+TEST_F(PlatformFs, SearchAttributeAdmitsHiddenSystemAndDirectoriesOnlyWhenAsked) {
+    put("plain");
+    put(".secret");
+    put("sys");
+    ASSERT_EQ(setxattr(host("sys").c_str(), "user.DOSATTRIB", "0x24", 4, 0), 0);
+    make_dir(host("dir"));
+    put("ro");
+    ASSERT_EQ(chmod(host("ro").c_str(), 0444), 0);
+    EXPECT_EQ(names(0x00), (std::vector<std::string>{"PLAIN", "RO"}));
+    EXPECT_EQ(names(0x02), (std::vector<std::string>{"SECRET~1", "PLAIN", "RO"}));
+    EXPECT_EQ(names(0x04), (std::vector<std::string>{"PLAIN", "RO", "SYS"}));
+    EXPECT_EQ(names(0x10), (std::vector<std::string>{"DIR", "PLAIN", "RO"}));
+    EXPECT_EQ(names(0x16), (std::vector<std::string>{"SECRET~1", "DIR", "PLAIN", "RO", "SYS"}));
+    DosDirEntry e;
+    ASSERT_EQ(dos_fcb_search_first("SYS        ", 0x04, e), DOS_OK);
+    EXPECT_EQ(e.attr, ATTR_SYSTEM | ATTR_ARCHIVE);
+    ASSERT_EQ(dos_fcb_search_first("RO         ", 0x00, e), DOS_OK);
+    EXPECT_EQ(e.attr, ATTR_READ_ONLY | ATTR_ARCHIVE);
+}
+
+TEST_F(PlatformFs, LinksAreListedAsTheirTargetsAndOtherEntriesNotAtAll) {
+    make_dir(host("real"));
+    put("data", "12345");
+    ASSERT_EQ(symlink("real", host("dirlink").c_str()), 0);
+    ASSERT_EQ(symlink("data", host("filelink").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", host("dangling").c_str()), 0);
+    ASSERT_EQ(mkfifo(host("fifo").c_str(), 0644), 0);
+    EXPECT_EQ(names(0x16), (std::vector<std::string>{"DATA", "DIRLINK", "FILELINK", "REAL"}));
+    DosDirEntry e;
+    ASSERT_EQ(dos_fcb_search_first("DIRLINK    ", 0x10, e), DOS_OK);
+    EXPECT_EQ(e.attr & ATTR_DIRECTORY, ATTR_DIRECTORY);
+    ASSERT_EQ(dos_fcb_search_first("FILELINK   ", 0x00, e), DOS_OK);
+    EXPECT_EQ(e.size, 5u);
+    EXPECT_EQ(dos_is_link("FILELINK"), 1);
+    EXPECT_EQ(dos_is_link("DATA"), 0);
+    int h;
+    EXPECT_EQ(dos_open("DANGLING", 0, h), DOSERR_FILE_NOT_FOUND);
+    EXPECT_EQ(dos_open("FIFO", 0, h), DOSERR_FILE_NOT_FOUND);
+    // Removing links removes only the links.
+    EXPECT_EQ(dos_delete("FILELINK"), DOS_OK);
+    EXPECT_EQ(dos_rmdir("DIRLINK"), DOS_OK);
+    EXPECT_TRUE(exists(host("data")));
+    EXPECT_TRUE(exists(host("real")));
+    EXPECT_FALSE(exists(host("filelink")));
+    EXPECT_FALSE(exists(host("dirlink")));
+}
+
+TEST_F(PlatformFs, SizesOfDirectoriesAndHugeFiles) {
+    make_dir(host("dir"));
+    int fd = open(host("huge").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t(5) << 30), 0);   // sparse, 5 GiB
+    close(fd);
+    DosDirEntry e;
+    ASSERT_EQ(dos_find_first("HUGE", 0, e), DOS_OK);
+    EXPECT_EQ(e.size, 0xFFFFFFFFu);
+    ASSERT_EQ(dos_find_first("DIR", 0x10, e), DOS_OK);
+    EXPECT_EQ(e.size, 0u);
+}
+
+TEST_F(PlatformFs, FindFirstWithWildcardsExactNamesAndDots) {
+    put("one.txt");
+    put("two.txt");
+    put("three.doc");
+    put("Long Name.txt");
+    make_dir(host("sub"));
+    DosDirEntry e;
+    std::vector<std::string> found;
+    for (int rc = dos_find_first("*.TXT", 0, e); rc == DOS_OK; rc = dos_find_next(e))
+        found.push_back(e.name);
+    EXPECT_EQ(found, (std::vector<std::string>{"LONGNA~1.TXT", "ONE.TXT", "TWO.TXT"}));
+    ASSERT_EQ(dos_find_first("long name.txt", 0, e), DOS_OK);
+    EXPECT_STREQ(e.name, "LONGNA~1.TXT");
+    EXPECT_EQ(dos_find_next(e), DOSERR_NO_MORE_FILES);
+    EXPECT_NE(dos_find_first("SUB", 0, e), DOS_OK);   // a directory needs 10h
+    ASSERT_EQ(dos_find_first("sub", 0x10, e), DOS_OK);
+    EXPECT_EQ(e.attr, ATTR_DIRECTORY);
+    ASSERT_EQ(dos_find_first("SUB\\..", 0x10, e), DOS_OK);
+    EXPECT_STREQ(e.name, "..");
+    EXPECT_NE(dos_find_first("..", 0x10, e), DOS_OK);   // the root has none
+    EXPECT_EQ(dos_find_first("MISSING\\*.*", 0x16, e), DOSERR_PATH_NOT_FOUND);
+    EXPECT_EQ(dos_find_first("*.XYZ", 0x16, e), DOSERR_NO_MORE_FILES);
+}
+
+TEST_F(PlatformFs, FcbDeleteKeepsReadOnlyFilesAndRemovesLinksAsLinks) {
+    put("keep.txt");
+    put("target.txt", "t");
+    make_dir(host("sub"));
+    put("sub/a");
+    put("sub/.hidden");
+    put("sub/ro");
+    ASSERT_EQ(chmod(host("sub/ro").c_str(), 0444), 0);
+    make_dir(host("sub/inner"));
+    ASSERT_EQ(symlink("../target.txt", host("sub/link").c_str()), 0);
+    ASSERT_EQ(dos_change_dir("SUB"), DOS_OK);
+    EXPECT_EQ(dos_fcb_delete(ALL, 0x06), DOS_OK);
+    EXPECT_FALSE(exists(host("sub/a")));
+    EXPECT_FALSE(exists(host("sub/.hidden")));
+    EXPECT_FALSE(exists(host("sub/link")));
+    EXPECT_TRUE(exists(host("sub/ro")));
+    EXPECT_TRUE(exists(host("sub/inner")));
+    EXPECT_TRUE(exists(host("target.txt")));
+    EXPECT_TRUE(exists(host("keep.txt")));
+    EXPECT_EQ(dos_fcb_delete(ALL, 0x06), DOSERR_FILE_NOT_FOUND);
+    // Without 02h a hidden file stays.
+    put("sub/.again");
+    EXPECT_EQ(dos_fcb_delete(ALL, 0x00), DOSERR_FILE_NOT_FOUND);
+    EXPECT_TRUE(exists(host("sub/.again")));
+}
+
+// ---- Attributes ------------------------------------------------------------------
+
+TEST_F(PlatformFs, ReadOnlyIsTheOwnerWriteBit) {
+    put("file");
+    ASSERT_EQ(chmod(host("file").c_str(), 0664), 0);
+    EXPECT_EQ(attr_of("FILE"), ATTR_ARCHIVE);
+    EXPECT_EQ(dos_set_attr("FILE", ATTR_READ_ONLY | ATTR_ARCHIVE), DOS_OK);
+    struct stat st;
+    ASSERT_EQ(stat(host("file").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(attr_of("FILE"), ATTR_READ_ONLY | ATTR_ARCHIVE);
+    // DOS refuses to write or delete a read-only file, even for root.
+    int h;
+    EXPECT_EQ(dos_open("FILE", 1, h), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(dos_create("FILE", 0, h), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(dos_delete("FILE"), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(dos_open("FILE", 0, h), DOS_OK);
+    dos_close(h);
+    EXPECT_EQ(dos_set_attr("FILE", ATTR_ARCHIVE), DOS_OK);
+    ASSERT_EQ(stat(host("file").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(dos_delete("FILE"), DOS_OK);
+}
+
+TEST_F(PlatformFs, HiddenSystemArchiveRoundTripThroughTheExtendedAttribute) {
+    put("file");
+    put(".profile");
+    make_dir(host("dir"));
+    EXPECT_EQ(attr_of("PROFIL~1"), ATTR_HIDDEN | ATTR_ARCHIVE);   // defaults without the attribute
+    EXPECT_EQ(attr_of("DIR"), ATTR_DIRECTORY);
+    EXPECT_EQ(xattr_text(host("file")), "");
+    EXPECT_EQ(dos_set_attr("FILE", ATTR_HIDDEN | ATTR_SYSTEM), DOS_OK);
+    EXPECT_EQ(xattr_text(host("file")), "0x6");
+    EXPECT_EQ(attr_of("FILE"), ATTR_HIDDEN | ATTR_SYSTEM);
+    EXPECT_EQ(dos_set_attr("DIR", ATTR_HIDDEN), DOS_OK);
+    EXPECT_EQ(xattr_text(host("dir")), "0x12");
+    EXPECT_EQ(attr_of("DIR"), ATTR_DIRECTORY | ATTR_HIDDEN);
+    EXPECT_EQ(dos_set_attr("PROFIL~1", ATTR_ARCHIVE), DOS_OK);
+    EXPECT_EQ(attr_of("PROFIL~1"), ATTR_ARCHIVE);
+    // Samba's binary record starts with the same text and its terminator.
+    const char blob[] = "0x21\0\0\4\0\4\0\0\0\x11";
+    ASSERT_EQ(setxattr(host("file").c_str(), "user.DOSATTRIB", blob, sizeof blob, 0), 0);
+    EXPECT_EQ(attr_of("FILE"), ATTR_ARCHIVE);   // 0x01 there is not the read-only bit
+}
+
+TEST_F(PlatformFs, RefusedExtendedAttributesAllowOnlyTheDefaults) {
+    put("file");
+    put(".dot");
+    platform_test_refuse_xattrs(true);
+    EXPECT_EQ(dos_set_attr("FILE", ATTR_ARCHIVE), DOS_OK);
+    EXPECT_EQ(dos_set_attr("FILE", ATTR_ARCHIVE | ATTR_READ_ONLY), DOS_OK);
+    EXPECT_EQ(dos_set_attr("FILE", ATTR_HIDDEN | ATTR_ARCHIVE), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(dos_set_attr("FILE", 0), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(attr_of("FILE"), ATTR_READ_ONLY | ATTR_ARCHIVE);
+    EXPECT_EQ(dos_set_attr("DOT~1", ATTR_HIDDEN | ATTR_ARCHIVE), DOS_OK);
+    EXPECT_EQ(dos_set_attr("DOT~1", ATTR_ARCHIVE), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(xattr_text(host("file")), "");
+}
+
+TEST_F(PlatformFs, CreatingAndWritingSetArchive) {
+    int h;
+    ASSERT_EQ(dos_create("NEW.TXT", 0, h), DOS_OK);
+    dos_close(h);
+    EXPECT_EQ(attr_of("NEW.TXT"), ATTR_ARCHIVE);
+    ASSERT_EQ(dos_create("HID.TXT", ATTR_HIDDEN | ATTR_READ_ONLY, h), DOS_OK);
+    EXPECT_EQ(dos_write(h, "abc", 3), 3);   // the handle stays writable
+    dos_close(h);
+    EXPECT_EQ(attr_of("HID.TXT"), ATTR_HIDDEN | ATTR_READ_ONLY | ATTR_ARCHIVE);
+    ASSERT_EQ(dos_set_attr("NEW.TXT", ATTR_SYSTEM), DOS_OK);
+    ASSERT_EQ(dos_open("NEW.TXT", 2, h), DOS_OK);
+    EXPECT_EQ(attr_of("NEW.TXT"), ATTR_SYSTEM);   // opening alone changes nothing
+    EXPECT_EQ(dos_write(h, "x", 1), 1);
+    dos_close(h);
+    EXPECT_EQ(attr_of("NEW.TXT"), ATTR_SYSTEM | ATTR_ARCHIVE);
+}
+
+// ---- Files ---------------------------------------------------------------------
+
+TEST_F(PlatformFs, CreateCutsNewNamesToLowerCaseDosForm) {
+    put("README.txt", "old contents");
+    struct Case {
+        const char* typed;
+        const char* host;
+    } cases[] = {
+        {"LongFileName.Text", "longfile.tex"},
+        {"Mixed.C", "mixed.c"},
+        {"two.dots.here", "two.dot"},
+        {"with blank.txt", "with"},
+    };
+    for (const Case& c : cases) {
+        int h;
+        ASSERT_EQ(dos_create(c.typed, 0, h), DOS_OK) << c.typed;
+        dos_close(h);
+        EXPECT_TRUE(exists(host(c.host))) << c.typed;
+    }
+    // An existing entry is found in any case and cut to length 0.
+    int h;
+    ASSERT_EQ(dos_create("readme.TXT", 0, h), DOS_OK);
+    dos_close(h);
+    EXPECT_EQ(test_support::read_file(host("README.txt")), "");
+    EXPECT_FALSE(exists(host("readme.txt")));
+    for (const char* bad : {"a*b", "a?c", "x|y", "q\"", "<in>", "a+b", "semi;colon", "", ".ext"})
+        EXPECT_NE(dos_create(bad, 0, h), DOS_OK) << bad;
+    EXPECT_NE(dos_mkdir("bad=name"), DOS_OK);
+}
+
+TEST_F(PlatformFs, CreateCopyKeepsTheSourceHostName) {
+    make_dir(host("dest"));
+    put("Annual Report.docx", "data");
+    int h;
+    ASSERT_EQ(dos_create_copy("DEST\\ANNUAL~1.DOC", "ANNUAL~1.DOC", 0, h), DOS_OK);
+    dos_close(h);
+    EXPECT_TRUE(exists(host("dest/Annual Report.docx")));
+    // A name the user typed instead is cut as usual.
+    ASSERT_EQ(dos_create_copy("DEST\\OTHER.DOC", "ANNUAL~1.DOC", 0, h), DOS_OK);
+    dos_close(h);
+    EXPECT_TRUE(exists(host("dest/other.doc")));
+}
+
+TEST_F(PlatformFs, RenameNeverReplaces) {
+    put("a.txt", "A");
+    put("B.TXT", "B");
+    put("Long Target Name.txt", "L");
+    EXPECT_EQ(dos_rename("A.TXT", "b.txt"), DOSERR_ACCESS_DENIED);          // case-insensitive
+    EXPECT_EQ(dos_rename("A.TXT", "LONGTA~1.TXT"), DOSERR_ACCESS_DENIED);   // an alias
+    EXPECT_EQ(dos_rename("A.TXT", "A.TXT"), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(test_support::read_file(host("B.TXT")), "B");
+    EXPECT_EQ(test_support::read_file(host("Long Target Name.txt")), "L");
+    EXPECT_EQ(dos_rename("A.TXT", "NewName1.Text"), DOS_OK);
+    EXPECT_EQ(test_support::read_file(host("newname1.tex")), "A");
+    EXPECT_FALSE(exists(host("a.txt")));
+    make_dir(host("sub"));
+    EXPECT_EQ(dos_rename("NEWNAME1.TEX", "SUB\\MOVED"), DOS_OK);
+    EXPECT_TRUE(exists(host("sub/moved")));
+    EXPECT_EQ(dos_rename("MISSING", "X"), DOSERR_FILE_NOT_FOUND);
+}
+
+TEST_F(PlatformFs, RenameRefusesAnotherDriveLetterOnTheSameHostTree) {
+    setenv("TOLVANE_DRIVE_D", root_.c_str(), 1);
+    reinit();
+    put("a.txt", "A");
+    EXPECT_EQ(dos_rename("C:A.TXT", "D:\\B.TXT"), DOSERR_NOT_SAME_DEVICE);
+    EXPECT_EQ(dos_rename("D:A.TXT", "B.TXT"), DOSERR_NOT_SAME_DEVICE);   // B.TXT is on C:
+    EXPECT_EQ(dos_rename("D:A.TXT", "D:B.TXT"), DOS_OK);
+    EXPECT_TRUE(exists(host("b.txt")));
+}
+
+TEST_F(PlatformFs, CapacityGivesShortWritesAndFreeSpace) {
+    setenv("TOLVANE_DRIVE_C_SIZE", "10K", 1);
+    reinit();
+    put("old", std::string(4096, 'o'));
+    EXPECT_EQ(dos_free_space_bytes(2), 6144u);
+    EXPECT_EQ(dos_free_space_k(2), 6u);
+    int h;
+    ASSERT_EQ(dos_create("NEW", 0, h), DOS_OK);
+    std::string block(8192, 'n');
+    EXPECT_EQ(dos_write(h, block.data(), block.size()), 6144);
+    EXPECT_EQ(dos_write(h, block.data(), 1), 0);
+    // Rewriting bytes the file already has takes no room.
+    ASSERT_EQ(dos_seek(h, 0, 0), 0);
+    EXPECT_EQ(dos_write(h, block.data(), 100), 100);
+    dos_close(h);
+    EXPECT_EQ(dos_free_space_bytes(2), 0u);
+    EXPECT_EQ(dos_delete("OLD"), DOS_OK);
+    ASSERT_EQ(dos_open("NEW", 1, h), DOS_OK);
+    ASSERT_EQ(dos_seek(h, 0, 2), 6144);
+    EXPECT_EQ(dos_write(h, block.data(), 5000), 4096);
+    dos_close(h);
+    EXPECT_EQ(dos_free_space_bytes(2), 0u);
+}
+
+TEST_F(PlatformFs, MkdirAndRmdirFollowDosRules) {
+    EXPECT_EQ(dos_mkdir("NewDirectory"), DOS_OK);
+    EXPECT_TRUE(exists(host("newdirec")));
+    EXPECT_EQ(dos_mkdir("NEWDIREC"), DOSERR_ACCESS_DENIED);
+    put("newdirec/file");
+    EXPECT_EQ(dos_rmdir("NEWDIREC"), DOSERR_ACCESS_DENIED);   // not empty
+    ASSERT_EQ(unlink(host("newdirec/file").c_str()), 0);
+    ASSERT_EQ(dos_change_dir("NEWDIREC"), DOS_OK);
+    EXPECT_EQ(dos_rmdir("\\NEWDIREC"), DOSERR_ACCESS_DENIED);   // the current directory
+    ASSERT_EQ(dos_change_dir(".."), DOS_OK);
+    EXPECT_EQ(dos_rmdir("NEWDIREC"), DOS_OK);
+    EXPECT_FALSE(exists(host("newdirec")));
+    EXPECT_NE(dos_rmdir("\\"), DOS_OK);
+}
+
+TEST_F(PlatformFs, FileTimesAreSetAndCopied) {
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    put("src", "s");
+    put("dst", "d");
+    int src, dst;
+    ASSERT_EQ(dos_open("SRC", 2, src), DOS_OK);
+    ASSERT_EQ(dos_open("DST", 2, dst), DOS_OK);
+    const uint16_t date = uint16_t((7 << 9) | (6 << 5) | 15);   // 15 June 1987
+    const uint16_t time = uint16_t((13 << 11) | (5 << 5) | 21);  // 13:05:42
+    ASSERT_EQ(dos_set_file_time(src, time, date), DOS_OK);
+    uint16_t t = 0, d = 0;
+    ASSERT_EQ(dos_get_file_time(src, t, d), DOS_OK);
+    EXPECT_EQ(t, time);
+    EXPECT_EQ(d, date);
+    struct stat st;
+    ASSERT_EQ(stat(host("src").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, 550760742);
+    timespec exact[2] = {{1000, 0}, {1234567890, 123456789}};
+    int fd = open(host("src").c_str(), O_RDONLY);
+    ASSERT_EQ(futimens(fd, exact), 0);
+    close(fd);
+    ASSERT_EQ(dos_copy_file_time(src, dst), DOS_OK);
+    dos_close(src);
+    dos_close(dst);
+    ASSERT_EQ(stat(host("dst").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+    unsetenv("TZ");
+    tzset();
+}
+
+TEST_F(PlatformFs, SameFileComparesDeviceAndInode) {
+    make_dir(host("sub"));
+    put("sub/Long File Name.txt");
+    put("other.txt");
+    ASSERT_EQ(link(host("other.txt").c_str(), host("hard.txt").c_str()), 0);
+    EXPECT_EQ(dos_same_file("SUB\\LONGFI~1.TXT", "\\sub\\long file name.TXT"), 1);
+    EXPECT_EQ(dos_same_file("OTHER.TXT", "HARD.TXT"), 1);
+    EXPECT_EQ(dos_same_file("OTHER.TXT", "SUB\\LONGFI~1.TXT"), 0);
+    EXPECT_EQ(dos_same_file("SUB\\..", "\\"), 1);
+    EXPECT_EQ(dos_same_file("MISSING", "MISSING"), 0);
+    int h;
+    ASSERT_EQ(dos_open("HARD.TXT", 0, h), DOS_OK);
+    EXPECT_EQ(dos_same_file_handle(h, "OTHER.TXT"), 1);
+    EXPECT_EQ(dos_same_file_handle(h, "SUB\\LONGFI~1.TXT"), 0);
+    dos_close(h);
+}
+
+TEST_F(PlatformFs, LinksOutOfTheDriveAreNoWayOutForWrites) {
+    std::string outside = scratch_.file("outside");
+    make_dir(outside);
+    test_support::write_file(outside + "/victim", "precious");
+    ASSERT_EQ(symlink(outside.c_str(), host("out").c_str()), 0);
+    ASSERT_EQ(symlink((outside + "/victim").c_str(), host("victim").c_str()), 0);
+    ASSERT_EQ(symlink((outside + "/planted").c_str(), host("planted").c_str()), 0);
+    int h;
+    EXPECT_EQ(read_dos("OUT\\VICTIM"), "precious");   // reading is allowed
+    EXPECT_EQ(dos_create("OUT\\NEW", 0, h), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(dos_create("VICTIM", 0, h), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(dos_open("VICTIM", 1, h), DOSERR_ACCESS_DENIED);
+    EXPECT_NE(dos_create("PLANTED", 0, h), DOS_OK);   // a dangling link is not followed
+    EXPECT_EQ(dos_mkdir("OUT\\DIR"), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(dos_delete("OUT\\VICTIM"), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(test_support::read_file(outside + "/victim"), "precious");
+    EXPECT_FALSE(exists(outside + "/new"));
+    EXPECT_FALSE(exists(outside + "/planted"));
+    EXPECT_FALSE(exists(outside + "/dir"));
+}
+
+TEST_F(PlatformFs, HandlesAreSmallNumbersAndRunOut) {
+    put("f");
+    std::vector<int> open_handles;
+    int h = -1, rc;
+    while ((rc = dos_open("F", 0, h)) == DOS_OK)
+        open_handles.push_back(h);
+    EXPECT_EQ(rc, DOSERR_TOO_MANY_FILES);
+    ASSERT_FALSE(open_handles.empty());
+    EXPECT_EQ(open_handles.front(), 5);
+    dos_close_all_except(open_handles[1]);
+    EXPECT_EQ(dos_close(open_handles[0]), DOSERR_INVALID_HANDLE);
+    EXPECT_EQ(dos_close(open_handles[1]), DOS_OK);
+    EXPECT_EQ(dos_read(open_handles[1], &h, 1), -1);
+}
+
+TEST_F(PlatformFs, SigtermRemovesTheRegisteredPartialFile) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::string error;
+        if (platform_init(error) != 0)
+            _exit(10);
+        int h;
+        if (dos_create("PART.DAT", 0, h) != DOS_OK || dos_write(h, "half", 4) != 4)
+            _exit(11);
+        dos_register_partial("PART.DAT");
+        raise(SIGTERM);
+        _exit(12);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_FALSE(exists(host("part.dat")));
+
+    // Unregistered, the finished file stays.
+    pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::string error;
+        int h;
+        if (platform_init(error) != 0 || dos_create("DONE.DAT", 0, h) != DOS_OK)
+            _exit(10);
+        dos_register_partial("DONE.DAT");
+        dos_unregister_partial();
+        raise(SIGTERM);
+        _exit(12);
+    }
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(exists(host("done.dat")));
+}
+
+}  // namespace
