@@ -96,34 +96,33 @@ void keep_position_in_list() {
     if (current_pos >= entry_count) current_pos = 0;
 }
 
-// The loop's whole command vocabulary; a null handler is a key whose
-// command this build does not have.
+// The loop's whole command vocabulary.
 const KeyAction key_table[] = {
     {KEY_CR, next_entry_key, false},
     {' ', next_entry_key, false},
     {'!', shell_key, false},
-    {'.', nullptr, false},
+    {'.', new_directory_command, false},
     {'?', help_key, false},
     {'A', retag_key, false},
     {'B', previous_entry_key, false},
     {'C', copy_command, false},
-    {'D', nullptr, true},
-    {'E', nullptr, true},
-    {'F', nullptr, false},
+    {'D', delete_command, true},
+    {'E', erase_command, true},
+    {'F', find_command, false},
     {'I', timestamps_key, false},
     {'J', jump_key, false},
     {'L', log_key, true},
     {'M', mass_copy_command, false},
-    {'P', nullptr, false},
+    {'P', print_command, false},
     {'Q', squeeze_command, true},
-    {'R', nullptr, false},
+    {'R', rename_command, false},
     {'S', space_key, false},
     {'T', tag_key, false},
     {'U', untag_key, false},
-    {'V', nullptr, false},
+    {'V', view_command, false},
     {'W', wildcard_key, false},
     {'X', exit_key, false},
-    {'Y', nullptr, true},
+    {'Y', attributes_command, true},
     {'Z', zoom_command, false},
 };
 
@@ -243,7 +242,7 @@ int dispatch_command(FileEntry& entry) {
     if (zoom_mode != 0 && key == 'Z') return 1;
 
     const KeyAction* action = find_action(key);
-    if (action == nullptr || action->handler == nullptr) return 0;
+    if (action == nullptr) return 0;
     if (action->refused_in_zoom && zoom_mode != 0) return 0;
     action->handler(entry);
     if (key == 'D' || key == 'E') keep_position_in_list();
