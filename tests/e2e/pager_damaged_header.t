@@ -11,3 +11,20 @@ TOLVANE_DOS_MEMORY=64
 % keys
 V V
 % screen
+
+TOLVANE 3 - Version 1.020  09/13/87
+
+Current directory is C:\\
+Drive C:????????.???   4K in 2 files. 10239K free.
+
+   1. C:LONG    .SQ       2K : V
+Press ^S to pause, ^X to abort, L for line, any key to go to next screen
+v\x7fABnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn
+TAIL
+
+   1. C:LONG    .SQ       2K :  
+   2. C:NODES0  .SQ       2K : V
+Press ^S to pause, ^X to abort, L for line, any key to go to next screen
+v\x7fckNAME.TXT\x00\x00\x00rest of file
+
+   2. C:NODES0  .SQ       2K : 

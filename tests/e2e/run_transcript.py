@@ -15,6 +15,8 @@ A transcript file has sections, each starting with a line "% name":
   % screen    the exact output, in the escaped notation
   % status    expected exit status (default 0)
   % check     bash script run in the drive's root afterwards; must exit 0
+  % needs     peer programs the setup uses (e.g. arc); when one is missing the
+              test is skipped (exit 77), or fails when CI=true
 
 Escaped notation: \\a bell, \\r carriage return, \\e escape, \\t tab,
 \\b backspace, \\xNN any byte, \\\\ a backslash, \\n a line feed among keys.
@@ -92,6 +94,14 @@ def main():
     args = [a for a in sys.argv[1:] if a != "--update"]
     binary, transcript = os.path.abspath(args[0]), args[1]
     t = parse(transcript)
+    import shutil
+    for tool in t.get("needs", "").split():
+        if shutil.which(tool) is None:
+            if os.environ.get("CI") == "true":
+                print("%s is required when CI=true" % tool)
+                return 1
+            print("%s missing: skipped" % tool)
+            return 77
     with tempfile.TemporaryDirectory(prefix="tolvane-e2e-") as root:
         os.makedirs(os.path.join(root, "c"))
         env = {

@@ -256,7 +256,7 @@ TEST(ArcLzw, CodesBeyondTheNextFreeOneEndTheData) {
         const char* decoded;
     } cases[] = {
         {"two past the next free code", {'A', 'B', 259}, "AB"},
-        {"far beyond the table", {'A', 'B', 'C', 5000}, "ABC"},
+        {"largest nine-bit code", {'A', 'B', 'C', 511}, "ABC"},
         {"string code right after a clear", {'A', 'B', 256, 257}, "AB"},
         {"first code is no single byte", {300, 'A'}, ""},
     };

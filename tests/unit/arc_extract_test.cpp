@@ -315,6 +315,7 @@ TEST_F(ArcFiles, FullDiskEndsTheExtractionWithoutAMessage) {
 struct Damage {
     const char* what;
     Member member;
+    Bytes original;      // what the member would have held
     std::string messages;
 };
 
@@ -334,17 +335,20 @@ TEST_F(ArcFiles, DamagedMembersEndWithTheirMessage) {
     const Member m9 = make_member("M9.TXT", 9, text);
     Bytes width13 = m8.packed;
     width13[0] = 13;
-    Bytes undefined = arc_test::pack_codes({'A', 'B', 'C', 700}, 13);
+    const Bytes abcd = bytes_of("ABCD");
+    const Member undefined = with_packed(make_member("U.TXT", 9, abcd), arc_test::pack_codes({'A', 'B', 'C', 400}, 13));
+    const Member loop = with_packed(make_member("L.TXT", 9, abcd), arc_test::pack_codes({'A', 'B', 256, 'C', 259}, 13));
     const std::vector<Damage> cases = {
-        {"method 9 cut short", cut(m9, m9.packed.size() / 2), crc_failed},
-        {"method 8 cut short", cut(m8, m8.packed.size() / 3), crc_failed},
-        {"method 5 cut short", cut(make_member("M5.TXT", 5, text), 100), crc_failed},
-        {"method 7 cut short", cut(make_member("M7.TXT", 7, text), 101), crc_failed},
-        {"method 3 cut short", cut(make_member("M3.TXT", 3, text), 1000), crc_failed},
-        {"code not yet defined", with_packed(m9, undefined), crc_failed},
-        {"method 8 packed with 13 bits", with_packed(m8, width13),
+        {"method 9 cut short", cut(m9, m9.packed.size() / 2), text, crc_failed},
+        {"method 8 cut short", cut(m8, m8.packed.size() / 3), text, crc_failed},
+        {"method 5 cut short", cut(make_member("M5.TXT", 5, text), 100), text, crc_failed},
+        {"method 7 cut short", cut(make_member("M7.TXT", 7, text), 101), text, crc_failed},
+        {"method 3 cut short", cut(make_member("M3.TXT", 3, text), 1000), text, crc_failed},
+        {"code not yet defined", undefined, abcd, crc_failed},
+        {"code past the first free one after a clear", loop, abcd, crc_failed},
+        {"method 8 packed with 13 bits", with_packed(m8, width13), text,
          "\a\nFile packed with 13 bits, I can only handle 12\n" + crc_failed},
-        {"method 8 empty", with_packed(m8, {}), "\a\nFile packed with -1 bits, I can only handle 12\n" + crc_failed},
+        {"method 8 empty", with_packed(m8, {}), text, "\a\nFile packed with -1 bits, I can only handle 12\n" + crc_failed},
     };
     for (const Damage& d : cases) {
         put("bad.arc", arc_test::archive_of({d.member}));
@@ -353,13 +357,47 @@ TEST_F(ArcFiles, DamagedMembersEndWithTheirMessage) {
         const arc_test::Extracted x = extract(entries[0]);
         EXPECT_EQ(x.result, 0) << d.what;
         EXPECT_EQ(x.messages, d.messages) << d.what;
-        EXPECT_LT(x.bytes.size(), text.size()) << d.what;
-        EXPECT_TRUE(std::equal(x.bytes.begin(), x.bytes.end(), text.begin())) << d.what;
+        EXPECT_LT(x.bytes.size(), d.original.size()) << d.what;
+        EXPECT_TRUE(std::equal(x.bytes.begin(), x.bytes.end(), d.original.begin())) << d.what;
         // Viewing never checks the CRC.
         const Bytes seen = view(entries[0]);
-        EXPECT_TRUE(std::equal(seen.begin(), seen.end(), text.begin())) << d.what;
-        const std::string shown = messages();
-        EXPECT_EQ(shown.find("CRC"), std::string::npos) << d.what;
+        EXPECT_TRUE(seen == x.bytes) << d.what;
+        EXPECT_EQ(messages().find("CRC"), std::string::npos) << d.what;
+    }
+}
+
+// Node 0 holds 'A' (branch 0) and the end symbol (branch 1).
+Member squeezed_a(uint32_t length, uint8_t bits) {
+    Member m;
+    m.name = "A.TXT";
+    m.method = 4;
+    m.packed = {0x01, 0x00, 0xBE, 0xFF, 0xFF, 0xFE, bits};
+    m.length = length;
+    m.crc = arc_test::crc16_of(Bytes(5, 'A'));
+    return m;
+}
+
+TEST_F(ArcFiles, SqueezedMemberEndsAtItsLength) {
+    struct Case {
+        const char* what;
+        Member member;
+        size_t extracted;
+        std::string messages;
+    } cases[] = {
+        {"end symbol after five codes", squeezed_a(5, 0x20), 5, ""},
+        // The last byte of the stream, which held the end symbol, was lost:
+        // the zero bits that remain would read as three more 'A'.
+        {"end symbol lost", squeezed_a(5, 0x00), 5, ""},
+        {"length field too short", squeezed_a(3, 0x20), 3, crc_failed},
+    };
+    for (const Case& c : cases) {
+        put("sq.arc", arc_test::archive_of({c.member}));
+        const std::vector<FileEntry> entries = open_archive("SQ.ARC");
+        ASSERT_EQ(entries.size(), 1u) << c.what;
+        const arc_test::Extracted x = extract(entries[0]);
+        EXPECT_EQ(x.bytes, Bytes(c.extracted, 'A')) << c.what;
+        EXPECT_EQ(x.messages, c.messages) << c.what;
+        EXPECT_EQ(view(entries[0]), Bytes(c.extracted, 'A')) << c.what;
     }
 }
 
@@ -403,9 +441,12 @@ TEST_F(ArcFiles, SqueezedMemberCutShortNeverReadsTheNextMember) {
     ASSERT_EQ(entries.size(), 2u);
     const arc_test::Extracted x = extract(entries[0]);
     EXPECT_EQ(x.messages, crc_failed);
-    EXPECT_LT(x.bytes.size(), skewed.size());
+    // Zeros read from the next member would decode to a long run and reach
+    // the member's length; the last refill may add a few stray bytes.
+    EXPECT_LT(x.bytes.size(), skewed.size() * 3 / 4);
     EXPECT_GT(x.bytes.size(), skewed.size() / 4);
-    EXPECT_TRUE(std::equal(x.bytes.begin(), x.bytes.end(), skewed.begin()));
+    const size_t stray = 16;
+    EXPECT_TRUE(std::equal(x.bytes.begin(), x.bytes.end() - stray, skewed.begin()));
     EXPECT_EQ(member_remaining, 0u);
 }
 

@@ -155,6 +155,7 @@ Bytes pack_codes(const std::vector<int>& codes, int max_width) {
             clear_pending = false;
         }
         if (group_codes == 8) end_group(false);
+        if (code < 0 || code >= (1 << width)) throw std::invalid_argument("code wider than its group");
         bit_buffer |= static_cast<uint32_t>(code) << bits;
         bits += width;
         while (bits >= 8) {

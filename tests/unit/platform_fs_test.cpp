@@ -470,6 +470,13 @@ TEST_F(PlatformFs, RenameNeverReplaces) {
     EXPECT_EQ(dos_rename("NEWNAME1.TEX", "SUB\\MOVED"), DOS_OK);
     EXPECT_TRUE(exists(host("sub/moved")));
     EXPECT_EQ(dos_rename("MISSING", "X"), DOSERR_FILE_NOT_FOUND);
+    // An entry DOS does not list (a FIFO) is still never replaced.
+    ASSERT_EQ(mkfifo(host("pipe").c_str(), 0644), 0);
+    EXPECT_EQ(dos_rename("B.TXT", "PIPE"), DOSERR_ACCESS_DENIED);
+    struct stat st;
+    ASSERT_EQ(lstat(host("pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(test_support::read_file(host("B.TXT")), "B");
 }
 
 TEST_F(PlatformFs, RenameRefusesAnotherDriveLetterOnTheSameHostTree) {

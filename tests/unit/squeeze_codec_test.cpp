@@ -208,8 +208,8 @@ TEST_F(SqueezeCodec, CountsSaturateAndTheEstimateUsesTheDivisor) {
     std::string data;
     for (int i = 0; i < 70000; ++i) data += "AB";
     const std::string file = squeeze_bytes(data, "AB.DAT");
-    EXPECT_EQ(sq.node['A'].weight, 21845);
-    EXPECT_EQ(sq.node['B'].weight, 21845);
+    EXPECT_EQ(sq.node[0x41].weight, 21845);
+    EXPECT_EQ(sq.node[0x42].weight, 21845);
     EXPECT_EQ(sq.node[SQ_END].weight, 1);
     EXPECT_EQ(estimate_, (160 + 21845 * 3 * 2 + 32 + 21845 * 3 * 1 + 32 + 1 * 3 * 2 + 32) / 8);
     const Decoded back = unsqueeze_bytes(file);

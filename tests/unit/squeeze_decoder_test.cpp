@@ -160,6 +160,13 @@ TEST_F(SqueezeDecoder, ChildOutsideTheTableEndsTheData) {
         EXPECT_EQ(back.bytes, "AAA") << bad;
         EXPECT_EQ(back.result, 0) << bad;
     }
+    // Within the room of the table but beyond the stored nodes: node 5 is
+    // never read (it holds 'Z' leaves here).
+    for (const int bad : {3, 5, 256}) {
+        const Nodes nodes = {{1, bad}, {leaf('A'), leaf(SQ_END)}, {leaf('B'), leaf('B')}};
+        const Decoded back = unsqueeze_bytes(sq_file('A', "D", nodes, pack_bits("00100000")), 0, 'Z');
+        EXPECT_EQ(back.bytes, "A") << bad;
+    }
     // The checksum then tells that data is missing.
     const Nodes nodes = {{1, leaf('B')}, {leaf('A'), 9}};
     const Decoded back = unsqueeze_bytes(sq_file('A' + 'B' + 'A', "D", nodes, pack_bits("00101")));

@@ -100,7 +100,7 @@ std::string SqueezeFiles::squeeze_bytes(const std::string& data, const char* nam
     return test_support::read_file(host_file(c_dir(), "OUT.SQ"));
 }
 
-Decoded SqueezeFiles::unsqueeze_bytes(const std::string& file, unsigned area) {
+Decoded SqueezeFiles::unsqueeze_bytes(const std::string& file, unsigned area, int fill_symbol) {
     if (area == 0) area = memory_buffer_size / 2;
     put_c("in.sq", file);
     Decoded decoded;
@@ -113,6 +113,8 @@ Decoded SqueezeFiles::unsqueeze_bytes(const std::string& file, unsigned area) {
     out_end = static_cast<uint16_t>(2 * area);
     SqHeader header;
     SqHeaderInfo info;
+    if (fill_symbol >= 0)
+        for (SqNode& node : header.nodes) node.left = node.right = static_cast<int16_t>(~fill_symbol);
     decoded.header = sq_read_header(&header, &info);
     if (decoded.header == 0) {
         decoded.name = info.name;

@@ -50,8 +50,10 @@ protected:
     std::string squeeze_bytes(const std::string& data, const char* name, unsigned area = 0,
                               int* encode_result = nullptr);
     // The decoder alone over the bytes of a squeezed file, with input and
-    // output areas of `area` bytes.
-    Decoded unsqueeze_bytes(const std::string& file, unsigned area = 0);
+    // output areas of `area` bytes. With `fill_symbol` set, every slot of
+    // the header's table holds that symbol's leaf before the read, so a
+    // decoder that strays beyond the stored nodes shows it.
+    Decoded unsqueeze_bytes(const std::string& file, unsigned area = 0, int fill_symbol = -1);
 
     long estimate_ = -1;    // sq_analyze's result in the last squeeze_bytes
     test_support::ScratchDir scratch_;

@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""The tree search on a real terminal, driven through tmux.
+
+Usage: find_tty_test.py path/to/tolvane
+
+Scripted input never has a key waiting at a poll, so the keys that act
+while a search runs can only be shown on a terminal:
+
+  1. Esc typed ahead of a search ends it before the first directory:
+     "--Aborted--", no totals.
+  2. A search of a big tree stops at its first pause; a key lets it go on
+     and an Esc right behind it ends it before the next match:
+     "--Aborted--", no totals.
+  3. Ctrl-S right after a pause holds the output until a key comes;
+     Ctrl-X at the next pause ends the search without a message.
+  4. After all that a search runs to its totals line.
+"""
+
+import os
+import sys
+import time
+
+from tty_support import Terminal, check
+
+DIRECTORIES = 200
+FILES_PER_DIRECTORY = 25
+
+
+def make_tree(drive):
+    os.makedirs(os.path.join(drive, "many"))
+    for i in range(1, 51):
+        open(os.path.join(drive, "many", "m%02d.txt" % i), "w").write("x")
+    for d in range(DIRECTORIES):
+        top = os.path.join(drive, "big", "d%03d" % d)
+        os.makedirs(top)
+        for f in range(FILES_PER_DIRECTORY):
+            open(os.path.join(top, "f%02d.txt" % f), "w").write("x")
+
+
+def history(term):
+    return term.tmux("capture-pane", "-p", "-t", term.name, "-S", "-5000")
+
+
+def since(term, marker):
+    """The screen history after the last line that holds `marker`."""
+    lines = history(term).splitlines()
+    last = max(i for i, line in enumerate(lines) if marker in line)
+    return lines[last:]
+
+
+def wait_for_prompt_after(term, marker, timeout=10.0):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        after = since(term, marker)
+        if any(line.lstrip().startswith("1. ") for line in after[1:]):
+            return after
+        time.sleep(0.05)
+    raise AssertionError("no entry line after %r; screen:\n%s" % (marker, history(term)))
+
+
+def start_search(term, answer):
+    term.type("F")
+    term.wait_for("Find what?")
+    term.type(answer)
+    term.send("Enter")
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    term = Terminal(width=100, height=30)
+    try:
+        drive = os.path.join(term.root, "c")
+        make_tree(drive)
+        term.type("cd %s && TOLVANE_DRIVE_C=%s %s; echo END\n" % (drive, drive, binary))
+        term.wait_for("1.  <BIG")
+
+        # 1. Esc already waiting when the search starts.
+        term.type("F")
+        term.wait_for("Find what?")
+        term.type("\\*.ZZZ")
+        term.send("Enter", "Escape")
+        after = wait_for_prompt_after(term, 'Searching for "\\*.ZZZ"')
+        text = "\n".join(after)
+        check("--Aborted--" in text, "typed-ahead Esc did not abort:\n" + text)
+        check("directories searched" not in text, "an aborted search printed totals:\n" + text)
+
+        # 2. Esc in the middle of a big search.
+        start_search(term, "\\big\\*.*")
+        term.wait_for("Press any key to continue search, ^X to abort.")
+        term.send("Space", "Escape")
+        after = wait_for_prompt_after(term, 'Searching for "\\big\\*.*"')
+        text = "\n".join(after)
+        found = [line for line in after if line.startswith("Found --> ")]
+        check("--Aborted--" in text, "Esc did not abort the search:\n" + text)
+        check("directories searched" not in text, "an aborted search printed totals:\n" + text)
+        # The Esc waits behind the key that ends the pause: no further match.
+        check(len(found) == 22, "the search did not stop at the Esc: %d matches shown" % len(found))
+        check(found[0] == "Found --> \\big\\D000\\F00.TXT", "first match: %r" % found[0])
+
+        # 3. Ctrl-S holds the output; Ctrl-X at a pause ends without a message.
+        start_search(term, "\\many\\*.*")
+        term.wait_for("Press any key to continue search, ^X to abort.")
+        term.send("Space", "C-s")
+        time.sleep(0.7)
+        after = since(term, 'Searching for "\\many\\*.*"')
+        held = [line for line in after if line.startswith("Found --> ")]
+        check(len(held) == 22, "Ctrl-S did not hold the output: %d matches shown" % len(held))
+        term.send("Space")
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            after = since(term, 'Searching for "\\many\\*.*"')
+            if sum("Press any key" in line for line in after) == 2:
+                break
+            time.sleep(0.05)
+        found = [line for line in after if line.startswith("Found --> ")]
+        check(len(found) == 46, "after the hold the search showed %d matches, not 46" % len(found))
+        term.send("C-x")
+        after = wait_for_prompt_after(term, 'Searching for "\\many\\*.*"')
+        text = "\n".join(after)
+        check("--Aborted--" not in text and "directories searched" not in text,
+              "Ctrl-X at the pause printed more than the entry line:\n" + text)
+
+        # 4. The next search runs to its end.
+        start_search(term, "\\many\\m07.*")
+        term.wait_for("0 directories searched, 50 files searched, 1 files found.")
+        check("Found --> \\many\\M07.TXT" in history(term), "the last search missed M07.TXT")
+        term.type("X")
+        term.wait_for("END")
+    finally:
+        term.close()
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()

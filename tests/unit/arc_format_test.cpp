@@ -1,0 +1,194 @@
+// The archive format layer: saving factor, stored names made safe, header
+// reading with its messages, the directory walk and the listing line.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "arc/arc_format.h"
+#include "arc_fixture.h"
+#include "platform/dos.h"
+
+namespace {
+
+using arc_test::ArcFiles;
+using arc_test::Bytes;
+using arc_test::bytes_of;
+using arc_test::make_member;
+using arc_test::Member;
+
+TEST(ArcFormat, SavingFactor) {
+    struct Case {
+        uint32_t packed, length;
+        int factor;
+    } cases[] = {
+        {600, 1000, 40},
+        {1001, 1000, 0},   // 100100 / 1000 truncates to 100
+        {1100, 1000, -10},
+        {0, 0, 100},
+        {12, 0, 100},
+        {0, 1000, 100},
+        {999, 1000, 1},
+        {21474836, 21474836, 0},          // the largest product that fits 32 bits
+        {21474837, 100000000, 79},        // just past it: the 32-bit product wrapped
+        {30000000, 100000000, 70},        // 32 bits would have shown 112
+        {1000000000, 3000000000u, 67},    // length above 2^31: 32 bits showed 100
+        {4000000000u, 4000000000u, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(saving_factor(c.packed, c.length), c.factor) << c.packed << "/" << c.length;
+}
+
+TEST(ArcFormat, StowageTexts) {
+    const char* expected[] = {"Unknown!", "   --   ", "   --   ", " Packed ", "Squeezed", "crunched",
+                              "crunched", "crunched", "Crunched", "Squashed", "Unknown!"};
+    for (int method = 0; method <= 10; ++method) EXPECT_STREQ(stowage_text(method), expected[method]) << method;
+    EXPECT_STREQ(stowage_text(255), "Unknown!");
+}
+
+TEST(ArcFormat, DosNameFromStoredName) {
+    struct Case {
+        const char* stored;
+        const char* dos;
+    } cases[] = {
+        {"a.txt", "A.TXT"},
+        {"README", "README"},
+        {"..\\..\\EVIL.BAT", "EVIL.BAT"},
+        {"/etc/passwd", "PASSWD"},
+        {"C:AUTOEXEC.BAT", "AUTOEXEC.BAT"},
+        {"C:\\DOS\\X.COM", "X.COM"},
+        {"..", "NONAME"},
+        {".", "NONAME"},
+        {"", "NONAME"},
+        {"SUB\\", "NONAME"},
+        {"*.*", "NONAME"},
+        {"?X?.C*", "X.C"},
+        {".profile", "NONAME.PRO"},
+        {"LONGFILENAME.TEXT", "LONGFILE.TEX"},
+        {"archive.tar.gz", "ARCHIVET.GZ"},
+        {"a b+c.d", "ABC.D"},
+        {"\x1b[2J.TXT", "2J.TXT"},
+        {"NUL\x7f\x01.\x02X", "NUL.X"},
+        {"\xe9t\xe9.txt", "T.TXT"},
+    };
+    for (const Case& c : cases) {
+        char out[ARC_NAME_SIZE];
+        member_dos_name(c.stored, out);
+        EXPECT_STREQ(out, c.dos) << c.stored;
+    }
+}
+
+TEST(ArcFormat, PrintNameShowsControlBytesAsQuestionMarks) {
+    char out[ARC_NAME_SIZE];
+    member_print_name("A\x07" "B\x7f.T\x1bT", out);
+    EXPECT_STREQ(out, "A?B?.T?T");
+    member_print_name("ABCDEFGHIJKLMNOP", out);
+    EXPECT_STREQ(out, "ABCDEFGHIJKL");
+}
+
+// ---- Reading headers from files --------------------------------------------
+
+Bytes header_bytes(int method, const std::string& name, uint32_t packed, uint32_t length) {
+    Member m;
+    m.name = name;
+    m.method = method;
+    m.packed.assign(packed, 'x');
+    m.length = length;
+    m.crc = 0x00A3;
+    return arc_test::archive_of({m});
+}
+
+TEST_F(ArcFiles, ReadHeaderTable) {
+    const Bytes whole = header_bytes(2, "A.TXT", 0, 0);
+    struct Case {
+        const char* what;
+        Bytes file;
+        int result;
+        std::string messages;
+    } cases[] = {
+        {"a member", header_bytes(2, "A.TXT", 3, 3), 1, ""},
+        {"end mark", {0x1A, 0x00}, 0, ""},
+        {"not an archive", bytes_of("PK\x03\x04 and so on"), 0, "\a\nFile is not an archive.\n"},
+        {"method 10", header_bytes(10, "A.TXT", 0, 0), 0, "\a\nSorry, I don't know how to deal with this version (10)\n"},
+        {"method 255", header_bytes(255, "A.TXT", 0, 0), 0, "\a\nSorry, I don't know how to deal with this version (255)\n"},
+        {"empty file", {}, 0, ""},
+        {"one byte", {0x1A}, 0, ""},
+        {"marker and method only", {0x1A, 0x02}, 0, ""},
+        {"header cut short", Bytes(whole.begin(), whole.begin() + 28), 0, ""},
+    };
+    for (const Case& c : cases) {
+        put("h.arc", c.file);
+        int handle = -1;
+        ASSERT_EQ(dos_open("H.ARC", 0, handle), DOS_OK);
+        ArcHeader record{};
+        EXPECT_EQ(read_arc_header(handle, record), c.result) << c.what;
+        EXPECT_EQ(messages(), c.messages) << c.what;
+        dos_close(handle);
+    }
+}
+
+TEST_F(ArcFiles, HeaderFieldsAndNameWithoutNul) {
+    Member m = make_member("ABCDEFGHIJKLM", 8, bytes_of("data"));
+    m.date = 0x5A96;
+    m.time = 0x1B8A;
+    put("n.arc", arc_test::archive_of({m}));
+    int handle = -1;
+    ASSERT_EQ(dos_open("N.ARC", 0, handle), DOS_OK);
+    ArcHeader record{};
+    ASSERT_EQ(read_arc_header(handle, record), 1);
+    EXPECT_STREQ(record.name, "ABCDEFGHIJKL");   // 13 bytes without NUL: cut at 12
+    EXPECT_EQ(record.method, 8);
+    EXPECT_EQ(record.packed_size, m.packed.size());
+    EXPECT_EQ(record.length, 4u);
+    EXPECT_EQ(record.crc, m.crc);
+    EXPECT_EQ(record.date, 0x5A96);
+    EXPECT_EQ(record.time, 0x1B8A);
+    dos_close(handle);
+}
+
+TEST_F(ArcFiles, DirectoryWalk) {
+    std::vector<Member> members;
+    for (int i = 0; i < 130; ++i)
+        members.push_back(make_member("M" + std::to_string(i) + ".TXT", i % 2 == 0 ? 1 : 2, bytes_of("member " + std::to_string(i))));
+    put("many.arc", arc_test::archive_of(members));
+    std::vector<ArcHeader> headers;
+    std::vector<FileEntry> entries = open_archive("MANY.ARC", &headers);
+    ASSERT_EQ(entries.size(), 128u);
+    EXPECT_STREQ(headers[127].name, "M127.TXT");
+    EXPECT_EQ(messages(), "");
+    // Method 1 members have the same 29-byte header: the data of each is found.
+    const arc_test::Extracted x = extract(entries[126]);
+    EXPECT_EQ(x.bytes, bytes_of("member 126"));
+    EXPECT_EQ(entries[126].method, 1);
+
+    // Without an end mark, and with a damaged third header.
+    put("open.arc", arc_test::archive_of({members[0], members[1]}, false));
+    EXPECT_EQ(open_archive("OPEN.ARC").size(), 2u);
+    EXPECT_EQ(messages(), "");
+    Bytes damaged = arc_test::archive_of({members[0], members[1], members[2]});
+    damaged[2 * ARC_HEADER_SIZE + members[0].packed.size() + members[1].packed.size()] = 0x1B;
+    put("bad.arc", damaged);
+    EXPECT_EQ(open_archive("BAD.ARC").size(), 2u);
+    EXPECT_EQ(messages(), "\a\nFile is not an archive.\n");
+}
+
+TEST_F(ArcFiles, ListingLine) {
+    ArcHeader record{};
+    std::strcpy(record.name, "README.TXT");
+    record.length = 1000;
+    record.packed_size = 1100;
+    record.method = 3;
+    record.crc = 0x00A3;
+    record.date = 0x5A96;   // 22 Apr 2025
+    record.time = 0x1B8A;   // 3:28 in the morning
+    print_member_line(record);
+    EXPECT_EQ(messages(), "README.TXT        1000   Packed   -10%      1100  22 Apr 25   3:28a  00a3\n");
+
+    std::memcpy(record.name, "\x1b[2J\x07.EXE\0", 11);
+    record.length = 0;
+    record.packed_size = 0;
+    record.method = 9;
+    record.crc = 0xBEEF;
+    print_member_line(record);
+    EXPECT_EQ(messages(), "?[2J?.EXE            0  Squashed  100%         0  22 Apr 25   3:28a  beef\n");
+}
+
+}  // namespace
