@@ -4,7 +4,8 @@
 A transcript file has sections, each starting with a line "% name":
 
   % setup     bash script run in the drive's root (C:) before the program starts;
-              $ROOT is the scratch directory that holds the drive directories
+              $ROOT is the scratch directory that holds the drive directories;
+              exit 77 skips the test
   % env       NAME=value lines for the program's environment ($ROOT expanded)
   % args      one line: the program's argument, escaped (absent: no argument)
   % binary    the program to run instead, relative to $ROOT (setup may patch a
@@ -116,6 +117,9 @@ def main():
         }
         if "setup" in t:
             r = subprocess.run(["bash", "-e", "-c", t["setup"]], cwd=os.path.join(root, "c"), env=env)
+            if r.returncode == 77:
+                print("setup asked to skip")
+                return 77
             if r.returncode != 0:
                 print("setup failed", file=sys.stderr)
                 return 1

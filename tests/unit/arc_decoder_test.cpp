@@ -23,11 +23,17 @@ using arc_test::bytes_of;
 using arc_test::drain;
 using arc_test::MemoryMember;
 
+// Decoded bytes of a member; its messages (message 21 for a method 8 member
+// cut before its width byte) are kept off the test output.
 Bytes decode(int method, const Bytes& packed) {
     MemoryMember member(packed);
     SqHeader tree;
     SqHeaderInfo info;
-    return drain(open_member_reader(method, &tree, &info));
+    console_test_capture();
+    Bytes decoded = drain(open_member_reader(method, &tree, &info));
+    console_test_output();
+    console_test_release();
+    return decoded;
 }
 
 Bytes sample_text() {

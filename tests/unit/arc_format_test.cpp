@@ -135,12 +135,13 @@ TEST_F(ArcFiles, HeaderFieldsAndNameWithoutNul) {
     ArcHeader record{};
     ASSERT_EQ(read_arc_header(handle, record), 1);
     EXPECT_STREQ(record.name, "ABCDEFGHIJKL");   // 13 bytes without NUL: cut at 12
+    // The record is packed: its fields are compared as values.
     EXPECT_EQ(record.method, 8);
-    EXPECT_EQ(record.packed_size, m.packed.size());
-    EXPECT_EQ(record.length, 4u);
-    EXPECT_EQ(record.crc, m.crc);
-    EXPECT_EQ(record.date, 0x5A96);
-    EXPECT_EQ(record.time, 0x1B8A);
+    EXPECT_EQ(uint32_t{record.packed_size}, m.packed.size());
+    EXPECT_EQ(uint32_t{record.length}, 4u);
+    EXPECT_EQ(uint16_t{record.crc}, m.crc);
+    EXPECT_EQ(uint16_t{record.date}, 0x5A96);
+    EXPECT_EQ(uint16_t{record.time}, 0x1B8A);
     dos_close(handle);
 }
 

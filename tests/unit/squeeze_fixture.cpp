@@ -1,6 +1,7 @@
 // Scratch drives, memory and codec helpers for the squeeze tests.
 #include "squeeze_fixture.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/names.h"
@@ -18,6 +19,23 @@ namespace {
 std::string upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
+}
+
+// Bytes above an output area are marked before a data loop and checked
+// after it: nothing may be written beyond out_end.
+constexpr uint8_t GUARD_BYTE = 0xA5;
+constexpr unsigned GUARD_SIZE = 2048;
+
+unsigned guard_size(unsigned from) { return from >= memory_buffer_size ? 0 : std::min(GUARD_SIZE, memory_buffer_size - from); }
+
+void mark_guard(unsigned from) {
+    for (unsigned i = 0; i < guard_size(from); ++i) memory_buffer[from + i] = GUARD_BYTE;
+}
+
+bool guard_intact(unsigned from) {
+    for (unsigned i = 0; i < guard_size(from); ++i)
+        if (memory_buffer[from + i] != GUARD_BYTE) return false;
+    return true;
 }
 
 }  // namespace
@@ -92,7 +110,9 @@ std::string SqueezeFiles::squeeze_bytes(const std::string& data, const char* nam
     out_end = static_cast<uint16_t>(2 * area);
     int out = -1;
     EXPECT_EQ(dos_create("OUT.SQ", 0, out), DOS_OK);
+    mark_guard(2 * area);
     const int r = sq_encode_all(out, name);
+    EXPECT_TRUE(guard_intact(2 * area)) << "the encoder wrote beyond its output area";
     if (encode_result != nullptr) *encode_result = r;
     EXPECT_TRUE(encode_result != nullptr || r == 0) << "sq_encode_all returned " << r;
     dos_close(in);
@@ -121,7 +141,9 @@ Decoded SqueezeFiles::unsqueeze_bytes(const std::string& file, unsigned area, in
         decoded.stored = info.stored_name;
         int out = -1;
         EXPECT_EQ(dos_create("OUT.BIN", 0, out), DOS_OK);
+        mark_guard(2 * area);
         decoded.result = usq_decode_all(out, info.checksum);
+        EXPECT_TRUE(guard_intact(2 * area)) << "the decoder wrote beyond its output area";
         dos_close(out);
         decoded.bytes = test_support::read_file(host_file(c_dir(), "OUT.BIN"));
     }

@@ -1,0 +1,30 @@
+# When one file of an alias group goes, the host may give its siblings'
+# aliases to other files (ANNUAL~2.DOC now names the 2022 report). A list
+# name that has passed to another file, or to none, deletes nothing: 'D'
+# and 'E' report it, and every file stays that the user did not reach.
+% setup
+printf 2020 > 'Annual Report 2020.docx'
+printf 'report 2021' > 'Annual Report 2021.docx'
+printf 'the report of 2022' > 'Annual Report 2022.docx'
+touch -d '2024-01-01 10:00:00' 'Annual Report 2020.docx'
+touch -d '2024-01-02 10:00:00' 'Annual Report 2021.docx'
+touch -d '2024-01-03 10:00:00' 'Annual Report 2022.docx'
+% keys
+Dy
+Dy
+% screen
+
+TOLVANE 3 - Version 1.020  09/13/87
+
+Current directory is C:\\
+Drive C:????????.???   6K in 3 files. 10239K free.
+
+   1. C:ANNUAL~1.DOC      2K : D  Delete file? y
+   1. C:ANNUAL~2.DOC      2K : D  Delete file? y\a
+Can't erase ANNUAL~2.DOC!
+
+   1. C:ANNUAL~2.DOC      2K : 
+% check
+test ! -e 'Annual Report 2020.docx'
+test "$(cat 'Annual Report 2021.docx')" = 'report 2021'
+test "$(cat 'Annual Report 2022.docx')" = 'the report of 2022'

@@ -1,0 +1,129 @@
+// 'R' while the list shows archive members: the file of the member's name
+// in the logged directory is renamed, the member list is never replaced by
+// a directory scan, and the directory is marked to be read again.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/commands.h"
+#include "core/state.h"
+#include "core/store.h"
+#include "platform/dos.h"
+#include "platform/test_hooks.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::file_exists;
+using test_support::read_file;
+using test_support::write_file;
+
+FileEntry member(const char* fcb_name) {
+    FileEntry entry{};
+    std::memcpy(entry.name, fcb_name, sizeof entry.name);
+    entry.size = 10;
+    entry.method = 2;
+    return entry;
+}
+
+std::string name_at(int slot) {
+    FileEntry entry;
+    store_get(entry, slot);
+    return std::string(entry.name, sizeof entry.name);
+}
+
+// Drive C: is <scratch>/c and logged at its root; the list holds two members.
+class RenameInZoom : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_cwd_ = fs::current_path();
+        root_ = scratch_.file("c");
+        fs::create_directories(root_ + "/sub");
+        fs::current_path(root_);
+        setenv("TOLVANE_DRIVE_C", root_.c_str(), 1);
+        setenv("TOLVANE_EMS", "off", 1);
+        std::string error;
+        ASSERT_EQ(platform_reinit_for_tests(error), 0) << error;
+        ems_reset_detection();
+        acquire_memory(1);
+        current_drive = dos_current_drive();
+        drive_mask_text = "C:*.*";
+        current_dir_text = "C:\\";
+        const char* names[] = {"README  TXT", "ZEBRA   TXT"};
+        for (int i = 0; i < 2; ++i) {
+            FileEntry entry = member(names[i]);
+            store_set_slot(i);
+            store_put(entry);
+        }
+        entry_count = 2;
+        current_pos = 0;
+        zoom_mode = 1;
+        console_test_capture();
+    }
+    void TearDown() override {
+        console_test_release();
+        release_memory(1);
+        zoom_mode = 0;
+        entry_count = 0;
+        fs::current_path(saved_cwd_);
+        unsetenv("TOLVANE_DRIVE_C");
+        unsetenv("TOLVANE_EMS");
+        std::string error;
+        platform_reinit_for_tests(error);
+    }
+    // Renames the first member with `answer` typed at the question.
+    std::string rename_first(const std::string& answer) {
+        console_test_input(answer + "\r");
+        FileEntry entry;
+        store_get(entry, 0);
+        rename_command(entry);
+        return console_test_output();
+    }
+
+    test_support::ScratchDir scratch_;
+    std::string root_;
+    fs::path saved_cwd_;
+};
+
+TEST_F(RenameInZoom, AnswerWithAPathKeepsTheMembersListed) {
+    write_file(root_ + "/readme.txt", "text");
+    rename_first("sub\\readme.txt");
+    EXPECT_EQ(read_file(root_ + "/sub/readme.txt"), "text");
+    EXPECT_FALSE(file_exists(root_ + "/readme.txt"));
+    EXPECT_EQ(zoom_mode, 2);
+    EXPECT_EQ(entry_count, 2);
+    EXPECT_EQ(name_at(0), "README  TXT");
+    EXPECT_EQ(name_at(1), "ZEBRA   TXT");
+}
+
+TEST_F(RenameInZoom, PlainNameRenamesTheMemberInItsSortedPlace) {
+    write_file(root_ + "/readme.txt", "text");
+    rename_first("zz.txt");
+    EXPECT_EQ(read_file(root_ + "/zz.txt"), "text");
+    EXPECT_EQ(zoom_mode, 2);
+    EXPECT_EQ(entry_count, 2);
+    EXPECT_EQ(name_at(0), "ZEBRA   TXT");
+    EXPECT_EQ(name_at(1), "ZZ      TXT");
+    FileEntry renamed;
+    store_get(renamed, 1);
+    EXPECT_EQ(renamed.method, 2);   // still the member it was
+}
+
+TEST_F(RenameInZoom, RefusedRenameChangesNothing) {
+    // No file of the member's name in the logged directory; then one whose
+    // new name is taken.
+    EXPECT_EQ(rename_first("new.txt"), "  New name? new.txt\n\a\n  File cannot be renamed!");
+    write_file(root_ + "/readme.txt", "text");
+    write_file(root_ + "/sub/readme.txt", "other");
+    rename_first("SUB\\README.TXT");
+    EXPECT_EQ(read_file(root_ + "/readme.txt"), "text");
+    EXPECT_EQ(read_file(root_ + "/sub/readme.txt"), "other");
+    EXPECT_EQ(zoom_mode, 1);
+    EXPECT_EQ(name_at(0), "README  TXT");
+}
+
+}  // namespace

@@ -1,0 +1,411 @@
+// The console in scripted and terminal mode (a real pseudo-terminal for
+// raw mode and its restoration), the shell escape and the printer.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/test_hooks.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr int END = -2;
+
+class PlatformConsole : public ::testing::Test {
+protected:
+    void TearDown() override { console_test_release(); }
+    // Every key of a terminal byte stream, read without echo.
+    static std::vector<int> terminal_keys(const std::string& bytes) {
+        console_test_input(bytes, true);
+        std::vector<int> keys;
+        for (int key; (key = console_key_noecho(END)) != END && keys.size() < 64;)
+            keys.push_back(key);
+        return keys;
+    }
+};
+
+TEST_F(PlatformConsole, ScriptedKeysAndEcho) {
+    console_test_input(std::string("ab\n\0Hc", 6));
+    console_test_capture();
+    EXPECT_EQ(console_key_echo('X'), 'a');
+    EXPECT_EQ(console_test_output(), "a");
+    EXPECT_EQ(console_key_noecho('X'), 'b');
+    EXPECT_EQ(console_test_output(), "");
+    EXPECT_EQ(console_key_echo('X'), 0x0D);   // a line feed counts as Enter
+    EXPECT_EQ(console_test_output(), "\r");
+    EXPECT_EQ(console_key_poll(), -1);   // scripted input never has a key waiting
+    EXPECT_EQ(console_key_echo('X'), KEY_UP);
+    EXPECT_EQ(console_test_output(), "");
+    EXPECT_EQ(console_key_noecho(0x1B), 'c');
+    // At the end each read gives its own end value, without echo.
+    EXPECT_EQ(console_key_echo('X'), 'X');
+    EXPECT_EQ(console_key_noecho(0x1B), 0x1B);
+    EXPECT_EQ(console_key_echo(0x1B), 0x1B);
+    EXPECT_EQ(console_test_output(), "");
+    EXPECT_FALSE(console_is_terminal());
+}
+
+TEST_F(PlatformConsole, OnlyPrintableBytesAndEnterAreEchoed) {
+    const std::string keys = "\x07\x08\x1b\x7f\x80\xff \x7eq\r";
+    console_test_input(keys);
+    console_test_capture();
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(console_key_echo(-1), static_cast<unsigned char>(keys[i]));
+    EXPECT_EQ(console_test_output(), " ~q\r");
+}
+
+TEST_F(PlatformConsole, TerminalEscapeSequencesBecomeExtendedKeys) {
+    const int X = KEY_EXTENDED;
+    struct Case {
+        const char* bytes;
+        std::vector<int> keys;
+    } cases[] = {
+        {"\x1b[A\x1b[B\x1b[C\x1b[D", {X + 0x48, X + 0x50, X + 0x4D, X + 0x4B}},
+        {"\x1b[H\x1b[F\x1b[1~\x1b[4~\x1bOH", {X + 0x47, X + 0x4F, X + 0x47, X + 0x4F, X + 0x47}},
+        {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {X + 0x49, X + 0x51, X + 0x52, X + 0x53}},
+        {"\x1bOP\x1bOS\x1b[15~\x1b[17~\x1b[21~", {X + 0x3B, X + 0x3E, X + 0x3F, X + 0x40, X + 0x44}},
+        {"\x1b[[A\x1b[[E", {X + 0x3B, X + 0x3F}},
+        {"\x1b[1;5A", {X + 0x48}},
+        {"\x1b[99~x\x1b[200~y", {'x', 'y'}},
+        {"\x1b", {0x1B}},
+        {"\x1bq", {0x1B, 'q'}},
+        {"\r\x03\n", {0x0D, 0x03, 0x0A}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(terminal_keys(c.bytes), c.keys) << "bytes after ESC: " << (c.bytes + 1);
+}
+
+TEST_F(PlatformConsole, TerminalPollFindsOnlyWaitingKeys) {
+    console_test_input("z\x1b[99~", true);
+    EXPECT_EQ(console_key_poll(), 'z');
+    EXPECT_EQ(console_key_poll(), -1);   // an ignored sequence is no key
+    EXPECT_EQ(console_key_poll(), -1);
+}
+
+TEST_F(PlatformConsole, LineFeedsToATerminalGetACarriageReturn) {
+    console_test_capture(true);
+    console_write("a\nb\n\n", 5);
+    EXPECT_EQ(console_test_output(), "a\n\rb\n\r\n\r");
+    std::string long_text(3000, '\n');
+    console_write(long_text.data(), long_text.size());
+    std::string out = console_test_output();
+    EXPECT_EQ(out.size(), 6000u);
+    EXPECT_EQ(out.find("\n\n"), std::string::npos);
+    console_test_capture(false);
+    console_write("a\nb\n", 4);
+    EXPECT_EQ(console_test_output(), "a\nb\n");
+}
+
+// Exit status of a child running `body`; its standard input is a pipe
+// holding `input`.
+template <typename Body>
+int run_with_stdin(const std::string& input, Body body) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    if (write(fds[1], input.data(), input.size()) != ssize_t(input.size()))
+        return -1;
+    close(fds[1]);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[0], 0);
+        close(fds[0]);
+        std::string error;
+        if (platform_init(error) != 0)
+            _exit(100);
+        _exit(body());
+    }
+    close(fds[0]);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+}
+
+TEST_F(PlatformConsole, ScriptedInputIsNeverReadAhead) {
+    int status = run_with_stdin("k\nrest of the script\n", [] {
+        if (console_key_noecho('X') != 'k')
+            return 1;
+        if (console_key_poll() != -1)
+            return 2;
+        // A child shell started now would read exactly what follows.
+        char buf[64];
+        ssize_t n = read(0, buf, sizeof buf);
+        if (n < 0 || std::string(buf, size_t(n)) != "\nrest of the script\n")
+            return 3;
+        return console_key_echo('X') == 'X' ? 0 : 4;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// ---- A real terminal -----------------------------------------------------------
+
+struct Pty {
+    int master = -1;
+    int slave = -1;
+    bool open_pair() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+            return false;
+        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        return slave >= 0;
+    }
+    ~Pty() {
+        if (master >= 0)
+            close(master);
+        if (slave >= 0)
+            close(slave);
+    }
+    // Everything the program wrote so far; waits (up to 5 s) until it holds `text`.
+    std::string seen;
+    bool wait_for(const std::string& text) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            char buf[256];
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            seen.append(buf, size_t(n));
+        }
+        return seen.find(text) != std::string::npos;
+    }
+    void send(const std::string& bytes) const {
+        ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+    bool raw() const {
+        termios t;
+        return tcgetattr(slave, &t) == 0 && !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_iflag & IXON);
+    }
+    bool cooked() const {
+        termios t;
+        return tcgetattr(slave, &t) == 0 && (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_lflag & ISIG);
+    }
+};
+
+pid_t start_on_terminal(const Pty& pty, int (*body)()) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        dup2(pty.slave, 0);
+        dup2(pty.slave, 1);
+        std::string error;
+        if (platform_init(error) != 0)
+            _exit(100);
+        _exit(body());
+    }
+    return pid;
+}
+
+int child_status(pid_t pid) {
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+TEST(PlatformTerminal, RawModeKeysAndRestoreOnEveryExitPath) {
+    Pty pty;
+    ASSERT_TRUE(pty.open_pair());
+    ASSERT_TRUE(pty.cooked());
+    pid_t pid = start_on_terminal(pty, [] {
+        console_write("ready\n", 6);
+        int up = console_key_noecho('X');
+        int esc = console_key_noecho('X');
+        int q = console_key_noecho('X');
+        int ctrl_c = console_key_noecho('X');
+        char line[64];
+        int n = snprintf(line, sizeof line, "keys %x %x %x %x\n", up, esc, q, ctrl_c);
+        console_write(line, size_t(n));
+        console_suspend();
+        console_write("suspended\n", 10);
+        // Line mode again: the typed line arrives whole, its LF included.
+        bool whole_line = console_key_noecho('X') == 'g' && console_key_noecho('X') == '\n';
+        console_resume();
+        console_write("resumed\n", 8);
+        console_key_noecho('X');
+        platform_exit(whole_line ? 3 : 4);
+        return 0;
+    });
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(pty.wait_for("ready\n\r"));   // LF CR: raw mode writes bytes as they are
+    EXPECT_TRUE(pty.raw());
+    pty.send("\x1b[A");
+    pty.send("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // Esc alone
+    pty.send("q\x03");
+    EXPECT_TRUE(pty.wait_for("keys 148 1b 71 3\n\r")) << pty.seen;
+    EXPECT_TRUE(pty.wait_for("suspended"));
+    EXPECT_TRUE(pty.cooked());
+    pty.send("g\n");
+    EXPECT_TRUE(pty.wait_for("resumed"));
+    EXPECT_TRUE(pty.raw());
+    pty.send("z");
+    int status = child_status(pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_TRUE(pty.cooked());
+}
+
+TEST(PlatformTerminal, HangupRestoresTheTerminal) {
+    for (int sig : {SIGHUP, SIGTERM}) {
+        Pty pty;
+        ASSERT_TRUE(pty.open_pair());
+        pid_t pid = start_on_terminal(pty, [] {
+            console_write("ready\n", 6);
+            for (;;)
+                pause();
+            return 0;
+        });
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(pty.wait_for("ready"));
+        EXPECT_TRUE(pty.raw());
+        kill(pid, sig);
+        int status = child_status(pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig;
+        EXPECT_TRUE(pty.cooked()) << "signal " << sig;
+    }
+}
+
+// ---- Shell escape and printer -------------------------------------------------
+
+class PlatformProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* var : {"COMSPEC", "SHELL", "PATH", "TOLVANE_PRINTER"}) {
+            const char* value = getenv(var);
+            saved_.push_back({var, value ? value : "", value != nullptr});
+        }
+        root_ = scratch_.file("c");
+        bin_ = scratch_.file("bin");
+        ASSERT_EQ(mkdir(root_.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((root_ + "/sub").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(bin_.c_str(), 0755), 0);
+        setenv("TOLVANE_DRIVE_C", root_.c_str(), 1);
+        setenv("PATH", (bin_ + ":/usr/bin:/bin").c_str(), 1);
+        unsetenv("COMSPEC");
+        unsetenv("TOLVANE_PRINTER");
+        std::string error;
+        ASSERT_EQ(platform_reinit_for_tests(error), 0) << error;
+        ASSERT_EQ(dos_change_dir("\\SUB"), DOS_OK);
+    }
+    void TearDown() override {
+        printer_close();
+        for (const Saved& s : saved_) {
+            if (s.set)
+                setenv(s.name, s.value.c_str(), 1);
+            else
+                unsetenv(s.name);
+        }
+        unsetenv("TOLVANE_DRIVE_C");
+        std::string error;
+        platform_reinit_for_tests(error);
+    }
+    // A shell script that records where it ran and under which name.
+    void script(const std::string& path, const std::string& marker, mode_t mode = 0755) const {
+        test_support::write_file(path, "#!/bin/sh\npwd > '" + marker + "'\n");
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    }
+    std::string marker() const { return scratch_.file("marker"); }
+    bool ran_in_sub() const {
+        return test_support::file_exists(marker()) &&
+               test_support::read_file(marker()) == root_ + "/sub\n";
+    }
+
+    struct Saved {
+        const char* name;
+        std::string value;
+        bool set;
+    };
+    std::vector<Saved> saved_;
+    test_support::ScratchDir scratch_;
+    std::string root_, bin_;
+};
+
+TEST_F(PlatformProcess, WithoutComspecCommandStartsTheUsersShell) {
+    script(bin_ + "/myshell", marker());
+    setenv("SHELL", (bin_ + "/myshell").c_str(), 1);
+    EXPECT_EQ(dos_exec("command"), 0);
+    EXPECT_TRUE(ran_in_sub());   // the child starts in the DOS current directory
+}
+
+TEST_F(PlatformProcess, ComspecIsFoundInTheCurrentDirectoryThenOnPath) {
+    setenv("COMSPEC", "tool", 1);
+    EXPECT_NE(dos_exec("tool"), 0);
+    script(bin_ + "/tool.exe", marker());
+    EXPECT_EQ(dos_exec("tool"), 0);   // on PATH, with ".exe"
+    EXPECT_TRUE(ran_in_sub());
+    unlink(marker().c_str());
+    script(root_ + "/sub/tool.com", marker());
+    EXPECT_EQ(dos_exec("tool"), 0);   // the current directory comes first, ".com" before ".exe"
+    EXPECT_TRUE(ran_in_sub());
+    EXPECT_EQ(dos_exec("./tool.com"), 0);
+    EXPECT_NE(dos_exec("tool.bat"), 0);
+}
+
+TEST_F(PlatformProcess, ProgramsThatCannotStartReportFailure) {
+    setenv("COMSPEC", "x", 1);
+    script(bin_ + "/noexec", marker(), 0644);
+    EXPECT_NE(dos_exec("noexec"), 0);
+    test_support::write_file(bin_ + "/badinterp", "#!/no/such/interpreter\n");
+    ASSERT_EQ(chmod((bin_ + "/badinterp").c_str(), 0755), 0);
+    EXPECT_NE(dos_exec("badinterp"), 0);
+    EXPECT_NE(dos_exec("/no/such/program"), 0);
+}
+
+TEST_F(PlatformProcess, PrinterAppendsToAFileOrPipesToACommand) {
+    std::string out = scratch_.file("printed");
+    setenv("TOLVANE_PRINTER", out.c_str(), 1);
+    for (const char* text : {"first\n", "second\n"}) {
+        ASSERT_EQ(printer_open(), 0);
+        EXPECT_EQ(printer_write(text, strlen(text)), 0);
+        printer_close();
+    }
+    EXPECT_EQ(test_support::read_file(out), "first\nsecond\n");
+
+    std::string piped = scratch_.file("piped");
+    setenv("TOLVANE_PRINTER", ("|tr a-z A-Z > '" + piped + "'").c_str(), 1);
+    ASSERT_EQ(printer_open(), 0);
+    EXPECT_EQ(printer_write("hello\n", 6), 0);
+    printer_close();
+    EXPECT_EQ(test_support::read_file(piped), "HELLO\n");
+}
+
+TEST_F(PlatformProcess, APrinterCommandThatQuitsDoesNotKillTheProgram) {
+    setenv("TOLVANE_PRINTER", "|true", 1);
+    ASSERT_EQ(printer_open(), 0);
+    std::string block(1 << 20, 'p');
+    int failed = 0;
+    for (int i = 0; i < 4; ++i)
+        failed |= printer_write(block.data(), block.size());
+    EXPECT_NE(failed, 0);
+    printer_close();
+}
+
+TEST_F(PlatformProcess, WithoutSettingThePrinterIsLprOnPath) {
+    setenv("PATH", bin_.c_str(), 1);
+    EXPECT_NE(printer_open(), 0);   // no lpr on this PATH
+    std::string out = scratch_.file("lpr-out");
+    test_support::write_file(bin_ + "/lpr", "#!/bin/sh\n/bin/cat > '" + out + "'\n");
+    ASSERT_EQ(chmod((bin_ + "/lpr").c_str(), 0755), 0);
+    ASSERT_EQ(printer_open(), 0);
+    EXPECT_EQ(printer_write("page\n", 5), 0);
+    printer_close();
+    EXPECT_EQ(test_support::read_file(out), "page\n");
+}
+
+}  // namespace
