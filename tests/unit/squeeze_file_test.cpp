@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/options.h"
 #include "core/state.h"
 #include "core/store.h"
 #include "platform/dos.h"
@@ -227,6 +228,20 @@ TEST_F(SqueezeFileAction, TrailerGivesTheDateWhateverTheDataLength) {
         EXPECT_EQ(console_test_output(), std::string("(") + c.name + ")") << c.what;
         std::filesystem::remove(host_file(d_dir(), c.name));
     }
+}
+
+// On Concurrent PC DOS the output is read once before its date is set.
+TEST_F(SqueezeFileAction, ConcurrentDosConsoleStillGetsTheDate) {
+    TerminalType = 1;
+    const FileEntry entry = listed("A.TQT", HUNDRED_A + trailer(DATE, TIME));
+    unsqueeze_file(entry, "D:", 0);
+    TerminalType = 0;
+    EXPECT_EQ(read_file(host_file(d_dir(), "A.TXT")), std::string(100, 'A'));
+    uint16_t time = 0;
+    uint16_t date = 0;
+    stamp_of("D:\\A.TXT", time, date);
+    EXPECT_EQ(time, TIME);
+    EXPECT_EQ(date, DATE);
 }
 
 TEST_F(SqueezeFileAction, DamagedDataWarnsAndKeepsTheOutput) {

@@ -1,0 +1,302 @@
+// The SQ decoder (header reader and byte source) and the per-file action
+// that restores a squeezed file under its stored name.
+#include "squeeze/unsqueeze.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "arc/member.h"
+#include "core/errors.h"
+#include "core/console.h"
+#include "core/names.h"
+#include "core/options.h"
+#include "core/state.h"
+#include "core/store.h"
+#include "core/tagging.h"
+#include "fileops/copy.h"
+#include "platform/dos.h"
+#include "squeeze/buffer_io.h"
+#include "squeeze/sq_format.h"
+
+// Nothing is decoded before a header has been read.
+UsqDecoder usq = {nullptr, 0, 0, 0, 0, 0, true};
+
+namespace {
+
+// Characters a DOS file name may hold besides letters and digits.
+constexpr char DOS_NAME_PUNCTUATION[] = "!#$%&'()-@^_`{}~";
+constexpr int DOS_NAME_PART = 8;
+constexpr int DOS_EXT_PART = 3;
+
+bool dos_name_char(int c) {
+    if (c >= 'A' && c <= 'Z') return true;
+    if (c >= 'a' && c <= 'z') return true;
+    if (c >= '0' && c <= '9') return true;
+    return c != 0 && std::strchr(DOS_NAME_PUNCTUATION, c) != nullptr;
+}
+
+char printable(int c) { return (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c); }
+
+// Squeezed files are read through the shared reader; a method 4 archive
+// member through the member's budgeted source, which ends at its packed size.
+int raw_byte() { return zoom_mode != 0 ? read_member_byte() : buf_getc(); }
+
+// A little-endian word, or -1 when the input ends inside it.
+int raw_word() {
+    const int low = raw_byte();
+    if (low < 0) return -1;
+    const int high = raw_byte();
+    if (high < 0) return -1;
+    return low | high << 8;
+}
+
+int end_of_data() {
+    usq.ended = true;
+    usq.repeat_left = 0;
+    return -1;
+}
+
+// One symbol of the bit stream: 0..255, or -1 at the end symbol, at the end
+// of the input, or when the walk goes round a cycle of the stored table.
+int next_symbol() {
+    if (usq.ended) return -1;
+    int node = 0;
+    // No path through an acyclic table of N nodes makes N steps.
+    int steps = 0;
+    for (;;) {
+        if (usq.bits_left == 0) {
+            const int b1 = raw_byte();
+            if (b1 < 0) return end_of_data();
+            int b2 = raw_byte();
+            // The end of the input inside a pair fills the high byte with ones.
+            if (b2 < 0) b2 = 0xFF;
+            usq.bit_buffer = static_cast<uint16_t>(b1 | b2 << 8);
+            usq.bits_left = 16;
+        }
+        const int bit = usq.bit_buffer & 1;
+        usq.bit_buffer = static_cast<uint16_t>(usq.bit_buffer >> 1);
+        --usq.bits_left;
+        const int16_t v = bit != 0 ? usq.tree[node].right : usq.tree[node].left;
+        if (v >= 0) {
+            if (++steps >= usq.node_count) return end_of_data();
+            node = v;
+            continue;
+        }
+        if ((static_cast<uint16_t>(v) >> 8) == SQ_END_LEAF_HIGH) return end_of_data();
+        return ~v & 0xFF;
+    }
+}
+
+// The date and time trailer after the data. The decoder's last refill may
+// already have taken its first byte 77h: then the next byte is FFh.
+int read_trailer(uint16_t& date, uint16_t& time) {
+    const int first = buf_getc();
+    if (first < 0) return 0;
+    int magic = SQ_TRAILER_MAGIC;
+    if (first != (SQ_TRAILER_MAGIC >> 8)) {
+        const int high = buf_getc();
+        if (high < 0) return 0;
+        magic = first | high << 8;
+    }
+    int words[3];
+    for (int& word : words) {
+        const int low = buf_getc();
+        const int high = low < 0 ? -1 : buf_getc();
+        if (high < 0) return 0;
+        word = low | high << 8;
+    }
+    if (magic != SQ_TRAILER_MAGIC) return 0;
+    if (words[2] != ((magic + words[0] + words[1]) & 0xFFFF)) return 0;
+    date = static_cast<uint16_t>(words[0]);
+    time = static_cast<uint16_t>(words[1]);
+    return 1;
+}
+
+int drive_of_letter(int letter) { return std::toupper(letter) - 'A'; }
+
+}  // namespace
+
+void sq_pass_through(const FileEntry& entry, const char* dest_dir, int dest_is_current, const char* source) {
+    std::string path = dest_dir;
+    join_path(path, source);
+    // A destination that is the source itself is never copied onto.
+    if (dest_is_current == 0 && dos_same_file(path.c_str(), source) == 0) {
+        copy_file(entry, path.c_str(), 0);
+        return;
+    }
+    FileEntry listed = entry;
+    set_tag_state(listed, TAG_UNTAG_SILENT);
+}
+
+void sq_plain_name(const char* stored, char* plain) {
+    const char* p = last_component(stored);
+    int n = 0;
+    for (; *p != '\0' && *p != '.'; ++p)
+        if (dos_name_char(static_cast<unsigned char>(*p)) && n < DOS_NAME_PART)
+            plain[n++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    if (n == 0) {
+        std::strcpy(plain, "NONAME");
+        return;
+    }
+    if (*p == '.') {
+        char ext[DOS_EXT_PART];
+        int e = 0;
+        for (++p; *p != '\0' && *p != '.'; ++p)
+            if (dos_name_char(static_cast<unsigned char>(*p)) && e < DOS_EXT_PART)
+                ext[e++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+        if (e > 0) plain[n++] = '.';
+        for (int i = 0; i < e; ++i) plain[n++] = ext[i];
+    }
+    plain[n] = '\0';
+}
+
+int sq_read_header(SqHeader* header, SqHeaderInfo* info) {
+    usq.tree = header->nodes;
+    usq.node_count = 0;
+    usq.bits_left = 0;
+    usq.repeat_left = 0;
+    usq.ended = true;
+    info->name = header->name;
+    info->stored_name = header->stored_name;
+    info->checksum = 0;
+    header->node_count = 0;
+    header->stored_name[0] = '\0';
+    header->name[0] = '\0';
+    // A method 4 member has neither magic, checksum nor name.
+    if (zoom_mode == 0) {
+        if (raw_word() != SQ_MAGIC) return 1;
+        const int checksum = raw_word();
+        if (checksum < 0) return 3;
+        int n = 0;
+        for (;;) {
+            const int c = raw_byte();
+            if (c < 0) return 3;
+            if (c == 0) break;
+            if (n == SQ_NAME_FIELD_MAX - 1) return 3;
+            header->stored_name[n++] = printable(c);
+        }
+        header->stored_name[n] = '\0';
+        sq_plain_name(header->stored_name, header->name);
+        info->checksum = static_cast<uint16_t>(checksum);
+    }
+    const int count = raw_word();
+    if (count < 0) return 3;
+    if (count > SQ_MAX_NODES) return 2;
+    if (count == 0) return 3;
+    for (int i = 0; i < count; ++i) {
+        int16_t children[2];
+        for (int16_t& child : children) {
+            const int word = raw_word();
+            if (word < 0) return 3;
+            child = static_cast<int16_t>(word);
+            // A child beyond the table is damage: reaching it ends the data,
+            // and the checksum (or the member's CRC) reports it.
+            if (child >= count) child = SQ_END_LEAF;
+        }
+        header->nodes[i].left = children[0];
+        header->nodes[i].right = children[1];
+    }
+    header->node_count = count;
+    usq.node_count = count;
+    usq.ended = false;
+    return 0;
+}
+
+int usq_getc() {
+    if (usq.repeat_left > 0) {
+        --usq.repeat_left;
+        return usq.last_byte;
+    }
+    const int s = next_symbol();
+    if (s < 0) return -1;
+    if (s != SQ_REPEAT) {
+        usq.last_byte = s;
+        return s;
+    }
+    const int n = next_symbol();
+    if (n < 0) return -1;
+    if (n == 0) return SQ_REPEAT;
+    // The marker stands for n copies of the byte before it, one of which that
+    // byte itself was; this call delivers one more.
+    usq.repeat_left = static_cast<uint8_t>(n - 2);
+    return usq.last_byte;
+}
+
+int usq_decode_all(int out_handle, uint16_t expected_checksum) {
+    uint16_t sum = 0;
+    for (;;) {
+        const int c = usq_getc();
+        if (c < 0) break;
+        sum = static_cast<uint16_t>(sum + c);
+        memory_buffer[out_pos++] = static_cast<uint8_t>(c);
+        if (out_pos >= out_end && buf_flush(out_handle) != 0) return 2;
+    }
+    if (buf_flush(out_handle) != 0) return 2;
+    return sum != expected_checksum ? 1 : 0;
+}
+
+void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_current) {
+    in_limit = out_start = out_pos = static_cast<uint16_t>(memory_buffer_size / 2);
+    out_end = static_cast<uint16_t>(memory_buffer_size);
+    in_pos = IN_EMPTY;
+    const std::string source = entry_name_text(entry);
+    in_handle = must_open(source.c_str(), 0);
+
+    SqHeader header;
+    SqHeaderInfo info;
+    if (sq_read_header(&header, &info) != 0) {
+        dos_close(in_handle);
+        sq_pass_through(entry, dest_dir, dest_is_current, source.c_str());
+        return;
+    }
+
+    std::string path = dest_dir;
+    join_path(path, info.name);
+    scr_printf("(%s)", info.name);
+    // A stored name that is the squeezed file's own would overwrite the
+    // file being read.
+    if (dos_same_file(path.c_str(), source.c_str()) != 0) {
+        dos_close(in_handle);
+        report_error(SEV_WARN, ERR_NOT_COPIED, path.c_str());
+        FileEntry listed = entry;
+        set_tag_state(listed, TAG_UNTAG_SILENT);
+        return;
+    }
+    int out = -1;
+    try {
+        out = must_create(path.c_str());
+    } catch (const CommandAbandoned&) {
+        dos_close(in_handle);
+        throw;
+    }
+    dos_register_partial(path.c_str());
+
+    const int r = usq_decode_all(out, info.checksum);
+    if (r == 2) {
+        dos_close(in_handle);
+        dos_close(out);
+        dos_delete(path.c_str());
+        dos_unregister_partial();
+        const int letter = path.size() > 1 && path[1] == ':' ? path[0] : 'A' + current_drive;
+        report_error(SEV_ABANDON, ERR_INSUFFICIENT_SPACE, letter,
+                     static_cast<int>(free_space_k(drive_of_letter(letter))));
+    }
+    if (r == 0) {
+        uint16_t date = 0;
+        uint16_t time = 0;
+        if (read_trailer(date, time) != 0) {
+            if (TerminalType == 1) {
+                uint8_t first = 0;
+                dos_seek(out, 0, 0);
+                dos_read(out, &first, 1);
+            }
+            dos_set_file_time(out, time, date);
+        }
+    }
+    if (r == 1) report_error(SEV_WARN, ERR_CRC_FAILED);
+    dos_close(in_handle);
+    dos_close(out);
+    dos_unregister_partial();
+    if (dest_is_current != 0) store_add_file(path.c_str());
+}
