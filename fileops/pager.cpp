@@ -1,0 +1,230 @@
+// The pager behind 'V' and 'P': reads a plain file, a squeezed file or an
+// archive member through a byte source, filters it as text (bit 7 off, 1Fh
+// as '-', tabs to spaces, Ctrl-Z ends it) and shows it a screen at a time or
+// sends it to the printer, polling the keyboard after every character.
+#include "fileops/pager.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "arc/member.h"
+#include "core/commands.h"
+#include "core/console.h"
+#include "core/errors.h"
+#include "core/names.h"
+#include "core/options.h"
+#include "core/state.h"
+#include "core/store.h"
+#include "platform/dos.h"
+#include "squeeze/buffer_io.h"
+#include "squeeze/sq_format.h"
+#include "squeeze/unsqueeze.h"
+
+namespace {
+
+// The file is read in chunks of at most this many bytes, so paging through
+// the start of a long file reads little of it. A whole SQ header fits in
+// one chunk of this size, though not always in a smaller memory buffer.
+inline constexpr unsigned PAGER_CHUNK = 2048;
+
+inline constexpr int KEY_HOLD = 0x13;          // Ctrl-S: hold until the next key
+inline constexpr int TEXT_END = 0x1A;          // Ctrl-Z: the text ends here
+inline constexpr int SHOWN_AS_DASH = 0x1F;
+inline constexpr int TAB_STOP = 8;
+
+// Printed text is collected in this many bytes between writes. Every key
+// that acts (abort, hold) first sends what is pending, so the printer never
+// lags behind the text the keyboard stopped.
+inline constexpr size_t PRINT_BUFFER_SIZE = 512;
+
+inline constexpr char PRINTER_NAME[] = "PRN";
+inline constexpr char VIEW_HELP_LINE[] =
+    "Press ^S to pause, ^X to abort, L for line, any key to go to next screen\n";
+
+// Where the filtered text goes while one page_file runs.
+struct PagerOutput {
+    int to_printer;        // 0 the console, 1 the printer
+    int printer_opened;    // the printer is opened at the first printed character
+    int printer_failed;    // a printer write failed: nothing more can be printed
+    size_t pending;        // bytes in `buffer` not yet sent to the printer
+    char buffer[PRINT_BUFFER_SIZE];
+};
+
+PagerOutput output;
+
+int is_abort_key(int key) {
+    return key > 0 && key < KEY_EXTENDED && std::strchr(ABORT_KEYS, key) != nullptr ? 1 : 0;
+}
+
+void flush_printer() {
+    if (output.pending == 0) return;
+    if (output.printer_failed == 0 && printer_write(output.buffer, output.pending) != 0) output.printer_failed = 1;
+    output.pending = 0;
+}
+
+void close_output() {
+    if (output.printer_opened == 0) return;
+    flush_printer();
+    printer_close();
+    output.printer_opened = 0;
+}
+
+// One character to the console, written by itself so that what the screen
+// shows is always everything filtered so far; or one to the printer's buffer.
+// Returns 1 when the printer has failed and the text should end.
+int put_char(char c) {
+    if (output.to_printer == 0) {
+        console_write(&c, 1);
+        return 0;
+    }
+    if (output.printer_opened == 0) {
+        if (printer_open() != 0) report_error(SEV_ABANDON, ERR_CANT_OPEN, PRINTER_NAME);
+        output.printer_opened = 1;
+    }
+    output.buffer[output.pending++] = c;
+    if (output.pending == PRINT_BUFFER_SIZE) flush_printer();
+    return output.printer_failed;
+}
+
+// A tab runs to the next multiple of 8 and is at least one space.
+int put_text_char(int c, int16_t& column) {
+    if (c != '\t') {
+        column = static_cast<int16_t>(column + 1);
+        return put_char(static_cast<char>(c));
+    }
+    do {
+        column = static_cast<int16_t>(column + 1);
+        if (put_char(' ') != 0) return 1;
+    } while (column % TAB_STOP != 0);
+    return 0;
+}
+
+// The poll after every character: 1 when an abort key was waiting. Any key
+// that acts finds the printer caught up with the text.
+int poll_keys() {
+    const int key = console_key_poll();
+    if (key < 0) return 0;
+    flush_printer();
+    if (is_abort_key(key) != 0) return 1;
+    if (key == KEY_HOLD) read_pause_key();
+    return 0;
+}
+
+// The wait after a full screen. Returns -1 for an abort key, else the new
+// line count: one line more for 'L', a new screen for any other key.
+int pause_for_key(int16_t lines) {
+    const int key = read_pause_key();
+    if (is_abort_key(key) != 0) return -1;
+    if (key == 'L' || key == 'l') return lines - 1;
+    return 0;
+}
+
+// The stored name of a squeezed file comes from the data: a byte that is a
+// control character once the console has taken bit 7 for reverse video is
+// shown as '?', so the name can never reach the terminal as a sequence.
+void printable_name(const char* stored, char* shown, size_t size) {
+    size_t n = 0;
+    for (; stored[n] != '\0' && n + 1 < size; ++n) {
+        const int low = static_cast<unsigned char>(stored[n]) & 0x7F;
+        shown[n] = low < 0x20 || low == 0x7F ? '?' : stored[n];
+    }
+    shown[n] = '\0';
+}
+
+int end_of_text() { return -1; }
+
+// A plain file shown raw from its first byte. The header test may have
+// taken bytes from more than one chunk (a small memory buffer), or none at
+// all (an empty file leaves the input area holding bytes of an earlier
+// read), so the reader starts over at offset 0 rather than rewinding.
+ByteSource restart_plain_file(unsigned chunk) {
+    if (dos_seek(in_handle, 0, 0) != 0) return end_of_text;
+    in_limit = static_cast<uint16_t>(chunk);
+    in_pos = IN_EMPTY;
+    return buf_getc;
+}
+
+void filter_text(ByteSource source, int to_printer, int16_t lines) {
+    int16_t column = -1;
+    for (;;) {
+        int c = source();
+        if (c < 0 || c > 0xFF) return;
+        c &= 0x7F;
+        if (c == TEXT_END) return;
+        if (c == SHOWN_AS_DASH) c = '-';
+        if (c == '\n' || column >= static_cast<int>(option_block.line_width)) {
+            lines = static_cast<int16_t>(lines + 1);
+            column = -1;
+        }
+        if (lines >= static_cast<int>(option_block.screen_lines)) {
+            if (to_printer == 0) {
+                const int next = pause_for_key(lines);
+                if (next < 0) return;
+                lines = static_cast<int16_t>(next);
+            } else {
+                lines = 0;
+            }
+            column = -1;
+        }
+        if (poll_keys() != 0) return;
+        if (put_text_char(c, column) != 0) return;
+    }
+}
+
+void page_source(const FileEntry& entry, int to_printer, unsigned chunk) {
+    SqHeader header;
+    SqHeaderInfo info;
+    int16_t lines = 0;
+    ByteSource source = nullptr;
+    if (zoom_mode != 0) {
+        source = open_member_reader(entry.method, &header, &info);
+        if (source == nullptr) source = end_of_text;
+    } else if (sq_read_header(&header, &info) == 0) {
+        if (to_printer == 0) {
+            char shown[sizeof header.stored_name];
+            printable_name(info.stored_name, shown, sizeof shown);
+            scr_printf("Original filename (%s)\n", shown);
+        }
+        lines = 1;
+        source = usq_getc;
+    } else {
+        source = restart_plain_file(chunk);
+    }
+    if (to_printer == 0) scr_printf("%s", VIEW_HELP_LINE);
+    filter_text(source, to_printer, lines);
+}
+
+}  // namespace
+
+void page_file(const FileEntry& entry, int to_printer) {
+    if ((entry.attr & ATTR_DIRECTORY) != 0) return;
+    scr_newline();
+    const unsigned chunk = memory_buffer_size < PAGER_CHUNK ? memory_buffer_size : PAGER_CHUNK;
+    in_limit = static_cast<uint16_t>(chunk);
+    in_pos = IN_EMPTY;
+    // In zoom mode the command loop has positioned the open archive at the
+    // member; the archive stays open for the rest of the zoom.
+    const int own_file = zoom_mode == 0 ? 1 : 0;
+    if (own_file != 0) in_handle = must_open(entry_name_text(entry), 0);
+
+    output.to_printer = to_printer;
+    output.printer_opened = 0;
+    output.printer_failed = 0;
+    output.pending = 0;
+    try {
+        page_source(entry, to_printer, chunk);
+    } catch (const CommandAbandoned&) {
+        // A missing printer or a decoder that gave up: what was filtered
+        // before still reaches the printer, and the file is not left open.
+        close_output();
+        if (own_file != 0) dos_close(in_handle);
+        throw;
+    }
+    close_output();
+    if (own_file != 0) dos_close(in_handle);
+}
+
+void view_command(FileEntry& entry) { page_file(entry, 0); }
+
+void print_command(FileEntry& entry) { page_file(entry, 1); }

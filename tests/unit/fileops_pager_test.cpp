@@ -1,0 +1,143 @@
+// The pager's keyboard poll after every character, which scripted input
+// never reaches: on a terminal the keys already typed are waiting at the
+// polls, so an abort, a hold and dropped keys act at exact characters.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/console.h"
+#include "core/names.h"
+#include "core/options.h"
+#include "core/state.h"
+#include "core/store.h"
+#include "fileops/pager.h"
+#include "platform/dos.h"
+#include "platform/test_hooks.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::file_exists;
+using test_support::read_file;
+using test_support::write_file;
+
+const std::string HELP_LINE = "Press ^S to pause, ^X to abort, L for line, any key to go to next screen\n";
+const std::string TEXT = "text line 1\n\tline 2\n";
+const std::string FILTERED = "text line 1\n        line 2\n";
+
+FileEntry entry_for(const char* dos_name, uint8_t attr = ATTR_ARCHIVE) {
+    FileEntry entry{};
+    parse_to_fcb(entry.name, dos_name);
+    entry.attr = attr;
+    return entry;
+}
+
+// Drive C: is <scratch>/c and current; the printer is the file <scratch>/printed.
+class Pager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_cwd_ = fs::current_path();
+        fs::create_directories(c_dir() + "/sub");
+        fs::current_path(c_dir());
+        setenv("TOLVANE_DRIVE_C", c_dir().c_str(), 1);
+        setenv("TOLVANE_PRINTER", printed().c_str(), 1);
+        setenv("TOLVANE_EMS", "off", 1);
+        std::string error;
+        ASSERT_EQ(platform_reinit_for_tests(error), 0) << error;
+        ems_reset_detection();
+        acquire_memory(1);
+        current_drive = 2;
+        drive_mask_text = "C:*.*";
+        current_dir_text = "C:\\";
+        zoom_mode = 0;
+        write_file(c_dir() + "/text.txt", TEXT);
+        console_test_capture();
+    }
+    void TearDown() override {
+        console_test_release();
+        release_memory(1);
+        fs::current_path(saved_cwd_);
+        unsetenv("TOLVANE_DRIVE_C");
+        unsetenv("TOLVANE_PRINTER");
+        unsetenv("TOLVANE_EMS");
+        std::string error;
+        platform_reinit_for_tests(error);
+    }
+    std::string c_dir() const { return scratch_.file("c"); }
+    std::string printed() const { return scratch_.file("printed"); }
+    std::string printed_text() const { return file_exists(printed()) ? read_file(printed()) : ""; }
+
+    test_support::ScratchDir scratch_;
+    fs::path saved_cwd_;
+};
+
+TEST_F(Pager, KeysWaitingAtThePollsActAtTheirCharacter) {
+    // Each poll takes one waiting key: other keys are dropped, an abort key
+    // ends the text before the character it was found at, and Ctrl-S holds
+    // until the next key, which it swallows (so an 'x' after it is no abort).
+    struct Case {
+        const char* what;
+        std::string keys;
+        std::string shown;
+    } cases[] = {
+        {"Ctrl-X after three dropped keys", "abc\x18", "tex"},
+        {"x at the first poll", "x", ""},
+        {"X", "..X", "te"},
+        {"Ctrl-C", "\x03", ""},
+        {"Esc alone", "q\x1b", "t"},
+        {"Ctrl-S swallows the x", "\x13x", FILTERED},
+        {"Ctrl-S, then Ctrl-X later", "\x13-1234\x18", "text "},
+    };
+    for (const Case& c : cases) {
+        console_test_input(c.keys, true);
+        page_file(entry_for("TEXT.TXT"), 0);
+        EXPECT_EQ(console_test_output(), "\n" + HELP_LINE + c.shown) << c.what;
+    }
+}
+
+TEST_F(Pager, PrintingStopsAtTheAbortWithEveryCharacterBeforeItPrinted) {
+    // The printer is written in blocks, yet what the abort leaves printed is
+    // exactly the characters filtered before it, as if each had been sent
+    // by itself; nothing of the text reaches the screen.
+    struct Case {
+        std::string keys;
+        std::string printed;
+    } cases[] = {
+        {"ab\x18", "te"},
+        {"\x13z" "0123456789" "x", "text line 1"},
+        {"\x13\x18", FILTERED},   // the Ctrl-X only ends the hold
+        {"", FILTERED},
+    };
+    for (const Case& c : cases) {
+        fs::remove(printed());
+        console_test_input(c.keys, true);
+        page_file(entry_for("TEXT.TXT"), 1);
+        EXPECT_EQ(console_test_output(), "\n") << c.keys;
+        EXPECT_EQ(printed_text(), c.printed) << c.keys;
+    }
+}
+
+TEST_F(Pager, AnExtendedKeyAtAPauseShowsTheNextScreen) {
+    // A cursor key is one key at a pause: its scan code (50h is 'P') is not
+    // left over to be read as a key of its own.
+    std::string text;
+    for (int i = 1; i <= 30; ++i) text += "l" + std::to_string(i) + "\n";
+    write_file(c_dir() + "/lines.txt", text);
+    console_test_input(std::string("\x00\x50", 2), false);
+    page_file(entry_for("LINES.TXT"), 0);
+    EXPECT_EQ(console_test_output(), "\n" + HELP_LINE + text);
+    EXPECT_EQ(read_pause_key(), KEY_ESC);   // nothing of the key is left
+}
+
+TEST_F(Pager, ADirectoryShowsAndPrintsNothing) {
+    console_test_input("", false);
+    page_file(entry_for("SUB", ATTR_DIRECTORY), 0);
+    page_file(entry_for("SUB", ATTR_DIRECTORY), 1);
+    EXPECT_EQ(console_test_output(), "");
+    EXPECT_FALSE(file_exists(printed()));
+}
+
+}  // namespace
