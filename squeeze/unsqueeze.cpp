@@ -70,10 +70,15 @@ int next_symbol() {
             if (b1 < 0) return end_of_data();
             int b2 = raw_byte();
             // The end of the input inside a pair fills the high byte with ones.
+            usq.fill_bits = b2 < 0 ? 8 : 0;
             if (b2 < 0) b2 = 0xFF;
             usq.bit_buffer = static_cast<uint16_t>(b1 | b2 << 8);
             usq.bits_left = 16;
         }
+        // Data that stops without its end symbol (archivers write such
+        // members with an odd length) ends with its last real bit: the
+        // fill bits would decode as symbols that were never stored.
+        if (usq.bits_left <= usq.fill_bits) return end_of_data();
         const int bit = usq.bit_buffer & 1;
         usq.bit_buffer = static_cast<uint16_t>(usq.bit_buffer >> 1);
         --usq.bits_left;
@@ -155,6 +160,7 @@ int sq_read_header(SqHeader* header, SqHeaderInfo* info) {
     usq.tree = header->nodes;
     usq.node_count = 0;
     usq.bits_left = 0;
+    usq.fill_bits = 0;
     usq.repeat_left = 0;
     usq.ended = true;
     info->name = header->name;

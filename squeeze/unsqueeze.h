@@ -15,6 +15,7 @@ struct UsqDecoder {
     int node_count;         // its length; every child index read is below it
     uint16_t bit_buffer;    // pending bits of the coded stream, next bit lowest
     int bits_left;          // 0..16 pending bits
+    int fill_bits;          // the top pending bits that no input byte gave
     uint8_t repeat_left;    // copies of last_byte still to deliver
     int last_byte;          // the byte a repeat marker repeats
     bool ended;             // the data has ended; every later call says so
