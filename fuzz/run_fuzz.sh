@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs one fuzz target for a fixed time from its seed corpus; new inputs go
+# to a scratch directory so the committed seeds stay as they are.
+# Usage: fuzz/run_fuzz.sh <target> <seed dir> <seconds>
+set -euo pipefail
+target=$1 seeds=$2 seconds=$3
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch"
+"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 "$scratch" "$seeds"
