@@ -79,9 +79,20 @@ int dos_fcb_search_next(DosDirEntry& found);   // 12h
 int dos_find_first(const char* path, uint8_t search_attr, DosDirEntry& found);
 int dos_find_next(DosDirEntry& found);
 
+// 13h with an extended FCB: deletes the files of the current directory of
+// the current drive that match the pattern and that the search attribute
+// admits (hidden 02h, system 04h); read-only files and directories stay,
+// a link is removed as a link. 0 when at least one file went, else
+// DOSERR_FILE_NOT_FOUND.
+int dos_fcb_delete(const char* pattern11, uint8_t search_attr);
+
 // ---- Files (3Ch-42h, 4300h/4301h, 5700h/5701h, 41h, 56h, 39h, 3Ah) ------
 
 int dos_create(const char* path, uint8_t attr, int& handle);   // 3Ch
+// 3Ch for a copy of the existing file `source`: as dos_create, but when the
+// last component of `path` names no entry yet and is the source's own DOS
+// name, the new file takes the source's host name (not the 8.3 form).
+int dos_create_copy(const char* path, const char* source, uint8_t attr, int& handle);
 int dos_open(const char* path, int mode, int& handle);         // 3Dh: 0 read, 1 write, 2 both
 int dos_close(int handle);                                     // 3Eh
 // 3Fh/40h: bytes moved, or -1 on error. A write past a drive's capacity
@@ -103,6 +114,9 @@ int dos_rmdir(const char* path);                               // 3Ah
 // 1 when both names are the same host file or directory (device and inode).
 int dos_same_file(const char* a, const char* b);
 int dos_same_file_handle(int handle, const char* path);
+// 1 when the path names a symbolic link (listed as what it points to).
+// Tree walks and deletes test it, so they never descend through a link.
+int dos_is_link(const char* path);
 // Removes a partly written file: used on a short write, an abort or SIGTERM.
 // While registered, a signal that ends the program removes it too.
 void dos_register_partial(const char* path);

@@ -380,18 +380,26 @@ TEST_F(PlatformFs, HiddenSystemArchiveRoundTripThroughTheExtendedAttribute) {
     EXPECT_EQ(attr_of("FILE"), ATTR_ARCHIVE);   // 0x01 there is not the read-only bit
 }
 
-TEST_F(PlatformFs, RefusedExtendedAttributesAllowOnlyTheDefaults) {
+TEST_F(PlatformFs, RefusedExtendedAttributesRefuseOnlyHiddenAndSystemChanges) {
     put("file");
     put(".dot");
+    make_dir(host("dir"));
     platform_test_refuse_xattrs(true);
     EXPECT_EQ(dos_set_attr("FILE", ATTR_ARCHIVE), DOS_OK);
     EXPECT_EQ(dos_set_attr("FILE", ATTR_ARCHIVE | ATTR_READ_ONLY), DOS_OK);
     EXPECT_EQ(dos_set_attr("FILE", ATTR_HIDDEN | ATTR_ARCHIVE), DOSERR_ACCESS_DENIED);
-    EXPECT_EQ(dos_set_attr("FILE", 0), DOSERR_ACCESS_DENIED);
-    EXPECT_EQ(attr_of("FILE"), ATTR_READ_ONLY | ATTR_ARCHIVE);
+    EXPECT_EQ(dos_set_attr("FILE", ATTR_SYSTEM | ATTR_READ_ONLY), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(attr_of("FILE"), ATTR_READ_ONLY | ATTR_ARCHIVE);   // the refused calls changed nothing
+    // Attributes 0, as before a delete: read-only goes, archive cannot.
+    EXPECT_EQ(dos_set_attr("FILE", 0), DOS_OK);
+    EXPECT_EQ(attr_of("FILE"), ATTR_ARCHIVE);
+    EXPECT_EQ(dos_delete("FILE"), DOS_OK);
     EXPECT_EQ(dos_set_attr("DOT~1", ATTR_HIDDEN | ATTR_ARCHIVE), DOS_OK);
     EXPECT_EQ(dos_set_attr("DOT~1", ATTR_ARCHIVE), DOSERR_ACCESS_DENIED);
-    EXPECT_EQ(xattr_text(host("file")), "");
+    EXPECT_EQ(attr_of("DOT~1"), ATTR_HIDDEN | ATTR_ARCHIVE);
+    EXPECT_EQ(dos_set_attr("DIR", ATTR_SYSTEM), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(xattr_text(host(".dot")), "");
+    EXPECT_EQ(xattr_text(host("dir")), "");
 }
 
 TEST_F(PlatformFs, CreatingAndWritingSetArchive) {

@@ -1,0 +1,337 @@
+// The console (INT 21h 01h, 06h, 08h, 09h). On a terminal: raw mode, CR
+// after every LF written, escape sequences read as DOS extended keys.
+// Scripted (standard input not a terminal): keys are the input bytes,
+// read one at a time and never ahead, LF as CR, 00h xx as an extended key.
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform/platform_internal.h"
+#include "platform/test_hooks.h"
+
+namespace {
+
+// An escape byte with nothing behind it within this time is the Esc key.
+constexpr int ESCAPE_WAIT_MS = 50;
+constexpr int MAX_SEQUENCE = 16;
+
+constexpr int NO_BYTE = -1;        // nothing arrived in time
+constexpr int END_OF_INPUT = -2;
+
+bool input_terminal = false;
+bool output_terminal = false;
+termios saved_mode;
+volatile sig_atomic_t raw_active = 0;
+
+bool input_ended = false;
+int pending_byte = -1;   // a byte read after Esc that began no sequence
+
+bool test_input = false;
+bool test_input_terminal = false;
+std::string test_script;
+size_t test_pos = 0;
+
+bool capture = false;
+bool capture_terminal = false;
+std::string captured;
+
+void enter_raw() {
+    termios raw = saved_mode;
+    // No line editing, echo or signal keys (Ctrl-C is the byte 03h), no
+    // flow control (Ctrl-S reaches the program), CR kept as CR; output is
+    // written exactly as given.
+    raw.c_lflag &= tcflag_t(~(ECHO | ICANON | ISIG | IEXTEN));
+    raw.c_iflag &= tcflag_t(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT));
+    raw.c_oflag &= tcflag_t(~OPOST);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(0, TCSADRAIN, &raw) == 0)
+        raw_active = 1;
+}
+
+void write_all(int fd, const char* text, size_t length) {
+    while (length > 0) {
+        ssize_t n = write(fd, text, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;   // output errors are not reported
+        text += n;
+        length -= size_t(n);
+    }
+}
+
+bool terminal_mode() {
+    return test_input ? test_input_terminal : input_terminal;
+}
+
+// Next input byte: waits at most `wait_ms` (-1: as long as it takes).
+int next_byte(int wait_ms) {
+    if (pending_byte >= 0) {
+        int c = pending_byte;
+        pending_byte = -1;
+        return c;
+    }
+    if (input_ended)
+        return END_OF_INPUT;
+    if (test_input) {
+        if (test_pos < test_script.size())
+            return static_cast<unsigned char>(test_script[test_pos++]);
+        input_ended = true;
+        return END_OF_INPUT;
+    }
+    if (input_terminal && wait_ms >= 0) {
+        pollfd p{0, POLLIN, 0};
+        int r;
+        while ((r = poll(&p, 1, wait_ms)) < 0 && errno == EINTR) {
+        }
+        if (r == 0)
+            return NO_BYTE;
+    }
+    unsigned char c;
+    for (;;) {
+        // One byte at a time: a child shell reads whatever follows.
+        ssize_t n = read(0, &c, 1);
+        if (n == 1)
+            return c;
+        if (n < 0 && errno == EINTR)
+            continue;
+        input_ended = true;
+        return END_OF_INPUT;
+    }
+}
+
+bool input_waiting() {
+    if (pending_byte >= 0)
+        return true;
+    if (test_input)
+        return test_pos < test_script.size();
+    if (input_ended)
+        return false;
+    pollfd p{0, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+}
+
+int tilde_key(int n) {
+    switch (n) {
+    case 1: case 7: return 0x47;   // Home
+    case 2: return 0x52;           // Ins
+    case 3: return 0x53;           // Del
+    case 4: case 8: return 0x4F;   // End
+    case 5: return 0x49;           // PgUp
+    case 6: return 0x51;           // PgDn
+    case 11: case 12: case 13: case 14: case 15: return 0x3B + (n - 11);   // F1-F5
+    case 17: case 18: case 19: case 20: case 21: return 0x40 + (n - 17);   // F6-F10
+    default: return 0;
+    }
+}
+
+int letter_key(int c) {
+    switch (c) {
+    case 'A': return 0x48;   // Up
+    case 'B': return 0x50;   // Down
+    case 'C': return 0x4D;   // Right
+    case 'D': return 0x4B;   // Left
+    case 'H': return 0x47;   // Home
+    case 'F': return 0x4F;   // End
+    case 'P': case 'Q': case 'R': case 'S': return 0x3B + (c - 'P');   // F1-F4
+    default: return 0;
+    }
+}
+
+// After Esc: the DOS scan code of the sequence, 0 for a sequence that is
+// consumed and ignored, or -1 when the Esc stands alone.
+int read_sequence() {
+    int b = next_byte(ESCAPE_WAIT_MS);
+    if (b == NO_BYTE || b == END_OF_INPUT)
+        return -1;
+    if (b == 'O') {   // SS3: F1-F4, and cursor keys in application mode
+        int f = next_byte(ESCAPE_WAIT_MS);
+        return f < 0 ? 0 : letter_key(f);
+    }
+    if (b != '[') {
+        pending_byte = b;   // Esc, then an ordinary key
+        return -1;
+    }
+    int first = next_byte(ESCAPE_WAIT_MS);
+    if (first == '[') {   // the Linux console's F1-F5: ESC [ [ A..E
+        int f = next_byte(ESCAPE_WAIT_MS);
+        return f >= 'A' && f <= 'E' ? 0x3B + (f - 'A') : 0;
+    }
+    int number = 0;
+    bool in_first = true;
+    int c = first;
+    for (int length = 0; length < MAX_SEQUENCE; ++length) {
+        if (c < 0)
+            return 0;
+        if (c >= 0x40 && c <= 0x7E)
+            return c == '~' ? tilde_key(number) : letter_key(c);
+        if (c == ';')
+            in_first = false;   // modifiers after the first parameter are ignored
+        else if (in_first && c >= '0' && c <= '9' && number < 1000)
+            number = number * 10 + (c - '0');
+        c = next_byte(ESCAPE_WAIT_MS);
+    }
+    return 0;
+}
+
+// One key, or END_OF_INPUT.
+int read_key() {
+    for (;;) {
+        int c = next_byte(-1);
+        if (c == END_OF_INPUT)
+            return END_OF_INPUT;
+        if (!terminal_mode()) {
+            if (c == '\n')
+                return 0x0D;
+            if (c != 0)
+                return c;
+            int scan = next_byte(-1);
+            return scan == END_OF_INPUT ? END_OF_INPUT : KEY_EXTENDED + scan;
+        }
+        if (c == 0)
+            return KEY_EXTENDED + 0x03;   // Ctrl-@, as DOS reports it
+        if (c != 0x1B)
+            return c;
+        int scan = read_sequence();
+        if (scan < 0)
+            return 0x1B;
+        if (scan > 0)
+            return KEY_EXTENDED + scan;
+        if (!input_waiting())
+            return NO_BYTE;   // an ignored sequence and nothing after it
+    }
+}
+
+void echo(int key) {
+    if (key == 0x0D || (key >= 0x20 && key <= 0x7E)) {
+        char c = char(key);
+        console_write(&c, 1);
+    }
+}
+
+int wait_key() {
+    int key;
+    while ((key = read_key()) == NO_BYTE) {
+    }
+    return key;
+}
+
+}  // namespace
+
+int console_init() {
+    console_restore_terminal();
+    input_ended = false;
+    pending_byte = -1;
+    input_terminal = isatty(0) == 1;
+    output_terminal = isatty(1) == 1;
+    if (input_terminal) {
+        if (tcgetattr(0, &saved_mode) == 0)
+            enter_raw();
+        else
+            input_terminal = false;
+    }
+    return 0;
+}
+
+void console_restore_terminal() {
+    if (raw_active) {
+        tcsetattr(0, TCSANOW, &saved_mode);   // never waits: also called from signal handlers
+        raw_active = 0;
+    }
+}
+
+void console_suspend() {
+    console_restore_terminal();
+}
+
+void console_resume() {
+    if (input_terminal && !raw_active)
+        enter_raw();
+}
+
+bool console_is_terminal() {
+    return terminal_mode();
+}
+
+int console_key_echo(int at_end) {
+    int key = wait_key();
+    if (key == END_OF_INPUT)
+        return at_end;
+    echo(key);
+    return key;
+}
+
+int console_key_noecho(int at_end) {
+    int key = wait_key();
+    return key == END_OF_INPUT ? at_end : key;
+}
+
+int console_key_poll() {
+    // Scripted input never has a key waiting: the bytes that follow are
+    // answers to the questions still to come.
+    if (!terminal_mode() || !input_waiting())
+        return -1;
+    int key = read_key();
+    return key < 0 ? -1 : key;
+}
+
+void console_write(const char* text, size_t length) {
+    bool terminal = capture ? capture_terminal : output_terminal;
+    if (!terminal) {
+        if (capture)
+            captured.append(text, length);
+        else
+            write_all(1, text, length);
+        return;
+    }
+    char chunk[1024];
+    size_t used = 0;
+    for (size_t i = 0; i < length; ++i) {
+        chunk[used++] = text[i];
+        if (text[i] == '\n')
+            chunk[used++] = '\r';
+        if (used >= sizeof chunk - 1 || i + 1 == length) {
+            if (capture)
+                captured.append(chunk, used);
+            else
+                write_all(1, chunk, used);
+            used = 0;
+        }
+    }
+}
+
+// ---- Test interface ------------------------------------------------------------
+
+void console_test_input(const std::string& script, bool as_terminal) {
+    test_input = true;
+    test_input_terminal = as_terminal;
+    test_script = script;
+    test_pos = 0;
+    input_ended = false;
+    pending_byte = -1;
+}
+
+void console_test_capture(bool as_terminal) {
+    capture = true;
+    capture_terminal = as_terminal;
+    captured.clear();
+}
+
+std::string console_test_output() {
+    std::string out;
+    out.swap(captured);
+    return out;
+}
+
+void console_test_release() {
+    test_input = false;
+    capture = false;
+    captured.clear();
+    input_ended = false;
+    pending_byte = -1;
+}

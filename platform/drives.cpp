@@ -1,0 +1,329 @@
+// Drive letters mapped to host directories, each with its own current
+// directory kept as a logical path below the root, the resolution of DOS
+// paths against them, and free space with the optional drive capacity.
+#include <ftw.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform_internal.h"
+
+Drive drives[DRIVE_COUNT];
+int current_drive_index = 2;
+
+namespace {
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+std::string canonical(const std::string& path) {
+    char buf[PATH_MAX];
+    if (!realpath(path.c_str(), buf))
+        return std::string();
+    return buf;
+}
+
+std::vector<std::string> split_host(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i < path.size()) {
+        size_t j = path.find('/', i);
+        if (j == std::string::npos)
+            j = path.size();
+        if (j > i)
+            parts.push_back(path.substr(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
+
+// "<n>", "<n>K" or "<n>M" (also "G"): bytes, or false when malformed.
+bool parse_size(const char* text, uint64_t& bytes) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long n = strtoull(text, &end, 10);
+    if (end == text || errno != 0)
+        return false;
+    uint64_t unit = 1;
+    if (*end == 'K' || *end == 'k')
+        unit = 1024, ++end;
+    else if (*end == 'M' || *end == 'm')
+        unit = 1024 * 1024, ++end;
+    else if (*end == 'G' || *end == 'g')
+        unit = 1024ull * 1024 * 1024, ++end;
+    if (*end != 0 || n > UINT64_MAX / unit)
+        return false;
+    bytes = n * unit;
+    return true;
+}
+
+uint64_t walk_total = 0;
+
+int add_file_size(const char*, const struct stat* st, int type, FTW*) {
+    if (type == FTW_F && S_ISREG(st->st_mode))
+        walk_total += uint64_t(st->st_size);
+    return 0;
+}
+
+}  // namespace
+
+std::string host_path(int drive, const std::vector<std::string>& comps) {
+    std::string path = drives[drive].root;
+    for (const std::string& c : comps) {
+        if (path.size() > 1 || path.empty())
+            path += '/';
+        path += c;
+    }
+    return path;
+}
+
+std::string host_path(int drive, const std::vector<std::string>& comps, const std::string& name) {
+    std::string path = host_path(drive, comps);
+    if (name.empty())
+        return path;
+    if (path.size() > 1)
+        path += '/';
+    return path + name;
+}
+
+int drives_init(std::string& error) {
+    for (Drive& d : drives)
+        d = Drive{};
+    for (int i = 0; i < DRIVE_COUNT; ++i) {
+        std::string var = std::string("TOLVANE_DRIVE_") + char('A' + i);
+        const char* dir = getenv(var.c_str());
+        if (!dir && i == 2)
+            dir = "/";
+        if (!dir || !*dir)
+            continue;
+        std::string root = canonical(dir);
+        struct stat st;
+        if (root.empty() || stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            error = var + "=" + dir + ": no such directory";
+            return 1;
+        }
+        drives[i].mapped = true;
+        drives[i].root = root;
+        const char* size = getenv((var + "_SIZE").c_str());
+        if (size && *size && !parse_size(size, drives[i].capacity)) {
+            error = var + "_SIZE=" + size + ": not a size (use <n>K or <n>M)";
+            return 1;
+        }
+    }
+    int first = -1;
+    for (int i = 0; i < DRIVE_COUNT && first < 0; ++i)
+        if (drives[i].mapped)
+            first = i;
+    if (first < 0) {
+        error = "no drive letter is mapped to a directory";
+        return 1;
+    }
+    // Start on the drive whose root is the longest prefix of the working
+    // directory; the rest of the path is its current directory.
+    current_drive_index = first;
+    char buf[PATH_MAX];
+    std::string cwd = getcwd(buf, sizeof buf) ? canonical(buf) : std::string();
+    size_t best = 0;
+    bool found = false;
+    for (int i = 0; i < DRIVE_COUNT && !cwd.empty(); ++i) {
+        const std::string& root = drives[i].root;
+        if (!drives[i].mapped)
+            continue;
+        bool inside = root == "/" || cwd == root ||
+                      (cwd.compare(0, root.size(), root) == 0 && cwd[root.size()] == '/');
+        if (!inside || (found && root.size() <= best))
+            continue;
+        found = true;
+        best = root.size();
+        current_drive_index = i;
+        drives[i].cwd = split_host(cwd.substr(root == "/" ? 0 : root.size()));
+    }
+    for (int i = 0; i < DRIVE_COUNT; ++i)
+        if (i != current_drive_index)
+            drives[i].cwd.clear();
+    return 0;
+}
+
+uint64_t drive_used_bytes(int drive) {
+    Drive& d = drives[drive];
+    if (!d.used_known) {
+        walk_total = 0;
+        nftw(d.root.c_str(), add_file_size, 32, FTW_PHYS);
+        d.used = walk_total;
+        d.used_known = true;
+    }
+    return d.used;
+}
+
+void drive_forget_usage(int drive) {
+    drives[drive].used_known = false;
+}
+
+bool inside_root(int drive, const std::string& dir_host) {
+    const std::string& root = drives[drive].root;
+    if (root == "/")
+        return true;
+    std::string real = canonical(dir_host);
+    return !real.empty() &&
+           (real == root || (real.compare(0, root.size(), root) == 0 && real[root.size()] == '/'));
+}
+
+int resolve_path(const char* path, Resolved& r) {
+    r = Resolved{};
+    const char* p = path;
+    r.drive = current_drive_index;
+    if (isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
+        r.drive = toupper(static_cast<unsigned char>(p[0])) - 'A';
+        r.explicit_drive = true;
+        p += 2;
+    }
+    if (!drives[r.drive].mapped)
+        return DOSERR_PATH_NOT_FOUND;
+    std::vector<std::string> comps;
+    if (!is_separator(*p))
+        comps = drives[r.drive].cwd;
+    std::vector<std::string> tokens;
+    std::string token;
+    for (const char* q = p;; ++q) {
+        if (*q == 0 || is_separator(*q)) {
+            if (!token.empty())
+                tokens.push_back(token);
+            token.clear();
+            if (*q == 0)
+                break;
+        } else {
+            token += *q;
+        }
+    }
+    bool names_dir = tokens.empty() || is_separator(p[strlen(p) - 1]);
+    size_t walk = names_dir ? tokens.size() : tokens.size() - 1;
+    for (size_t i = 0; i < walk; ++i) {
+        const std::string& t = tokens[i];
+        if (t == ".")
+            continue;
+        if (t == "..") {
+            if (!comps.empty())
+                comps.pop_back();
+            continue;
+        }
+        std::string host;
+        struct stat st;
+        std::string dir_host = host_path(r.drive, comps);
+        if (!lookup_component(dir_host, t, host) ||
+            stat(host_path(r.drive, comps, host).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return DOSERR_PATH_NOT_FOUND;
+        comps.push_back(host);
+    }
+    if (names_dir) {
+        r.dir = std::move(comps);
+        r.exists = true;
+        return DOS_OK;
+    }
+    r.last = tokens.back();
+    if (r.last == "." || r.last == "..") {
+        r.dots = r.last == "." ? 1 : 2;
+        r.dots_at_root = comps.empty();
+        if (r.dots == 2 && !comps.empty())
+            comps.pop_back();
+        r.dir = std::move(comps);
+        r.exists = true;
+        return DOS_OK;
+    }
+    r.exists = lookup_component(host_path(r.drive, comps), r.last, r.name);
+    if (!r.exists)
+        r.name.clear();
+    r.dir = std::move(comps);
+    return DOS_OK;
+}
+
+std::string resolved_host(const Resolved& r) {
+    return host_path(r.drive, r.dir, r.name);
+}
+
+// ---- DOS services ------------------------------------------------------------
+
+int dos_current_drive() {
+    return current_drive_index;
+}
+
+void dos_select_drive(int drive) {
+    if (dos_drive_valid(drive))
+        current_drive_index = drive;
+}
+
+bool dos_drive_valid(int drive) {
+    return drive >= 0 && drive < DRIVE_COUNT && drives[drive].mapped;
+}
+
+int dos_get_current_dir(int drive, std::string& path) {
+    path.clear();
+    int d = drive < 0 ? current_drive_index : drive;
+    if (!dos_drive_valid(d))
+        return DOSERR_INVALID_DRIVE;
+    std::vector<std::string> prefix;
+    for (const std::string& comp : drives[d].cwd) {
+        std::string shown;
+        std::shared_ptr<const Listing> l = get_listing(host_path(d, prefix));
+        if (l) {
+            auto it = std::lower_bound(l->entries.begin(), l->entries.end(), comp,
+                                       [](const ListEntry& e, const std::string& h) { return e.host < h; });
+            if (it != l->entries.end() && it->host == comp)
+                shown = it->shown;
+        }
+        if (shown.empty())
+            shown = upper_ascii(comp);   // the directory is gone; show what it was
+        if (!path.empty())
+            path += '\\';
+        path += shown;
+        prefix.push_back(comp);
+    }
+    return DOS_OK;
+}
+
+int dos_change_dir(const char* path) {
+    if (!path || !*path)
+        return DOSERR_PATH_NOT_FOUND;
+    Resolved r;
+    int rc = resolve_path(path, r);
+    if (rc != DOS_OK)
+        return rc;
+    if (!r.exists || (!r.last.empty() && r.last.find_first_of("?*") != std::string::npos))
+        return DOSERR_PATH_NOT_FOUND;
+    std::vector<std::string> comps = r.dir;
+    if (!r.name.empty()) {
+        struct stat st;
+        if (stat(resolved_host(r).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return DOSERR_PATH_NOT_FOUND;
+        comps.push_back(r.name);
+    }
+    drives[r.drive].cwd = std::move(comps);
+    return DOS_OK;
+}
+
+uint64_t dos_free_space_bytes(int drive) {
+    int d = drive < 0 ? current_drive_index : drive;
+    if (!dos_drive_valid(d))
+        return 0;
+    struct statvfs vfs;
+    uint64_t host_free = 0;
+    if (statvfs(drives[d].root.c_str(), &vfs) == 0)
+        host_free = uint64_t(vfs.f_bavail) * vfs.f_frsize;
+    if (drives[d].capacity == 0)
+        return host_free;
+    drive_forget_usage(d);   // an explicit question gets a fresh count
+    uint64_t used = drive_used_bytes(d);
+    uint64_t left = drives[d].capacity > used ? drives[d].capacity - used : 0;
+    return std::min(host_free, left);
+}
+
+uint32_t dos_free_space_k(int drive) {
+    uint64_t k = dos_free_space_bytes(drive) / 1024;
+    return k > UINT32_MAX ? UINT32_MAX : uint32_t(k);
+}

@@ -1,0 +1,522 @@
+// File services on DOS paths: handles as small numbers over host file
+// descriptors, create/open/read/write with the drive capacity, delete,
+// rename that never replaces, attributes, dates, directories.
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/platform_internal.h"
+
+namespace {
+
+// DOS gives handles 0-4 to its standard devices; files start at 5.
+constexpr int FIRST_HANDLE = 5;
+constexpr int MAX_HANDLES = 64;
+
+struct Handle {
+    int fd = -1;
+    int drive = 0;
+    bool archive_marked = false;   // archive bit set after the first write
+};
+
+Handle handles[MAX_HANDLES];
+
+Handle* handle_of(int handle) {
+    int i = handle - FIRST_HANDLE;
+    if (i < 0 || i >= MAX_HANDLES || handles[i].fd < 0)
+        return nullptr;
+    return &handles[i];
+}
+
+int take_handle(int fd, int drive, int& handle) {
+    for (int i = 0; i < MAX_HANDLES; ++i) {
+        if (handles[i].fd < 0) {
+            handles[i] = Handle{fd, drive, false};
+            handle = FIRST_HANDLE + i;
+            return DOS_OK;
+        }
+    }
+    close(fd);
+    return DOSERR_TOO_MANY_FILES;
+}
+
+bool has_wildcard(const std::string& s) {
+    return s.find_first_of("?*") != std::string::npos;
+}
+
+bool read_only(const struct stat& st) {
+    return !(st.st_mode & S_IWUSR);
+}
+
+// The entry a DOS path names, which must exist and be a name in a
+// directory (not a root, "." or "..").
+int existing_entry(const char* path, Resolved& r, std::string& host) {
+    int rc = resolve_path(path, r);
+    if (rc != DOS_OK)
+        return rc;
+    if (!r.exists)
+        return DOSERR_FILE_NOT_FOUND;
+    if (r.name.empty())
+        return DOSERR_ACCESS_DENIED;
+    host = resolved_host(r);
+    return DOS_OK;
+}
+
+// A write may reach a file through a link; the file itself must then lie
+// inside the drive too.
+bool target_inside(int drive, const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return true;
+    char real[PATH_MAX];
+    if (!realpath(path.c_str(), real))
+        return false;
+    std::string dir = real;
+    dir.erase(dir.rfind('/'));
+    return inside_root(drive, dir.empty() ? "/" : dir);
+}
+
+void account(int drive, int64_t change) {
+    Drive& d = drives[drive];
+    if (!d.used_known)
+        return;
+    if (change < 0)
+        d.used -= std::min(d.used, uint64_t(-change));
+    else
+        d.used += uint64_t(change);
+}
+
+// DOS refuses to remove or rename a directory that is a drive's current
+// directory or lies above it: the drive would be left nowhere.
+// Drives that share a root share their directories too.
+bool holds_current_dir(int drive, const std::vector<std::string>& comps) {
+    for (const Drive& d : drives) {
+        if (!d.mapped || d.root != drives[drive].root)
+            continue;
+        if (d.cwd.size() >= comps.size() && std::equal(comps.begin(), comps.end(), d.cwd.begin()))
+            return true;
+    }
+    return false;
+}
+
+int create_at(const Resolved& r, const std::string& new_name, uint8_t attr, int& handle) {
+    std::string dir_host = host_path(r.drive, r.dir);
+    if (!inside_root(r.drive, dir_host))
+        return DOSERR_ACCESS_DENIED;
+    std::string name = r.exists ? r.name : new_name;
+    std::string path = host_path(r.drive, r.dir, name);
+    int64_t old_size = 0;
+    int fd = -1;
+    if (!r.exists)
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (r.exists || (fd < 0 && errno == EEXIST)) {
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || read_only(st) ||
+            !target_inside(r.drive, path))
+            return DOSERR_ACCESS_DENIED;
+        old_size = st.st_size;
+        fd = open(path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    }
+    if (fd < 0)
+        return errno == ENOENT ? DOSERR_PATH_NOT_FOUND : DOSERR_ACCESS_DENIED;
+    account(r.drive, -old_size);
+    // A created file carries archive, as on DOS; a refused extended
+    // attribute leaves the defaults, which already show archive.
+    set_host_attributes(path, name, uint8_t((attr & (ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM)) | ATTR_ARCHIVE));
+    return take_handle(fd, r.drive, handle);
+}
+
+}  // namespace
+
+void close_all_handles() {
+    for (Handle& h : handles) {
+        if (h.fd >= 0)
+            close(h.fd);
+        h = Handle{};
+    }
+}
+
+void dos_close_all_except(int keep) {
+    for (int i = 0; i < MAX_HANDLES; ++i) {
+        if (handles[i].fd >= 0 && FIRST_HANDLE + i != keep) {
+            close(handles[i].fd);
+            handles[i] = Handle{};
+        }
+    }
+}
+
+int dos_create(const char* path, uint8_t attr, int& handle) {
+    handle = -1;
+    Resolved r;
+    int rc = resolve_path(path, r);
+    if (rc != DOS_OK)
+        return rc;
+    if (r.dots || (r.exists && r.name.empty()))
+        return DOSERR_ACCESS_DENIED;
+    std::string name;
+    if (!r.exists) {
+        name = has_wildcard(r.last) ? std::string() : new_host_name(r.last);
+        if (name.empty())
+            return DOSERR_PATH_NOT_FOUND;
+    }
+    return create_at(r, name, attr, handle);
+}
+
+int dos_create_copy(const char* path, const char* source, uint8_t attr, int& handle) {
+    handle = -1;
+    Resolved src, r;
+    std::string src_host;
+    int rc = resolve_path(path, r);
+    if (rc != DOS_OK)
+        return rc;
+    // The copy keeps the source's host name when the new name is the DOS
+    // name of the source, looked up where the source lives.
+    if (!r.exists && !r.dots && !r.last.empty() && existing_entry(source, src, src_host) == DOS_OK) {
+        std::string named;
+        if (lookup_component(host_path(src.drive, src.dir), r.last, named) && named == src.name) {
+            rc = create_at(r, src.name, attr, handle);
+            if (rc == DOS_OK)
+                return rc;
+        }
+    }
+    return dos_create(path, attr, handle);
+}
+
+int dos_open(const char* path, int mode, int& handle) {
+    handle = -1;
+    if (mode < 0 || mode > 2)
+        return DOSERR_ACCESS_DENIED;
+    Resolved r;
+    std::string host;
+    int rc = existing_entry(path, r, host);
+    if (rc != DOS_OK)
+        return rc;
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0)
+        return DOSERR_FILE_NOT_FOUND;
+    if (!S_ISREG(st.st_mode))
+        return DOSERR_ACCESS_DENIED;
+    if (mode != 0 && (read_only(st) || !inside_root(r.drive, host_path(r.drive, r.dir)) ||
+                      !target_inside(r.drive, host)))
+        return DOSERR_ACCESS_DENIED;
+    static const int flags[] = {O_RDONLY, O_WRONLY, O_RDWR};
+    int fd = open(host.c_str(), flags[mode] | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT ? DOSERR_FILE_NOT_FOUND : DOSERR_ACCESS_DENIED;
+    return take_handle(fd, r.drive, handle);
+}
+
+int dos_close(int handle) {
+    Handle* h = handle_of(handle);
+    if (!h)
+        return DOSERR_INVALID_HANDLE;
+    int rc = close(h->fd);
+    *h = Handle{};
+    return rc == 0 ? DOS_OK : DOSERR_ACCESS_DENIED;
+}
+
+long dos_read(int handle, void* buffer, size_t count) {
+    Handle* h = handle_of(handle);
+    if (!h)
+        return -1;
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = read(h->fd, static_cast<char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return done ? long(done) : -1;
+        if (n == 0)
+            break;
+        done += size_t(n);
+    }
+    return long(done);
+}
+
+long dos_write(int handle, const void* buffer, size_t count) {
+    Handle* h = handle_of(handle);
+    if (!h)
+        return -1;
+    Drive& d = drives[h->drive];
+    struct stat st;
+    off_t pos = lseek(h->fd, 0, SEEK_CUR);
+    if (pos < 0 || fstat(h->fd, &st) != 0)
+        return -1;
+    if (d.capacity != 0) {
+        // Only growth of the file counts against the capacity.
+        uint64_t used = drive_used_bytes(h->drive);
+        uint64_t room = d.capacity > used ? d.capacity - used : 0;
+        uint64_t size = uint64_t(st.st_size);
+        uint64_t end = uint64_t(pos) + count;
+        if (end > size + room)
+            count = size + room > uint64_t(pos) ? size_t(size + room - uint64_t(pos)) : 0;
+    }
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = write(h->fd, static_cast<const char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (errno == ENOSPC || errno == EDQUOT || done)
+                break;   // a full disk is a short write, as on DOS
+            return -1;
+        }
+        done += size_t(n);
+    }
+    int64_t new_end = int64_t(pos) + int64_t(done);
+    if (new_end > st.st_size)
+        account(h->drive, new_end - st.st_size);
+    if (done && !h->archive_marked) {
+        mark_archive(h->fd);
+        h->archive_marked = true;
+    }
+    return long(done);
+}
+
+int64_t dos_seek(int handle, int64_t offset, int whence) {
+    Handle* h = handle_of(handle);
+    if (!h || whence < 0 || whence > 2)
+        return -1;
+    static const int how[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    off_t pos = lseek(h->fd, off_t(offset), how[whence]);
+    return pos < 0 ? -1 : int64_t(pos);
+}
+
+int dos_delete(const char* path) {
+    Resolved r;
+    std::string host;
+    int rc = existing_entry(path, r, host);
+    if (rc != DOS_OK)
+        return rc;
+    if (has_wildcard(r.last))
+        return DOSERR_FILE_NOT_FOUND;
+    struct stat link_st, st;
+    if (lstat(host.c_str(), &link_st) != 0 || stat(host.c_str(), &st) != 0)
+        return DOSERR_FILE_NOT_FOUND;
+    bool link = S_ISLNK(link_st.st_mode);
+    if ((!link && S_ISDIR(st.st_mode)) || read_only(st) || !inside_root(r.drive, host_path(r.drive, r.dir)))
+        return DOSERR_ACCESS_DENIED;
+    if (unlink(host.c_str()) != 0)
+        return DOSERR_ACCESS_DENIED;
+    if (!link)
+        account(r.drive, -int64_t(st.st_size));
+    return DOS_OK;
+}
+
+int dos_rename(const char* from, const char* to) {
+    Resolved a, b;
+    std::string from_host;
+    int rc = existing_entry(from, a, from_host);
+    if (rc != DOS_OK)
+        return rc;
+    rc = resolve_path(to, b);
+    if (rc != DOS_OK)
+        return rc;
+    // Two letters may share a host file system; DOS still refuses.
+    if (b.drive != a.drive)
+        return DOSERR_NOT_SAME_DEVICE;
+    if (b.exists)
+        return DOSERR_ACCESS_DENIED;   // the new name is taken (any case, or an alias)
+    std::string name = has_wildcard(b.last) ? std::string() : new_host_name(b.last);
+    if (name.empty())
+        return DOSERR_PATH_NOT_FOUND;
+    std::vector<std::string> moved = a.dir;
+    moved.push_back(a.name);
+    struct stat st;
+    if (stat(from_host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && holds_current_dir(a.drive, moved))
+        return DOSERR_ACCESS_DENIED;
+    if (!inside_root(a.drive, host_path(a.drive, a.dir)) || !inside_root(b.drive, host_path(b.drive, b.dir)))
+        return DOSERR_ACCESS_DENIED;
+    std::string to_host = host_path(b.drive, b.dir, name);
+    if (renameat2(AT_FDCWD, from_host.c_str(), AT_FDCWD, to_host.c_str(), RENAME_NOREPLACE) != 0) {
+        // Where the host cannot promise not to replace, nothing is renamed.
+        if (errno == EXDEV)
+            return DOSERR_NOT_SAME_DEVICE;
+        return errno == ENOENT ? DOSERR_FILE_NOT_FOUND : DOSERR_ACCESS_DENIED;
+    }
+    return DOS_OK;
+}
+
+int dos_get_attr(const char* path, uint8_t& attr) {
+    attr = 0;
+    Resolved r;
+    int rc = resolve_path(path, r);
+    if (rc != DOS_OK)
+        return rc;
+    if (!r.exists || (r.name.empty() && !r.dots) || (r.dots && r.dots_at_root))
+        return DOSERR_FILE_NOT_FOUND;
+    std::string host = resolved_host(r);
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0)
+        return DOSERR_FILE_NOT_FOUND;
+    attr = r.dots ? ATTR_DIRECTORY : host_attributes(host, r.name, st);
+    return DOS_OK;
+}
+
+int dos_set_attr(const char* path, uint8_t attr) {
+    Resolved r;
+    std::string host;
+    int rc = existing_entry(path, r, host);
+    if (rc != DOS_OK)
+        return rc;
+    if (!inside_root(r.drive, host_path(r.drive, r.dir)) || !target_inside(r.drive, host))
+        return DOSERR_ACCESS_DENIED;
+    return set_host_attributes(host, r.name, attr);
+}
+
+int dos_get_file_time(int handle, uint16_t& time, uint16_t& date) {
+    time = date = 0;
+    Handle* h = handle_of(handle);
+    struct stat st;
+    if (!h || fstat(h->fd, &st) != 0)
+        return DOSERR_INVALID_HANDLE;
+    pack_dos_time(st.st_mtim, time, date);
+    return DOS_OK;
+}
+
+int dos_set_file_time(int handle, uint16_t time, uint16_t date) {
+    Handle* h = handle_of(handle);
+    if (!h)
+        return DOSERR_INVALID_HANDLE;
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    if (!unpack_dos_time(time, date, times[1]))
+        return DOSERR_ACCESS_DENIED;
+    return futimens(h->fd, times) == 0 ? DOS_OK : DOSERR_ACCESS_DENIED;
+}
+
+int dos_copy_file_time(int from_handle, int to_handle) {
+    Handle* from = handle_of(from_handle);
+    Handle* to = handle_of(to_handle);
+    struct stat st;
+    if (!from || !to || fstat(from->fd, &st) != 0)
+        return DOSERR_INVALID_HANDLE;
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    return futimens(to->fd, times) == 0 ? DOS_OK : DOSERR_ACCESS_DENIED;
+}
+
+int dos_mkdir(const char* path) {
+    Resolved r;
+    int rc = resolve_path(path, r);
+    if (rc != DOS_OK)
+        return rc;
+    if (r.exists)
+        return DOSERR_ACCESS_DENIED;
+    std::string name = has_wildcard(r.last) ? std::string() : new_host_name(r.last);
+    if (name.empty())
+        return DOSERR_PATH_NOT_FOUND;
+    if (!inside_root(r.drive, host_path(r.drive, r.dir)))
+        return DOSERR_ACCESS_DENIED;
+    if (mkdir(host_path(r.drive, r.dir, name).c_str(), 0777) != 0)
+        return errno == ENOENT ? DOSERR_PATH_NOT_FOUND : DOSERR_ACCESS_DENIED;
+    return DOS_OK;
+}
+
+int dos_rmdir(const char* path) {
+    Resolved r;
+    int rc = resolve_path(path, r);
+    if (rc != DOS_OK)
+        return rc;
+    if (!r.exists)
+        return DOSERR_PATH_NOT_FOUND;
+    if (r.name.empty())
+        return DOSERR_ACCESS_DENIED;   // a root, ".", ".." or the directory itself
+    std::string host = resolved_host(r);
+    struct stat link_st, st;
+    if (lstat(host.c_str(), &link_st) != 0 || stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return DOSERR_PATH_NOT_FOUND;
+    if (!inside_root(r.drive, host_path(r.drive, r.dir)))
+        return DOSERR_ACCESS_DENIED;
+    if (S_ISLNK(link_st.st_mode))   // removing a link never touches what it points to
+        return unlink(host.c_str()) == 0 ? DOS_OK : DOSERR_ACCESS_DENIED;
+    std::vector<std::string> comps = r.dir;
+    comps.push_back(r.name);
+    if (holds_current_dir(r.drive, comps))
+        return DOSERR_ACCESS_DENIED;
+    return rmdir(host.c_str()) == 0 ? DOS_OK : DOSERR_ACCESS_DENIED;
+}
+
+int dos_same_file(const char* a, const char* b) {
+    Resolved ra, rb;
+    if (resolve_path(a, ra) != DOS_OK || resolve_path(b, rb) != DOS_OK || !ra.exists || !rb.exists)
+        return 0;
+    struct stat sa, sb;
+    if (stat(resolved_host(ra).c_str(), &sa) != 0 || stat(resolved_host(rb).c_str(), &sb) != 0)
+        return 0;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
+}
+
+int dos_same_file_handle(int handle, const char* path) {
+    Handle* h = handle_of(handle);
+    Resolved r;
+    if (!h || resolve_path(path, r) != DOS_OK || !r.exists)
+        return 0;
+    struct stat sa, sb;
+    if (fstat(h->fd, &sa) != 0 || stat(resolved_host(r).c_str(), &sb) != 0)
+        return 0;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
+}
+
+int dos_is_link(const char* path) {
+    Resolved r;
+    if (resolve_path(path, r) != DOS_OK || !r.exists || r.name.empty())
+        return 0;
+    struct stat st;
+    return lstat(resolved_host(r).c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? 1 : 0;
+}
+
+// ---- Partial files -------------------------------------------------------------
+
+namespace {
+
+char partial_path[PATH_MAX + 1];
+volatile sig_atomic_t partial_set = 0;
+
+// The path is copied with the ending signals held back, so a handler
+// never sees half a name.
+void store_partial(const char* text, size_t length) {
+    sigset_t set, old;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    sigaddset(&set, SIGINT);
+    sigprocmask(SIG_BLOCK, &set, &old);
+    memcpy(partial_path, text, length);
+    partial_path[length] = 0;
+    partial_set = 1;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace
+
+void dos_register_partial(const char* path) {
+    Resolved r;
+    if (resolve_path(path, r) != DOS_OK || r.dots)
+        return;
+    std::string name = r.exists ? r.name : new_host_name(r.last);
+    if (name.empty())
+        return;
+    std::string host = host_path(r.drive, r.dir, name);
+    if (host.size() > PATH_MAX)
+        return;
+    store_partial(host.c_str(), host.size());
+}
+
+void dos_unregister_partial() {
+    partial_set = 0;
+}
+
+void remove_partial_file() {
+    if (partial_set) {
+        unlink(partial_path);
+        partial_set = 0;
+    }
+}

@@ -1,0 +1,214 @@
+// Child processes: the shell escape (4Bh/4Dh), found as COMSPEC and PATH
+// say and run with the terminal in its normal mode, and the printer (05h)
+// as an appended file or a pipe to a command.
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform_internal.h"
+
+namespace {
+
+std::string current_host_dir() {
+    return host_path(current_drive_index, drives[current_drive_index].cwd);
+}
+
+bool runnable(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// The name as given, then with ".com" and ".exe" when it has no dot.
+std::string first_runnable(const std::string& base) {
+    if (runnable(base))
+        return base;
+    size_t slash = base.rfind('/');
+    if (base.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos)
+        return std::string();
+    for (const char* ext : {".com", ".exe"})
+        if (runnable(base + ext))
+            return base + ext;
+    return std::string();
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+    return dir.empty() || dir.back() == '/' ? dir + name : dir + '/' + name;
+}
+
+// A name with '/' is a path (relative to the DOS current directory);
+// otherwise the current directory, then each PATH directory.
+std::string find_program(const char* command) {
+    std::string here = current_host_dir();
+    if (strchr(command, '/'))
+        return first_runnable(command[0] == '/' ? std::string(command) : join(here, command));
+    std::string found = first_runnable(join(here, command));
+    const char* path = getenv("PATH");
+    for (const char* p = path ? path : ""; found.empty() && *p;) {
+        const char* end = strchr(p, ':');
+        std::string dir = end ? std::string(p, size_t(end - p)) : std::string(p);
+        found = first_runnable(join(dir.empty() ? here : dir, command));
+        p = end ? end + 1 : p + strlen(p);
+    }
+    return found;
+}
+
+// In a child: the signal dispositions a program expects to inherit.
+void default_signals() {
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP})
+        signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+int printer_fd = -1;
+pid_t printer_pid = -1;
+
+int start_printer_command(const char* command) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return 1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        default_signals();
+        dup2(fds[0], 0);
+        execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[0]);
+    if (pid < 0) {
+        close(fds[1]);
+        return 1;
+    }
+    printer_fd = fds[1];
+    printer_pid = pid;
+    return 0;
+}
+
+bool on_path(const char* name) {
+    const char* path = getenv("PATH");
+    for (const char* p = path ? path : ""; *p;) {
+        const char* end = strchr(p, ':');
+        std::string dir = end ? std::string(p, size_t(end - p)) : std::string(p);
+        if (!dir.empty() && runnable(join(dir, name)))
+            return true;
+        p = end ? end + 1 : p + strlen(p);
+    }
+    return false;
+}
+
+}  // namespace
+
+int dos_exec(const char* command) {
+    std::string program;
+    if (!getenv("COMSPEC") && strcmp(command, "command") == 0) {
+        const char* shell = getenv("SHELL");
+        program = shell && *shell ? shell : "/bin/sh";
+    } else {
+        program = find_program(command);
+    }
+    if (program.empty())
+        return 1;
+    // The child changes to the DOS current directory before exec, so a
+    // program found through a relative PATH entry is named absolutely.
+    if (program[0] != '/') {
+        char real[PATH_MAX];
+        if (!realpath(program.c_str(), real))
+            return 1;
+        program = real;
+    }
+    std::string dir = current_host_dir();
+    char* argv[] = {program.data(), nullptr};
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return 1;
+    // While the child runs, the terminal's Ctrl-C belongs to the child.
+    struct sigaction ignore {}, old_int, old_quit;
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+    console_suspend();
+    pid_t pid = fork();
+    if (pid == 0) {
+        default_signals();
+        if (chdir(dir.c_str()) != 0) {
+            // the shell starts wherever the host put us
+        }
+        execv(program.c_str(), argv);
+        int err = errno;
+        ssize_t ignored = write(report[1], &err, sizeof err);
+        (void)ignored;
+        _exit(127);
+    }
+    close(report[1]);
+    bool failed = pid < 0;
+    if (!failed) {
+        int err;
+        ssize_t n;
+        while ((n = read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
+        }
+        failed = n > 0;   // exec itself failed
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    close(report[0]);
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    console_resume();
+    return failed ? 1 : 0;
+}
+
+int printer_open() {
+    if (printer_fd >= 0)
+        return 0;
+    // A printer command that stops reading must give EPIPE, not end us.
+    signal(SIGPIPE, SIG_IGN);
+    const char* setting = getenv("TOLVANE_PRINTER");
+    if (setting && *setting) {
+        if (setting[0] == '|')
+            return start_printer_command(setting + 1);
+        printer_fd = open(setting, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        return printer_fd < 0 ? 1 : 0;
+    }
+    return on_path("lpr") ? start_printer_command("lpr") : 1;
+}
+
+int printer_write(const char* text, size_t length) {
+    if (printer_fd < 0)
+        return 1;
+    while (length > 0) {
+        ssize_t n = write(printer_fd, text, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return 1;   // a printer command that has gone away gives EPIPE, not a signal
+        text += n;
+        length -= size_t(n);
+    }
+    return 0;
+}
+
+void printer_close() {
+    if (printer_fd >= 0)
+        close(printer_fd);
+    printer_fd = -1;
+    if (printer_pid > 0) {
+        int status;
+        while (waitpid(printer_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    printer_pid = -1;
+}
+
+void printer_reset() {
+    printer_close();
+}

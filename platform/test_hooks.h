@@ -1,0 +1,33 @@
+// Test interface of the platform layer: unit tests re-initialise it from
+// the environment they set, drive the console from a string, capture its
+// output, and reach the pure name and date rules directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Closes every handle, drops EMS pages, searches, the printer and the
+// registered partial file, then reads the environment again as
+// platform_init does (drives, sizes, EMS, memory cap).
+int platform_reinit_for_tests(std::string& error);
+
+// Keys come from `script` instead of standard input. With `as_terminal`
+// the bytes are decoded as from a terminal (escape sequences, polling
+// finds the bytes that are left); otherwise as scripted input.
+void console_test_input(const std::string& script, bool as_terminal = false);
+// console_write goes into a string; `as_terminal` adds the CR after LF.
+void console_test_capture(bool as_terminal = false);
+// The output captured so far; the capture buffer is emptied.
+std::string console_test_output();
+// Back to the real standard input and output.
+void console_test_release();
+
+// Extended attributes behave as on a file system that refuses them.
+void platform_test_refuse_xattrs(bool refuse);
+
+// The DOS names that a directory holding `host_names` shows, in the same
+// order (the names need not be sorted; aliases follow byte order).
+std::vector<std::string> dos_names_for(const std::vector<std::string>& host_names);
+// DOS packed time and date of a host time stamp (seconds since 1970).
+void dos_pack_time(int64_t seconds, uint16_t& time, uint16_t& date);
