@@ -33,8 +33,11 @@ Can't erase INDIR!
 % check
 test "$(cat real.txt)" = real
 test "$(cat target/keep.txt)" = keep
-test ! -e dlink && test ! -L dlink
-test ! -e flink.txt && test ! -L flink.txt
+test ! -e dlink
+test ! -L dlink
+test ! -e flink.txt
+test ! -L flink.txt
 test ! -e box/own.txt
-test ! -e box/inlink.txt && test ! -L box/inlink.txt
+test ! -e box/inlink.txt
+test ! -L box/inlink.txt
 test -L box/indir

@@ -1,7 +1,8 @@
 # A read-only file is asked about twice and deleted only after two Y
 # answers. When its attributes cannot be cleared nothing changes; when the
 # delete fails after they were cleared, the whole attribute byte (read-only,
-# hidden, system, archive) is put back, and a fresh scan shows it so.
+# hidden, system, archive) is put back, and a fresh scan shows it so; the
+# same holds for a read-only directory that cannot be removed.
 # Clearing a directory keeps its read-only files. Immutable entries
 # (chattr +i) stand in for a write-protected disk: the tests run as root,
 # whom permission bits do not stop.
@@ -11,6 +12,8 @@ printf ro > ro.txt
 printf imm > imm.txt
 chmod 444 keep.txt ro.txt imm.txt
 chattr +i imm.txt
+mkdir rodir rodir/sub
+chmod 555 rodir
 mkdir locked
 printf rhs > locked/rhs.txt
 setfattr -n user.DOSATTRIB -v '"0x26"' locked/rhs.txt
@@ -19,6 +22,7 @@ touch -d '2024-03-05 10:20:00' locked/rhs.txt
 chattr +i locked
 % keys
 DyY Dyn Dyy Dyy
+Dyy
 Llocked\r  Dyy
 L*.*\r  I
 % screen
@@ -26,7 +30,7 @@ L*.*\r  I
 TOLVANE 3 - Version 1.020  09/13/87
 
 Current directory is C:\\
-Drive C:????????.???   6K in 4 files. 10239K free.
+Drive C:????????.???   6K in 5 files. 10239K free.
 
    1. C:IMM     .\e[7mT\e[0mXT      2K : D  Delete file? y\a  R/O. Delete? Y\a
 Can't reset attributes.
@@ -40,7 +44,10 @@ Can't erase RHS.TXT!
 
    3.  <LOCKED  \e[7m.\e[0m   >        :  
    4. C:RO      .\e[7mT\e[0mXT      2K : D  Delete file? y\a  R/O. Delete? y
-   1. C:IMM     .\e[7mT\e[0mXT      2K : L  New drive/mask? locked
+   4.  <RODIR   \e[7m.\e[0m\e[7m \e[0m  >        : D  Delete directory? y\a  R/O. Delete? y\a
+Can't erase SUB!
+
+   4.  <RODIR   \e[7m.\e[0m\e[7m \e[0m  >        : L  New drive/mask? locked
 
 TOLVANE 3 - Version 1.020  09/13/87
 
@@ -70,6 +77,8 @@ test -e keep.txt
 test ! -e ro.txt
 test "$(cat imm.txt)" = imm
 test "$(stat -c %a imm.txt)" = 444
+test "$(stat -c %a rodir)" = 555
+test -d rodir/sub
 test "$(cat locked/rhs.txt)" = rhs
 test "$(stat -c %a locked/rhs.txt)" = 444
 test "$(getfattr --only-values -n user.DOSATTRIB locked/rhs.txt)" = 0x26

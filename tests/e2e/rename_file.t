@@ -74,7 +74,10 @@ Drive C:????????.???   10K in 7 files. 10239K free.
 
    1. C:KEEP    .TXT      2K : 
 % check
-test ! -e a.txt && test ! -e b.txt && test ! -e long.txt && test ! -e olddir
+test ! -e a.txt
+test ! -e b.txt
+test ! -e long.txt
+test ! -e olddir
 test "$(cat sub/zed.txt)" = a
 test "$(cat sub/b2.txt)" = b
 test "$(cat keep.txt)" = keep

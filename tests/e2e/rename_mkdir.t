@@ -85,5 +85,6 @@ test -d newdir
 test -d sub/inner
 test -d verylong
 test "$(cat exist.txt)" = e
-test ! -e nosuch && test ! -e bad*
+test ! -e nosuch
+test ! -e bad*
 test "$(ls locked)" = f.txt

@@ -1,6 +1,7 @@
-// 'R' while the list shows archive members: the file of the member's name
-// in the logged directory is renamed, the member list is never replaced by
-// a directory scan, and the directory is marked to be read again.
+// 'R' and '.' while the list shows archive members: the file of the
+// member's name in the logged directory is renamed, the member list is
+// never replaced by a directory scan, and the directory is marked to be
+// read again when zoom mode ends.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -124,6 +125,18 @@ TEST_F(RenameInZoom, RefusedRenameChangesNothing) {
     EXPECT_EQ(read_file(root_ + "/sub/readme.txt"), "other");
     EXPECT_EQ(zoom_mode, 1);
     EXPECT_EQ(name_at(0), "README  TXT");
+}
+
+TEST_F(RenameInZoom, NewDirectoryInTheLoggedDirectoryOnlyMarksIt) {
+    console_test_input("made\r");
+    FileEntry entry;
+    store_get(entry, 0);
+    new_directory_command(entry);
+    EXPECT_TRUE(fs::is_directory(root_ + "/made"));
+    EXPECT_EQ(zoom_mode, 2);
+    EXPECT_EQ(entry_count, 2);
+    EXPECT_EQ(name_at(0), "README  TXT");
+    EXPECT_EQ(name_at(1), "ZEBRA   TXT");
 }
 
 }  // namespace

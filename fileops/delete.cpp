@@ -1,0 +1,235 @@
+// 'D' deletes the shown entry, 'E' erases the tagged or the untagged files.
+// A directory is emptied of its files (one level, never into a
+// subdirectory) and removed only when nothing else is left in it.
+#include "fileops/delete.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/commands.h"
+#include "core/console.h"
+#include "core/errors.h"
+#include "core/names.h"
+#include "core/state.h"
+#include "core/store.h"
+#include "core/tagging.h"
+#include "platform/dos.h"
+
+namespace {
+
+// "*.*" as the FCB parser gives it: every name, every extension.
+inline constexpr char ALL_NAMES[11] = {'?', '?', '?', '?', '?', '?', '?', '?', '?', '?', '?'};
+// What the FCB delete (13h) removes besides normal files.
+inline constexpr uint8_t FILE_SEARCH = ATTR_HIDDEN | ATTR_SYSTEM;
+// Every kind of entry but a volume label: what a name may lead to, and
+// what a directory can still hold once its files went.
+inline constexpr uint8_t ANY_ENTRY_SEARCH = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
+// The bits function 4301h may set.
+inline constexpr uint8_t SETTABLE_BITS = ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE;
+
+bool agreed() { return read_answer_key() == 'Y'; }
+
+// "." and "..", and anything else that starts with two dots.
+bool is_dot_name(const std::string& name) { return name[0] == '.' && (name.size() == 1 || name[1] == '.'); }
+
+// The attribute byte a delete cleared, to be put back when the delete fails.
+// The path is absolute, so it holds wherever the failure left DOS.
+struct ClearedAttributes {
+    std::string path;
+    uint8_t original = 0;
+    bool cleared = false;
+
+    void restore() {
+        if (!cleared) return;
+        cleared = false;
+        if (dos_set_attr(path.c_str(), original & SETTABLE_BITS) != DOS_OK)
+            report_error(SEV_WARN, ERR_CANT_RESET_ATTR);
+    }
+};
+
+// Clears the attributes of a read-only entry so DOS lets it go, noting the
+// whole byte for the way back.
+int clear_attributes(const std::string& name, uint8_t original, ClearedAttributes& undo) {
+    if (dos_set_attr(name.c_str(), 0) != DOS_OK) {
+        report_error(SEV_WARN, ERR_CANT_RESET_ATTR);
+        return 1;
+    }
+    undo.original = original;
+    undo.cleared = true;
+    return 0;
+}
+
+// Deletes the file `name` of the logged directory, a read-only one with
+// its attributes cleared first. 0 when it is gone.
+int remove_file(const std::string& name, const DosDirEntry& found, bool read_only, ClearedAttributes& undo) {
+    if (read_only && clear_attributes(name, found.attr, undo) != 0) return 1;
+    if (dos_delete(name.c_str()) == DOS_OK) return 0;
+    undo.restore();
+    report_error(SEV_WARN, ERR_CANT_ERASE, name.c_str());
+    return 1;
+}
+
+// A link goes as a link: it is never entered, and what it points to keeps
+// its files and its attributes. 0 when it is gone.
+int remove_link(const std::string& name, bool directory) {
+    if ((directory ? dos_rmdir(name.c_str()) : dos_delete(name.c_str())) == DOS_OK) return 0;
+    report_error(SEV_WARN, ERR_CANT_ERASE, name.c_str());
+    return 1;
+}
+
+// Empties and removes the directory `name` of the logged directory. 0 when
+// it is gone; 1 when it stays (declined, something left, or the removal
+// failed, which has been reported). A failed change of directory abandons
+// the command once the attributes are back.
+int remove_directory(const std::string& name, const DosDirEntry& found, bool read_only, ClearedAttributes& undo) {
+    if (read_only && clear_attributes(name, found.attr, undo) != 0) return 1;
+    if (dos_change_dir(name.c_str()) != DOS_OK) {
+        undo.restore();
+        report_error(SEV_ABANDON, ERR_CANT_CHDIR, name.c_str());
+    }
+    const int left = clear_directory();
+    if (dos_change_dir("..") != DOS_OK) {
+        undo.restore();
+        report_error(SEV_ABANDON, ERR_CANT_CHDIR, "..");
+    }
+    if (left != 0) {
+        undo.restore();
+        return 1;
+    }
+    if (cpcdos41) {
+        // The host keeps no directory cache, so the disk reset (0Dh) has
+        // nothing to flush; the logged directory is made current again.
+        dos_select_drive(current_drive);
+        if (dos_change_dir(current_dir_text.c_str()) != DOS_OK) {
+            undo.restore();
+            report_error(SEV_ABANDON, ERR_CANT_CHDIR, current_dir_text.c_str());
+        }
+    }
+    if (dos_rmdir(name.c_str()) != DOS_OK) {
+        undo.restore();
+        report_error(SEV_WARN, ERR_CANT_ERASE, name.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// Takes a deleted entry out of the list and its size out of the totals.
+void drop_from_list(FileEntry& entry, int position) {
+    store_set_slot(position);
+    set_tag_state(entry, TAG_PROCESSED);
+    dir_total_k -= size_in_k(entry.size, 2);
+    --entry_count;
+    if (position < entry_count) store_move(position, position + 1, entry_count - position);
+}
+
+}  // namespace
+
+int find_listed_entry(const FileEntry& entry, DosDirEntry& found) {
+    const std::string name = entry_name_text(entry);
+    if (dos_find_first(name.c_str(), ANY_ENTRY_SEARCH, found) != DOS_OK) return 0;
+    if (std::memcmp(found.fcb, entry.name, sizeof found.fcb) != 0) return 0;
+    if (((found.attr ^ entry.attr) & ATTR_DIRECTORY) != 0) return 0;
+    if (std::memchr(entry.name, '~', 8) == nullptr) return 1;
+    return found.size == entry.size && found.time == entry.time && found.date == entry.date ? 1 : 0;
+}
+
+int clear_directory() {
+    DosDirEntry found;
+    if (dos_fcb_search_first(ALL_NAMES, FILE_SEARCH, found) == DOS_OK) {
+        scr_printf("\n\aDirectory contains files. Delete all files? ");
+        if (!agreed()) return 1;
+        // The host deletes exactly the entries its search lists, by their
+        // host names: read-only files and directories stay, a link goes as
+        // a link, and nothing the listing does not show is touched.
+        dos_fcb_delete(ALL_NAMES, FILE_SEARCH);
+    }
+    int left = 0;
+    for (int status = dos_fcb_search_first(ALL_NAMES, ANY_ENTRY_SEARCH, found); status == DOS_OK;
+         status = dos_fcb_search_next(found)) {
+        if (found.name[0] == '.') continue;
+        report_error(SEV_WARN, ERR_CANT_ERASE, found.name);
+        left = 1;
+    }
+    return left;
+}
+
+int delete_entry(FileEntry& entry, int ask, int position) {
+    const std::string name = entry_name_text(entry);
+    const bool directory = (entry.attr & ATTR_DIRECTORY) != 0;
+    if (directory) {
+        ask = 1;
+        if (is_dot_name(name)) {
+            report_error(SEV_WARN, ERR_ERASE_DOTS);
+            return 0;
+        }
+    }
+    if (ask != 0) {
+        scr_printf("  Delete %s? ", directory ? "directory" : "file");
+        if (!agreed()) return 0;
+    }
+
+    // Only the entry the list shows is ever deleted: when its name now leads
+    // elsewhere, or nowhere, nothing is touched.
+    DosDirEntry found;
+    if (find_listed_entry(entry, found) == 0) {
+        report_error(SEV_WARN, ERR_CANT_ERASE, name.c_str());
+        return 0;
+    }
+    const bool read_only = ((entry.attr | found.attr) & ATTR_READ_ONLY) != 0;
+    if (read_only) {
+        scr_printf("\a  R/O. Delete? ");
+        if (!agreed()) return 0;
+    }
+
+    ClearedAttributes undo;
+    undo.path = current_dir_text;
+    join_path(undo.path, name.c_str());
+    if (dos_is_link(name.c_str()) != 0) {
+        if (remove_link(name, directory) != 0) return 0;
+    } else if (!directory) {
+        if (remove_file(name, found, read_only, undo) != 0) return 0;
+    } else if (remove_directory(name, found, read_only, undo) != 0) {
+        // Its files may have gone: the entry keeps up with the directory's
+        // new time stamp, so it is still recognised next time.
+        DosDirEntry now;
+        if (dos_find_first(name.c_str(), ANY_ENTRY_SEARCH, now) == DOS_OK &&
+            std::memcmp(now.fcb, entry.name, sizeof now.fcb) == 0) {
+            entry.time = now.time;
+            entry.date = now.date;
+            store_set_slot(position);
+            store_put(entry);
+        }
+        return 0;
+    }
+    drop_from_list(entry, position);
+    return 1;
+}
+
+void delete_command(FileEntry& entry) { delete_entry(entry, 1, current_pos); }
+
+void erase_command(FileEntry&) {
+    scr_printf("\n  Erase tagged or untagged files (T/U)? ");
+    const int which = read_answer_key();
+    if (which != 'T' && which != 'U') return;
+    scr_printf("\n  Do you wish to be prompted (Y/N/A)? ");
+    const int prompted = read_answer_key();
+    if (prompted != 'Y' && prompted != 'N') return;
+    const int ask = prompted == 'Y' ? 1 : 0;
+    scr_newline();
+
+    FileEntry entry;
+    for (int i = 0; i < entry_count;) {
+        store_get(entry, i);
+        if (check_abort() != 0) return;
+        const bool tagged = entry.tag == 1;
+        const bool selected = (entry.attr & ATTR_DIRECTORY) == 0 && (which == 'T' ? tagged : !tagged);
+        if (!selected) {
+            ++i;
+            continue;
+        }
+        scr_printf("Deleting --> %c:%-8.8s.%3.3s  ", drive_mask_text[0], entry.name, entry.name + 8);
+        // A deleted entry's successor moves into position i.
+        if (delete_entry(entry, ask, i) != 1) ++i;
+        scr_newline();
+    }
+}
