@@ -2,6 +2,7 @@
 // source, the decoder choice, the repeat expander and extraction with CRC.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct FileEntry;
@@ -14,10 +15,42 @@ using ByteSource = int (*)();
 
 extern int archive_handle;          // the open archive while zoomed
 extern uint32_t member_remaining;   // packed bytes of the member not yet read
+extern uint32_t member_length;      // unpacked length of the selected member, from its header
 extern uint16_t member_crc;
 
+// The 90h repeat layer of methods 3, 6, 7 and 8: 90h 00h is one literal
+// 90h; 90h n repeats the byte before the marker so that it appears n times
+// in all (n = 1 adds nothing, n = 2 one copy).
+inline constexpr int REPEAT_MARKER = 0x90;
+
+struct RepeatState {
+    bool repeating;
+    uint8_t count;      // copies still to hand out while repeating
+    uint8_t last;       // the byte a marker repeats
+    ByteSource inner;
+};
+extern RepeatState repeat_state;
+
+// Seeks the archive to the member's data, points in_handle at the archive,
+// arms the byte budget, notes the unpacked length and marks the input area
+// empty. A failed seek leaves a budget of 0: the member reads as empty.
 void select_member(const FileEntry& entry);
+// The next packed byte, or -1 once the budget is spent or the archive ends.
 int read_member_byte();
+// Up to `count` raw bytes of the member into `bytes`; fewer at its end.
+int read_member_bytes(uint8_t* bytes, int count);
+// Prepares the decoder of the method and returns its byte source; `tree`
+// and `tree_info` hold a method 4 member's node table while it is read.
+// A squeezed member ends at its length at the latest.
 ByteSource open_member_reader(int method, SqHeader* tree, SqHeaderInfo* tree_info);
-// 0 decoded to the end (a CRC mismatch is reported as a warning), 2 a write failed.
+// Clears the repeat layer and sets the source it expands.
+void repeat_start(ByteSource inner);
+int expand_repeats();
+void crc16_update(const uint8_t* bytes, size_t count);
+// CRC over the pending output, then buf_flush: 0, or 1 when the write failed.
+int flush_member_output(int out_handle);
+// 0 decoded to the end (a CRC mismatch is reported as a warning), 2 a write
+// failed. A decoder that abandons the command (message 7) throws
+// CommandAbandoned out of it with the output handle still open, for the
+// caller to close and remove the partial file.
 int extract_member(int out_handle, const FileEntry& entry);

@@ -25,7 +25,7 @@ TEST(ArcCrc, CheckValues) {
 
 TEST(ArcCrc, TableMatchesBitwiseDefinitionOnOddAndEvenLengths) {
     std::mt19937 rng(3);
-    for (size_t length : {1u, 2u, 3u, 255u, 256u, 4097u}) {
+    for (size_t length : {1u, 2u, 3u, 7u, 8u, 9u, 15u, 16u, 17u, 255u, 256u, 4097u}) {
         Bytes data(length);
         for (uint8_t& b : data) b = static_cast<uint8_t>(rng());
         EXPECT_EQ(crc16_block(0, data.data(), data.size()), arc_test::crc16_of(data)) << length;

@@ -130,6 +130,43 @@ TEST_F(ArcPeer, EveryMethodThePeerWritesExtractsAndViewsExactly) {
     EXPECT_EQ(methods, (std::set<int>{2, 3, 4, 8, 9}));
 }
 
+// The reference packers are what the decoders are measured against: both
+// peers must accept their output as valid members.
+TEST_F(ArcPeer, ReferencePackedMembersAreWhatThePeersRead) {
+    const bool have_arc = test_support::need_tool("arc");
+    const bool have_nomarch = test_support::need_tool("nomarch");
+    if (!have_arc && !have_nomarch) GTEST_SKIP() << "neither arc nor nomarch is installed";
+    const Bytes text = sample(60000, 14);
+    const Bytes noise = random_bytes(9000, 15);
+    auto archive = [&](const std::vector<int>& methods) {
+        std::vector<Member> members;
+        for (int method : methods) {
+            members.push_back(make_member("t" + std::to_string(method) + ".txt", method, text));
+            members.push_back(make_member("n" + std::to_string(method) + ".bin", method, noise));
+        }
+        return arc_test::archive_of(members);
+    };
+    auto count = [](const std::string& output, const std::string& word) {
+        size_t n = 0;
+        for (size_t at = output.find(word); at != std::string::npos; at = output.find(word, at + 1)) ++n;
+        return n;
+    };
+    if (have_arc) {
+        put("all.arc", archive({2, 3, 5, 6, 7, 8, 9}));
+        test_support::run_shell("cd '" + dir() + "' && arc t all.arc > arc.out 2>&1");
+        const std::string output = test_support::read_file(dir() + "/arc.out");
+        EXPECT_EQ(count(output, "okay"), 14u) << output;
+        EXPECT_NE(output.find("No errors detected"), std::string::npos) << output;
+    }
+    if (have_nomarch) {
+        // nomarch reads no method 7.
+        put("six.arc", archive({2, 3, 5, 6, 8, 9}));
+        test_support::run_shell("cd '" + dir() + "' && nomarch -t six.arc > nomarch.out 2>&1");
+        const std::string output = test_support::read_file(dir() + "/nomarch.out");
+        EXPECT_EQ(count(output, "\tok"), 12u) << output;
+    }
+}
+
 TEST_F(ArcPeer, ThirteenMegabytesOfOneByteSquashed) {
     // The fixture was written by the peer; when it is installed the same
     // member is made afresh as well.

@@ -78,7 +78,6 @@ void ArcFiles::SetUp() {
     drive_mask_text = "C:*.*";
     current_dir_text = "C:\\";
     zoom_mode = 1;
-    member_abandon_hook = nullptr;
     console_test_capture();
 }
 
@@ -87,7 +86,6 @@ void ArcFiles::TearDown() {
     console_test_release();
     release_memory(1);
     zoom_mode = 0;
-    member_abandon_hook = nullptr;
     std::filesystem::current_path(saved_cwd_);
     unsetenv("TOLVANE_DRIVE_C");
     unsetenv("TOLVANE_DRIVE_C_SIZE");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "arc/arc_format.h"
 #include "arc_fixture.h"
@@ -33,6 +34,8 @@ TEST(ArcFormat, SavingFactor) {
         {30000000, 100000000, 70},        // 32 bits would have shown 112
         {1000000000, 3000000000u, 67},    // length above 2^31: 32 bits showed 100
         {4000000000u, 4000000000u, 0},
+        {400, 1, -39900},                  // 16 bits would have shown 25636
+        {4000000000u, 1, std::numeric_limits<int>::min()},
     };
     for (const Case& c : cases) EXPECT_EQ(saving_factor(c.packed, c.length), c.factor) << c.packed << "/" << c.length;
 }

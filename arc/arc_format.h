@@ -1,0 +1,72 @@
+// The ARC archive format: member headers, method numbers with their stowage
+// texts, the header reader, the saving factor and the listing line, and the
+// rules that turn a stored member name into text safe to show or to create.
+#pragma once
+
+#include <cstdint>
+
+// An archive is a run of members, each a 29-byte header and its packed data,
+// closed by the end mark 1Ah 00h. Header on disk, little-endian:
+//   0  marker 1Ah            1  method (0 = end mark)
+//   2  name[13], NUL-terminated NAME.EXT
+//  15  packed size u32      19  DOS date u16     21  DOS time u16
+//  23  CRC-16 u16           25  unpacked length u32
+inline constexpr uint8_t ARC_MARKER = 0x1A;
+inline constexpr int ARC_HEADER_SIZE = 29;
+inline constexpr int ARC_FIELDS_SIZE = 27;   // the bytes after marker and method
+inline constexpr int ARC_NAME_SIZE = 13;
+inline constexpr int ARC_NAME_MAX = 12;      // a name field without NUL is cut here
+inline constexpr int ARC_MAX_MEMBERS = 128;  // members read from one archive
+
+enum ArcMethod {
+    ARC_END = 0,
+    ARC_STORED_OLD = 1,
+    ARC_STORED = 2,
+    ARC_PACKED = 3,         // 90h repeat expansion
+    ARC_SQUEEZED = 4,       // Huffman, then repeat expansion
+    ARC_CRUNCHED_OLD = 5,   // 12-bit hashed LZW, old hash
+    ARC_CRUNCHED_RLE = 6,   // the same, then repeat expansion
+    ARC_CRUNCHED_NEW = 7,   // 12-bit hashed LZW, new hash, then repeat expansion
+    ARC_CRUNCHED = 8,       // 9-12 bit LZW with clear code, then repeat expansion
+    ARC_SQUASHED = 9,       // 9-13 bit LZW with clear code
+    ARC_MAX_METHOD = 9
+};
+
+// The listing's record of one header: the 27 field bytes in file order, then
+// the method; 128 of them fill a 3584-byte block.
+#pragma pack(push, 1)
+struct ArcHeader {
+    char name[ARC_NAME_SIZE];   // always NUL-terminated after read_arc_header
+    uint32_t packed_size;
+    uint16_t date;
+    uint16_t time;
+    uint16_t crc;
+    uint32_t length;
+    uint8_t method;
+};
+#pragma pack(pop)
+static_assert(sizeof(ArcHeader) == 28, "the listing block holds 128 records of 28 bytes");
+
+// Eight characters for the listing's stowage column; "Unknown!" outside 1..9.
+const char* stowage_text(int method);
+
+// 1 when a member header was read into `record`; 0 at the end mark, on a
+// short header (silently), or after message 13 (not an archive) or
+// message 14 (method above 9).
+int read_arc_header(int handle, ArcHeader& record);
+// Reads consecutive headers, skipping each member's data; returns 0..128.
+int read_arc_directory(int handle, ArcHeader* records);
+
+// 100 - packed * 100 / length, truncated; 100 when length is 0.
+int saving_factor(uint32_t packed, uint32_t length);
+
+// One listing line: name, length, stowage, SF, packed size, date, time, CRC.
+void print_member_line(const ArcHeader& record);
+
+// The stored name as it may be printed: at most 12 bytes, bytes below 20h
+// and 7Fh shown as '?'.
+void member_print_name(const char* stored, char out[ARC_NAME_SIZE]);
+// The stored name reduced to a plain DOS file name NAME.EXT (upper case, at
+// most 8 + 3): drive, directories, "." and "..", and characters DOS refuses
+// are dropped; nothing left becomes "NONAME". It can never name a path.
+void member_dos_name(const char* stored, char out[ARC_NAME_SIZE]);

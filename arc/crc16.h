@@ -1,0 +1,37 @@
+// CRC-16/ARC, the check value in every archive member header: reflected
+// polynomial 0xA001 (0x8005 bit-reversed), initial value 0, no final XOR.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr uint16_t CRC16_POLY_REFLECTED = 0xA001;
+inline constexpr int CRC16_SLICES = 8;   // bytes taken per step of the block loop
+
+// crc16_tables[0][i] is the register after eight shifts of i, XORing the
+// polynomial in whenever a 1 bit drops out: one byte updates the register as
+// crc = (crc >> 8) ^ table[(crc ^ byte) & 0xFF]. Table k advances a byte
+// through k further zero bytes, so eight bytes can be folded in at once.
+constexpr std::array<std::array<uint16_t, 256>, CRC16_SLICES> make_crc16_tables() {
+    std::array<std::array<uint16_t, 256>, CRC16_SLICES> tables{};
+    for (unsigned i = 0; i < 256; ++i) {
+        uint16_t reg = static_cast<uint16_t>(i);
+        for (int bit = 0; bit < 8; ++bit)
+            reg = (reg & 1) != 0 ? static_cast<uint16_t>((reg >> 1) ^ CRC16_POLY_REFLECTED)
+                                 : static_cast<uint16_t>(reg >> 1);
+        tables[0][i] = reg;
+    }
+    for (int k = 1; k < CRC16_SLICES; ++k)
+        for (unsigned i = 0; i < 256; ++i) {
+            const uint16_t prev = tables[k - 1][i];
+            tables[k][i] = static_cast<uint16_t>((prev >> 8) ^ tables[0][prev & 0xFF]);
+        }
+    return tables;
+}
+
+inline constexpr std::array<std::array<uint16_t, 256>, CRC16_SLICES> crc16_tables = make_crc16_tables();
+inline constexpr const std::array<uint16_t, 256>& crc16_table = crc16_tables[0];
+
+// Continues `crc` over `count` bytes; crc16_block(0, data, n) is the CRC of data.
+uint16_t crc16_block(uint16_t crc, const uint8_t* bytes, size_t count);

@@ -1,0 +1,57 @@
+// The variable-width LZW decoder of methods 8 ("Crunched", 9 to 12 bits)
+// and 9 ("Squashed", 9 to 13 bits), with the clear code 256.
+#pragma once
+
+#include <cstdint>
+
+// Codes are sequence numbers: 0..255 single bytes, 256 clears the table,
+// new strings take 257, 258, ... Codes are packed least significant bit
+// first in groups of `width` bytes (eight codes of `width` bits); a change
+// of width or a clear starts a new group. A method 8 member begins with one
+// byte holding its maximum width, which must be 12; method 9 has none.
+inline constexpr int LZW_START_WIDTH = 9;
+inline constexpr int LZW_CRUNCHED_WIDTH = 12;   // method 8
+inline constexpr int LZW_SQUASHED_WIDTH = 13;   // method 9
+inline constexpr int LZW_TABLE_MAX = 1 << LZW_SQUASHED_WIDTH;
+inline constexpr int LZW_CLEAR = 256;
+inline constexpr int LZW_FIRST_FREE = 257;
+// Every code read is at most the next free code, so each string's prefix
+// is a smaller code and a string is at most one byte per table entry from
+// 256 up, plus its first byte and the byte of the code being defined: 7937
+// bytes for 13-bit codes. (A run of 13 MB of one byte needs about 5100.)
+inline constexpr int LZW_STACK_SIZE = LZW_TABLE_MAX;
+inline constexpr int LZW_GROUP_MAX = LZW_SQUASHED_WIDTH;
+
+struct LzwState {
+    int method;
+    int max_width;          // 12 or 13
+    int table_size;         // 1 << max_width
+    int width;              // current code width
+    int max_code;           // largest code of this width; table_size at the top width
+    int next_free;          // code the next new string takes
+    bool clear_pending;     // a clear was read: next code starts a 9-bit group
+    uint16_t prefix[LZW_TABLE_MAX];
+    uint8_t suffix[LZW_TABLE_MAX];
+    uint8_t group[LZW_GROUP_MAX + 2];   // two spare bytes let a code be read as 24 bits
+    int bit_offset;         // next code's first bit in the group
+    int bit_size;           // codes start below this offset
+    int prev_code;
+    uint8_t lead_byte;      // first byte of the string decoded last
+    uint8_t stack[LZW_STACK_SIZE];      // one string, ending at the array's end
+    bool first_call;
+    bool ended;             // the data has ended (end of input, bad width, damage)
+    const uint8_t* current; // lzw_byte: the string being handed out
+    int current_left;
+};
+
+extern LzwState lzw;
+
+// Prepares the decoder for a member of method 8 or 9.
+void lzw_init(int method);
+// The next decoded string: its length, with `start` pointing at its first
+// byte (valid until the next call), or -1 at the end of the data. A method 8
+// member whose width byte is not 12 gets message 21 and no data; a code
+// above the next free code is damage and ends the data.
+int lzw_next_string(const uint8_t*& start);
+int lzw_byte();          // next decoded byte 0..255, or -1
+int lzw_read_code();     // next code, or -1 at the end
