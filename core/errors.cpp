@@ -62,12 +62,13 @@ int must_open(const char* name, int mode) {
     return handle;
 }
 
-int must_create(const char* name) {
+int must_create(const char* name, const char* copy_of) {
     DosDirEntry found;
     if (dos_find_first(name, ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY, found) == DOS_OK &&
         (found.attr & ATTR_READ_ONLY) != 0)
         dos_set_attr(name, 0);
     int handle = -1;
-    if (dos_create(name, 0, handle) != DOS_OK) report_error(SEV_ABANDON, ERR_CANT_CREATE, name);
+    const int status = copy_of != nullptr ? dos_create_copy(name, copy_of, 0, handle) : dos_create(name, 0, handle);
+    if (status != DOS_OK) report_error(SEV_ABANDON, ERR_CANT_CREATE, name);
     return handle;
 }

@@ -49,4 +49,6 @@ void report_error(int severity, int code, ...);
 void* must_alloc(size_t size);
 char* dup_string(const char* text);
 int must_open(const char* name, int mode);
-int must_create(const char* name);
+// `copy_of` names the file being copied: a new file under that file's own
+// DOS name then keeps its host name.
+int must_create(const char* name, const char* copy_of = nullptr);

@@ -117,7 +117,7 @@ int copy_file(const FileEntry& entry, const char* dest_path, int dest_is_current
         first_chunk = dos_read(source, memory_buffer, memory_buffer_size);
     }
     if (keep_attr == ATTR_UNDETERMINED) keep_attr = look_up(dest_path, existing) ? existing.attr : entry.attr;
-    Destination dest{dest_path, must_create(dest_path), source};
+    Destination dest{dest_path, must_create(dest_path, zoom_mode == 0 ? source_name : nullptr), source};
     dos_register_partial(dest_path);
     if (TerminalType == 1) dos_set_file_time(dest.handle, entry.time, entry.date);
     try {

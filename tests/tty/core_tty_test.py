@@ -16,7 +16,7 @@ def main():
         os.makedirs(drive)
         for name in ("a.txt", "b.txt", "c.txt"):
             open(os.path.join(drive, name), "w").write("x")
-        term.type("cd %s && stty -g > before && TOLVANE_DRIVE_C=%s %s; stty -g > after; echo END\n"
+        term.type("cd %s && stty -g > before && TOLVANE_DRIVE_C=%s %s; stty -g > after; echo E''ND\n"
                   % (drive, drive, binary))
         term.wait_for("1. C:A       .TXT")
         term.send("Down")
