@@ -32,23 +32,6 @@ long read_up_to(int handle, uint8_t* bytes, long count) {
 uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t get32(const uint8_t* p) { return get16(p) | (static_cast<uint32_t>(get16(p + 2)) << 16); }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Characters kept in a DOS name taken from data: letters, digits and the
-// punctuation DOS allows in names. Everything else, wildcards included, goes.
-bool dos_name_char(char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-}
-
-// Appends the kept characters of [from, to) to out, up to `width` of them.
-int keep_chars(char* out, const char* from, const char* to, int width) {
-    int n = 0;
-    for (; from < to && n < width; ++from)
-        if (dos_name_char(*from)) out[n++] = upper(*from);
-    return n;
-}
-
 }  // namespace
 
 const char* stowage_text(int method) {
@@ -105,44 +88,9 @@ int saving_factor(uint32_t packed, uint32_t length) {
 
 void print_member_line(const ArcHeader& record) {
     char name[ARC_NAME_SIZE];
-    member_print_name(record.name, name);
+    printable_name(record.name, name, sizeof name);
     scr_printf("%-12s  %8ld  %s  %3d%%  %8ld  %s  %04x\n", name, static_cast<long>(record.length),
                stowage_text(record.method), saving_factor(record.packed_size, record.length),
                static_cast<long>(record.packed_size), date_time_text(record.time, record.date), record.crc);
 }
 
-void member_print_name(const char* stored, char out[ARC_NAME_SIZE]) {
-    int n = 0;
-    for (; n < ARC_NAME_MAX && stored[n] != '\0'; ++n) {
-        const unsigned char c = static_cast<unsigned char>(stored[n]);
-        out[n] = (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
-    }
-    out[n] = '\0';
-}
-
-void member_dos_name(const char* stored, char out[ARC_NAME_SIZE]) {
-    // Only the last path component counts: "C:", "..\" and "/etc/" go.
-    const char* start = stored;
-    for (const char* p = stored; *p != '\0'; ++p)
-        if (*p == '\\' || *p == '/' || *p == ':') start = p + 1;
-    const char* end = start + std::strlen(start);
-    const char* dot = nullptr;
-    for (const char* p = start; p < end; ++p)
-        if (*p == '.') dot = p;
-
-    int n = keep_chars(out, start, dot != nullptr ? dot : end, 8);
-    if (n == 0) {
-        std::memcpy(out, "NONAME", 6);
-        n = 6;
-    }
-    if (dot != nullptr) {
-        char ext[3];
-        const int e = keep_chars(ext, dot + 1, end, 3);
-        if (e > 0) {
-            out[n++] = '.';
-            std::memcpy(out + n, ext, static_cast<size_t>(e));
-            n += e;
-        }
-    }
-    out[n] = '\0';
-}

@@ -1,6 +1,5 @@
 // The ARC archive format: member headers, method numbers with their stowage
-// texts, the header reader, the saving factor and the listing line, and the
-// rules that turn a stored member name into text safe to show or to create.
+// texts, the header reader, the saving factor and the listing line.
 #pragma once
 
 #include <cstdint>
@@ -63,10 +62,3 @@ int saving_factor(uint32_t packed, uint32_t length);
 // One listing line: name, length, stowage, SF, packed size, date, time, CRC.
 void print_member_line(const ArcHeader& record);
 
-// The stored name as it may be printed: at most 12 bytes, bytes below 20h
-// and 7Fh shown as '?'.
-void member_print_name(const char* stored, char out[ARC_NAME_SIZE]);
-// The stored name reduced to a plain DOS file name NAME.EXT (upper case, at
-// most 8 + 3): drive, directories, "." and "..", and characters DOS refuses
-// are dropped; nothing left becomes "NONAME". It can never name a path.
-void member_dos_name(const char* stored, char out[ARC_NAME_SIZE]);

@@ -62,7 +62,7 @@ int list_members(int handle) {
         store_get(entry, i);
         std::memset(&entry, 0, sizeof entry);
         char name[ARC_NAME_SIZE];
-        member_dos_name(record.name, name);
+        plain_dos_name(record.name, name);
         parse_to_fcb(entry.name, name);
         entry.size = record.length;
         entry.time = record.time;

@@ -32,6 +32,27 @@ const char* parse_part(char* part, int width, const char* text) {
     return text;
 }
 
+// Characters a DOS file name may hold besides letters and digits.
+constexpr char DOS_NAME_PUNCTUATION[] = "!#$%&'()-@^_`{}~";
+constexpr int DOS_NAME_PART = 8;
+constexpr int DOS_EXT_PART = 3;
+
+bool dos_name_char(int c) {
+    if (c >= 'A' && c <= 'Z') return true;
+    if (c >= 'a' && c <= 'z') return true;
+    if (c >= '0' && c <= '9') return true;
+    return c != 0 && std::strchr(DOS_NAME_PUNCTUATION, c) != nullptr;
+}
+
+// Appends the name characters of one part, up to the next dot; returns how
+// many it kept and leaves `p` at the dot or the end.
+int keep_part(const char*& p, char* out, int width) {
+    int n = 0;
+    for (; *p != '\0' && *p != '.'; ++p)
+        if (dos_name_char(static_cast<unsigned char>(*p)) && n < width) out[n++] = upper(*p);
+    return n;
+}
+
 const char* const month_names[13] = {"   ", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -142,3 +163,29 @@ int cut_to_directory(std::string& path) {
 }
 
 uint32_t free_space_k(int drive) { return dos_free_space_k(drive); }
+
+void plain_dos_name(const char* stored, char out[PLAIN_NAME_SIZE]) {
+    const char* p = last_component(stored);
+    int n = keep_part(p, out, DOS_NAME_PART);
+    if (n == 0) {
+        std::strcpy(out, "NONAME");
+        return;
+    }
+    if (*p == '.') {
+        char ext[DOS_EXT_PART];
+        ++p;
+        const int e = keep_part(p, ext, DOS_EXT_PART);
+        if (e > 0) out[n++] = '.';
+        for (int i = 0; i < e; ++i) out[n++] = ext[i];
+    }
+    out[n] = '\0';
+}
+
+void printable_name(const char* stored, char* out, size_t size) {
+    size_t n = 0;
+    for (; stored[n] != '\0' && n + 1 < size; ++n) {
+        const int low = static_cast<unsigned char>(stored[n]) & 0x7F;
+        out[n] = low < 0x20 || low == 0x7F ? '?' : stored[n];
+    }
+    out[n] = '\0';
+}

@@ -2,6 +2,7 @@
 // every command shares. Names are held in 11-character FCB form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,3 +31,14 @@ int is_directory(std::string& path);
 int cut_to_directory(std::string& path);
 
 uint32_t free_space_k(int drive);
+
+// Names taken from data (an archive member, a squeezed file's stored name).
+inline constexpr int PLAIN_NAME_SIZE = 13;   // NAME.EXT and its NUL
+// Reduced to a plain DOS file name NAME.EXT as the DOS parser would cut it:
+// drive, directories, "." and "..", and characters DOS refuses are dropped,
+// letters upper-cased; nothing left gives "NONAME". It never names a path.
+void plain_dos_name(const char* stored, char out[PLAIN_NAME_SIZE]);
+// For the screen: at most size - 1 bytes, and every byte that would reach
+// the console as a control character (also once bit 7 is taken for reverse
+// video) shown as '?'.
+void printable_name(const char* stored, char* out, size_t size);

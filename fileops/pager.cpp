@@ -120,18 +120,6 @@ int pause_for_key(int16_t lines) {
     return 0;
 }
 
-// The stored name of a squeezed file comes from the data: a byte that is a
-// control character once the console has taken bit 7 for reverse video is
-// shown as '?', so the name can never reach the terminal as a sequence.
-void printable_name(const char* stored, char* shown, size_t size) {
-    size_t n = 0;
-    for (; stored[n] != '\0' && n + 1 < size; ++n) {
-        const int low = static_cast<unsigned char>(stored[n]) & 0x7F;
-        shown[n] = low < 0x20 || low == 0x7F ? '?' : stored[n];
-    }
-    shown[n] = '\0';
-}
-
 int end_of_text() { return -1; }
 
 // A plain file shown raw from its first byte. The header test may have

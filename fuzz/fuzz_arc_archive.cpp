@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const ArcHeader& record = records[i];
         print_member_line(record);
         char name[ARC_NAME_SIZE];
-        member_dos_name(record.name, name);
+        plain_dos_name(record.name, name);
         FileEntry entry{};
         offset += ARC_HEADER_SIZE;
         entry.method = record.method;

@@ -20,23 +20,9 @@
 #include "squeeze/sq_format.h"
 
 // Nothing is decoded before a header has been read.
-UsqDecoder usq = {nullptr, 0, 0, 0, 0, 0, true};
+UsqDecoder usq = {nullptr, 0, 0, 0, 0, 0, 0, true};
 
 namespace {
-
-// Characters a DOS file name may hold besides letters and digits.
-constexpr char DOS_NAME_PUNCTUATION[] = "!#$%&'()-@^_`{}~";
-constexpr int DOS_NAME_PART = 8;
-constexpr int DOS_EXT_PART = 3;
-
-bool dos_name_char(int c) {
-    if (c >= 'A' && c <= 'Z') return true;
-    if (c >= 'a' && c <= 'z') return true;
-    if (c >= '0' && c <= '9') return true;
-    return c != 0 && std::strchr(DOS_NAME_PUNCTUATION, c) != nullptr;
-}
-
-char printable(int c) { return (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c); }
 
 // Squeezed files are read through the shared reader; a method 4 archive
 // member through the member's budgeted source, which ends at its packed size.
@@ -134,28 +120,6 @@ void sq_pass_through(const FileEntry& entry, const char* dest_dir, int dest_is_c
     set_tag_state(listed, TAG_UNTAG_SILENT);
 }
 
-void sq_plain_name(const char* stored, char* plain) {
-    const char* p = last_component(stored);
-    int n = 0;
-    for (; *p != '\0' && *p != '.'; ++p)
-        if (dos_name_char(static_cast<unsigned char>(*p)) && n < DOS_NAME_PART)
-            plain[n++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-    if (n == 0) {
-        std::strcpy(plain, "NONAME");
-        return;
-    }
-    if (*p == '.') {
-        char ext[DOS_EXT_PART];
-        int e = 0;
-        for (++p; *p != '\0' && *p != '.'; ++p)
-            if (dos_name_char(static_cast<unsigned char>(*p)) && e < DOS_EXT_PART)
-                ext[e++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-        if (e > 0) plain[n++] = '.';
-        for (int i = 0; i < e; ++i) plain[n++] = ext[i];
-    }
-    plain[n] = '\0';
-}
-
 int sq_read_header(SqHeader* header, SqHeaderInfo* info) {
     usq.tree = header->nodes;
     usq.node_count = 0;
@@ -180,10 +144,11 @@ int sq_read_header(SqHeader* header, SqHeaderInfo* info) {
             if (c < 0) return 3;
             if (c == 0) break;
             if (n == SQ_NAME_FIELD_MAX - 1) return 3;
-            header->stored_name[n++] = printable(c);
+            header->stored_name[n++] = static_cast<char>(c);
         }
         header->stored_name[n] = '\0';
-        sq_plain_name(header->stored_name, header->name);
+        plain_dos_name(header->stored_name, header->name);
+        printable_name(header->stored_name, header->stored_name, sizeof header->stored_name);
         info->checksum = static_cast<uint16_t>(checksum);
     }
     const int count = raw_word();

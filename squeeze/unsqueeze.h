@@ -33,11 +33,6 @@ int usq_getc();
 int usq_decode_all(int out_handle, uint16_t expected_checksum);
 void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_current);
 
-// A name taken from data, reduced to a plain DOS file name NAME.EXT (upper
-// case, no drive, directory or control characters; "NONAME" when nothing is
-// left). `plain` holds at least SQ_PLAIN_NAME_SIZE bytes.
-void sq_plain_name(const char* stored, char* plain);
-
 // A file that is not squeezed (or would not shrink): copied unchanged under
 // its own name `source`, or, when the destination is the directory being
 // shown, only untagged.

@@ -105,7 +105,7 @@ TEST_F(ArcPeer, EveryMethodThePeerWritesExtractsAndViewsExactly) {
     std::map<std::string, Bytes> expected;
     for (const auto& [name, bytes] : originals()) {
         char dos[ARC_NAME_SIZE];
-        member_dos_name(name.c_str(), dos);
+        plain_dos_name(name.c_str(), dos);
         expected[dos] = bytes;
     }
     std::set<int> methods;

@@ -53,7 +53,7 @@ std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), byte
 FileEntry entry_for(const ArcHeader& header, uint32_t data_offset) {
     FileEntry entry{};
     char name[ARC_NAME_SIZE];
-    member_dos_name(header.name, name);
+    plain_dos_name(header.name, name);
     parse_to_fcb(entry.name, name);
     entry.size = header.length;
     entry.time = header.time;

@@ -47,45 +47,6 @@ TEST(ArcFormat, StowageTexts) {
     EXPECT_STREQ(stowage_text(255), "Unknown!");
 }
 
-TEST(ArcFormat, DosNameFromStoredName) {
-    struct Case {
-        const char* stored;
-        const char* dos;
-    } cases[] = {
-        {"a.txt", "A.TXT"},
-        {"README", "README"},
-        {"..\\..\\EVIL.BAT", "EVIL.BAT"},
-        {"/etc/passwd", "PASSWD"},
-        {"C:AUTOEXEC.BAT", "AUTOEXEC.BAT"},
-        {"C:\\DOS\\X.COM", "X.COM"},
-        {"..", "NONAME"},
-        {".", "NONAME"},
-        {"", "NONAME"},
-        {"SUB\\", "NONAME"},
-        {"*.*", "NONAME"},
-        {"?X?.C*", "X.C"},
-        {".profile", "NONAME.PRO"},
-        {"LONGFILENAME.TEXT", "LONGFILE.TEX"},
-        {"archive.tar.gz", "ARCHIVET.GZ"},
-        {"a b+c.d", "ABC.D"},
-        {"\x1b[2J.TXT", "2J.TXT"},
-        {"NUL\x7f\x01.\x02X", "NUL.X"},
-        {"\xe9t\xe9.txt", "T.TXT"},
-    };
-    for (const Case& c : cases) {
-        char out[ARC_NAME_SIZE];
-        member_dos_name(c.stored, out);
-        EXPECT_STREQ(out, c.dos) << c.stored;
-    }
-}
-
-TEST(ArcFormat, PrintNameShowsControlBytesAsQuestionMarks) {
-    char out[ARC_NAME_SIZE];
-    member_print_name("A\x07" "B\x7f.T\x1bT", out);
-    EXPECT_STREQ(out, "A?B?.T?T");
-    member_print_name("ABCDEFGHIJKLMNOP", out);
-    EXPECT_STREQ(out, "ABCDEFGHIJKL");
-}
 
 // ---- Reading headers from files --------------------------------------------
 

@@ -145,4 +145,62 @@ TEST_F(NamesTest, IsDirectoryWithoutDiskLookups) {
     EXPECT_EQ(is_directory(empty), 0);
 }
 
+TEST_F(NamesTest, NamesFromDataBecomePlainDosNames) {
+    const struct {
+        const char* stored;
+        const char* plain;
+    } cases[] = {
+        {"README.TXT", "README.TXT"},
+        {"readme.txt", "README.TXT"},
+        {"README", "README"},
+        {"..\\..\\AUTOEXEC.BAT", "AUTOEXEC.BAT"},
+        {"C:\\X", "X"},
+        {"C:X.DAT", "X.DAT"},
+        {"C:\\DOS\\X.COM", "X.COM"},
+        {"/etc/passwd", "PASSWD"},
+        {"dir/sub/", "NONAME"},
+        {"SUB\\", "NONAME"},
+        {"", "NONAME"},
+        {".", "NONAME"},
+        {"..", "NONAME"},
+        {".profile", "NONAME"},
+        {"\x01\x02", "NONAME"},
+        {"a\tb\x7f" "c.t\nx", "ABC.TX"},
+        {"\x1b[2J.TXT", "2J.TXT"},
+        {"\xe9t\xe9.txt", "T.TXT"},
+        {"verylongname.text", "VERYLONG.TEX"},
+        {"archive.tar.gz", "ARCHIVE.TAR"},
+        {"*?.c", "NONAME"},
+        {"?X?.C*", "X.C"},
+        {"name.", "NAME"},
+        {"A B.C D", "AB.CD"},
+        {"a b+c.d", "ABC.D"},
+        {"$FILE~1.(X)", "$FILE~1.(X)"},
+    };
+    for (const auto& c : cases) {
+        char plain[PLAIN_NAME_SIZE];
+        plain_dos_name(c.stored, plain);
+        EXPECT_STREQ(plain, c.plain) << c.stored;
+    }
+}
+
+TEST_F(NamesTest, PrintableNamesHideControlBytes) {
+    const struct {
+        const char* stored;
+        size_t size;
+        const char* shown;
+    } cases[] = {
+        {"A\x07" "B\x7f.T\x1bT", 13, "A?B?.T?T"},
+        {"ABCDEFGHIJKLMNOP", 13, "ABCDEFGHIJKL"},
+        {"\x9b[2J", 13, "?[2J"},        // ESC once bit 7 is taken for reverse video
+        {"caf\xe9", 13, "caf\xe9"},
+        {"", 13, ""},
+    };
+    for (const auto& c : cases) {
+        char shown[64];
+        printable_name(c.stored, shown, c.size);
+        EXPECT_STREQ(shown, c.shown) << c.stored;
+    }
+}
+
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 
 FileEntry numbered(int n) {
     FileEntry entry{};
-    char name[12];
+    char name[32];
     std::snprintf(name, sizeof name, "F%07d%03d", (n * 7919) % 1000, n % 1000);
     std::memcpy(entry.name, name, 11);
     entry.size = static_cast<uint32_t>(n);
@@ -108,6 +108,6 @@ TEST_P(StoreTest, MoveClosesAGapAndParksTheTop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backing, StoreTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? std::string("Ems") : std::string("Conventional"); });
+                         [](const auto& param_info) { return param_info.param ? std::string("Ems") : std::string("Conventional"); });
 
 }  // namespace

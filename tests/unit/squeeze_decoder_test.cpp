@@ -233,35 +233,5 @@ TEST_F(SqueezeDecoder, StoredNameIsPrintableAndPlain) {
     EXPECT_EQ(back.bytes, "A");
 }
 
-TEST(SqueezePlainName, StoredNamesBecomePlainDosNames) {
-    const struct {
-        const char* stored;
-        const char* plain;
-    } cases[] = {
-        {"README.TXT", "README.TXT"},
-        {"readme.txt", "README.TXT"},
-        {"..\\..\\AUTOEXEC.BAT", "AUTOEXEC.BAT"},
-        {"C:\\X", "X"},
-        {"C:X.DAT", "X.DAT"},
-        {"/etc/passwd", "PASSWD"},
-        {"dir/sub/", "NONAME"},
-        {"", "NONAME"},
-        {".", "NONAME"},
-        {"..", "NONAME"},
-        {"\x01\x02", "NONAME"},
-        {"a\tb\x7f" "c.t\nx", "ABC.TX"},
-        {"verylongname.text", "VERYLONG.TEX"},
-        {"archive.tar.gz", "ARCHIVE.TAR"},
-        {"*?.c", "NONAME"},
-        {"name.", "NAME"},
-        {"A B.C D", "AB.CD"},
-        {"$FILE~1.(X)", "$FILE~1.(X)"},
-    };
-    for (const auto& c : cases) {
-        char plain[SQ_PLAIN_NAME_SIZE];
-        sq_plain_name(c.stored, plain);
-        EXPECT_STREQ(plain, c.plain) << c.stored;
-    }
-}
 
 }  // namespace
