@@ -97,28 +97,21 @@ int copy_strings(int out_handle) {
 }
 
 // Method 8: whole strings through the repeat layer, the marker state going
-// on from one string to the next. Unlike expand_repeats, a literal 90h
-// (90h 00h) leaves the byte that later markers repeat unchanged.
+// on from one string to the next.
 int copy_strings_expanded(int out_handle) {
-    bool marker_pending = false;
-    uint8_t last = 0;
+    RepeatState state;
+    repeat_start(state, nullptr);
     const uint8_t* text;
     for (int length; (length = lzw_next_string(text)) >= 0;) {
         for (const uint8_t* p = text; p != text + length; ++p) {
-            const uint8_t b = *p;
-            if (marker_pending) {
-                marker_pending = false;
-                const int r = b == 0 ? put_run(out_handle, REPEAT_MARKER, 1) : put_run(out_handle, last, b - 1u);
-                if (r != 0) return 2;
-                continue;
+            uint8_t out;
+            const int copies = repeat_step(state, *p, out);
+            if (copies == 1) {
+                memory_buffer[out_pos++] = out;
+                if (out_pos == out_end && flush_member_output(out_handle) != 0) return 2;
+            } else if (copies > 1 && put_run(out_handle, out, static_cast<size_t>(copies)) != 0) {
+                return 2;
             }
-            if (b == REPEAT_MARKER) {
-                marker_pending = true;
-                continue;
-            }
-            last = b;
-            memory_buffer[out_pos++] = b;
-            if (out_pos == out_end && flush_member_output(out_handle) != 0) return 2;
         }
     }
     return 0;
@@ -161,36 +154,7 @@ int read_member_bytes(uint8_t* bytes, int count) {
     return got;
 }
 
-void repeat_start(ByteSource inner) { repeat_state = {false, 0, 0, inner}; }
-
-int expand_repeats() {
-    RepeatState& r = repeat_state;
-    for (;;) {
-        if (r.repeating) {
-            if (--r.count == 0) r.repeating = false;
-            return r.last;
-        }
-        const int c = r.inner();
-        if (c < 0 || c > 255) return c;
-        if (c != REPEAT_MARKER) {
-            r.last = static_cast<uint8_t>(c);
-            return c;
-        }
-        const int n = r.inner();
-        if (n < 0 || n > 255) return n;
-        if (n == 0) {
-            r.last = REPEAT_MARKER;
-            return REPEAT_MARKER;
-        }
-        // n counts the copy before the marker: 1 adds nothing, 2 one copy.
-        if (n == 1) continue;
-        if (n > 2) {
-            r.count = static_cast<uint8_t>(n - 2);
-            r.repeating = true;
-        }
-        return r.last;
-    }
-}
+int expand_repeats() { return repeat_next(repeat_state); }
 
 ByteSource open_member_reader(int method, SqHeader* tree, SqHeaderInfo* tree_info) {
     switch (method) {
@@ -198,7 +162,7 @@ ByteSource open_member_reader(int method, SqHeader* tree, SqHeaderInfo* tree_inf
     case ARC_STORED:
         return read_member_byte;
     case ARC_PACKED:
-        repeat_start(read_member_byte);
+        repeat_start(repeat_state, read_member_byte);
         return expand_repeats;
     case ARC_SQUEEZED:
         // Reads only the node table: a member has no magic, checksum or name.
@@ -211,11 +175,11 @@ ByteSource open_member_reader(int method, SqHeader* tree, SqHeaderInfo* tree_inf
     case ARC_CRUNCHED_RLE:
     case ARC_CRUNCHED_NEW:
         crunch_init(method);
-        repeat_start(crunch_byte);
+        repeat_start(repeat_state, crunch_byte);
         return expand_repeats;
     case ARC_CRUNCHED:
         lzw_init(method);
-        repeat_start(lzw_byte);
+        repeat_start(repeat_state, lzw_byte);
         return expand_repeats;
     case ARC_SQUASHED:
         lzw_init(method);

@@ -3,32 +3,22 @@
 #pragma once
 
 #include <cstddef>
+#include <cstddef>
 #include <cstdint>
+
+#include "squeeze/run_length.h"
 
 struct FileEntry;
 struct SqHeader;
 struct SqHeaderInfo;
 
-// A byte source returns the next byte 0..255, or a value outside that range
-// once the data has ended.
-using ByteSource = int (*)();
 
 extern int archive_handle;          // the open archive while zoomed
 extern uint32_t member_remaining;   // packed bytes of the member not yet read
 extern uint32_t member_length;      // unpacked length of the selected member, from its header
 extern uint16_t member_crc;
 
-// The 90h repeat layer of methods 3, 6, 7 and 8: 90h 00h is one literal
-// 90h; 90h n repeats the byte before the marker so that it appears n times
-// in all (n = 1 adds nothing, n = 2 one copy).
-inline constexpr int REPEAT_MARKER = 0x90;
-
-struct RepeatState {
-    bool repeating;
-    uint8_t count;      // copies still to hand out while repeating
-    uint8_t last;       // the byte a marker repeats
-    ByteSource inner;
-};
+// The repeat layer of the member being read (methods 3, 6, 7 and 8).
 extern RepeatState repeat_state;
 
 // Seeks the archive to the member's data, points in_handle at the archive,
@@ -43,8 +33,7 @@ int read_member_bytes(uint8_t* bytes, int count);
 // and `tree_info` hold a method 4 member's node table while it is read.
 // A squeezed member ends at its length at the latest.
 ByteSource open_member_reader(int method, SqHeader* tree, SqHeaderInfo* tree_info);
-// Clears the repeat layer and sets the source it expands.
-void repeat_start(ByteSource inner);
+// The repeat layer over the member's decoder, as a byte source.
 int expand_repeats();
 void crc16_update(const uint8_t* bytes, size_t count);
 // CRC over the pending output, then buf_flush: 0, or 1 when the write failed.

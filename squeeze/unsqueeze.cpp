@@ -20,7 +20,7 @@
 #include "squeeze/sq_format.h"
 
 // Nothing is decoded before a header has been read.
-UsqDecoder usq = {nullptr, 0, 0, 0, 0, 0, 0, true};
+UsqDecoder usq = {nullptr, 0, 0, 0, 0, {false, 0, 0, nullptr}, true};
 
 namespace {
 
@@ -39,7 +39,6 @@ int raw_word() {
 
 int end_of_data() {
     usq.ended = true;
-    usq.repeat_left = 0;
     return -1;
 }
 
@@ -125,7 +124,7 @@ int sq_read_header(SqHeader* header, SqHeaderInfo* info) {
     usq.node_count = 0;
     usq.bits_left = 0;
     usq.fill_bits = 0;
-    usq.repeat_left = 0;
+    repeat_start(usq.repeat, next_symbol);
     usq.ended = true;
     info->name = header->name;
     info->stored_name = header->stored_name;
@@ -174,25 +173,7 @@ int sq_read_header(SqHeader* header, SqHeaderInfo* info) {
     return 0;
 }
 
-int usq_getc() {
-    if (usq.repeat_left > 0) {
-        --usq.repeat_left;
-        return usq.last_byte;
-    }
-    const int s = next_symbol();
-    if (s < 0) return -1;
-    if (s != SQ_REPEAT) {
-        usq.last_byte = s;
-        return s;
-    }
-    const int n = next_symbol();
-    if (n < 0) return -1;
-    if (n == 0) return SQ_REPEAT;
-    // The marker stands for n copies of the byte before it, one of which that
-    // byte itself was; this call delivers one more.
-    usq.repeat_left = static_cast<uint8_t>(n - 2);
-    return usq.last_byte;
-}
+int usq_getc() { return repeat_next(usq.repeat); }
 
 int usq_decode_all(int out_handle, uint16_t expected_checksum) {
     uint16_t sum = 0;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "squeeze/run_length.h"
+
 struct FileEntry;
 struct SqHeader;
 struct SqHeaderInfo;
@@ -16,8 +18,7 @@ struct UsqDecoder {
     uint16_t bit_buffer;    // pending bits of the coded stream, next bit lowest
     int bits_left;          // 0..16 pending bits
     int fill_bits;          // the top pending bits that no input byte gave
-    uint8_t repeat_left;    // copies of last_byte still to deliver
-    int last_byte;          // the byte a repeat marker repeats
+    RepeatState repeat;     // the run-length layer over the decoded symbols
     bool ended;             // the data has ended; every later call says so
 };
 

@@ -266,10 +266,12 @@ Member crunched_stage(const std::string& name, const Bytes& lzw_stage, const Byt
     return m;
 }
 
-TEST_F(ArcFiles, MethodEightExtractionKeepsTheByteBeforeALiteralMarker) {
+// A literal 90h leaves the byte that later markers repeat, in extraction
+// and in the byte source alike.
+TEST_F(ArcFiles, MethodEightExtractionAndViewAgreeOnALiteralMarker) {
     const Bytes stage = {0x41, 0x90, 0x00, 0x90, 0x05};
     const Bytes extracted = {0x41, 0x90, 0x41, 0x41, 0x41, 0x41};
-    const Bytes viewed = {0x41, 0x90, 0x90, 0x90, 0x90, 0x90};
+    const Bytes viewed = extracted;
     put("m8.arc", arc_test::archive_of({crunched_stage("Q.BIN", stage, extracted)}));
     const std::vector<FileEntry> entries = open_archive("M8.ARC");
     ASSERT_EQ(entries.size(), 1u);

@@ -141,7 +141,7 @@ TEST_F(SqueezeDecoder, RepeatMarkers) {
         {"n copies in all", {'A', 0x90, 3, SQ_END}, "AAA"},
         {"literal marker keeps the repeated byte", {'A', 0x90, 0x00, 0x90, 3, SQ_END}, "A\x90" "AA"},
         {"count 255", {'B', 0x90, 0xFF, SQ_END}, std::string(255, 'B')},
-        {"count 1 wraps to 256 more", {'B', 0x90, 1, SQ_END}, std::string(257, 'B')},
+        {"count 1 adds nothing", {'B', 0x90, 1, SQ_END}, "B"},
         {"marker before the end", {'A', 0x90, SQ_END}, "A"},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,20 @@
+// The run-length layer as a byte source.
+#include "squeeze/run_length.h"
+
+void repeat_start(RepeatState& state, ByteSource inner) { state = {false, 0, 0, inner}; }
+
+int repeat_next(RepeatState& state) {
+    if (state.copies_left > 0) {
+        --state.copies_left;
+        return state.last;
+    }
+    for (;;) {
+        const int c = state.inner();
+        if (c < 0 || c > 255) return c;
+        uint8_t out;
+        const int copies = repeat_step(state, static_cast<uint8_t>(c), out);
+        if (copies == 0) continue;
+        state.copies_left = copies - 1;
+        return out;
+    }
+}
