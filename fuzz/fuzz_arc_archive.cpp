@@ -10,6 +10,7 @@
 #include "arc/arc_format.h"
 #include "arc/member.h"
 #include "core/errors.h"
+#include "core/names.h"
 #include "core/state.h"
 #include "core/store.h"
 #include "platform/dos.h"
