@@ -117,8 +117,10 @@ TEST_F(SqueezeArcPeer, ArcSqueezedMemberDecodes) {
     EXPECT_EQ(crc16(decoded), m.crc);
 }
 
-TEST_F(SqueezeArcPeer, OurSqueezedDataExtractsWithArc) {
-    if (!need_tool("arc")) GTEST_SKIP() << "arc is not installed";
+TEST_F(SqueezeArcPeer, OurSqueezedDataExtractsWithBothPeers) {
+    const bool have_arc = need_tool("arc");
+    const bool have_nomarch = need_tool("nomarch");
+    if (!have_arc && !have_nomarch) GTEST_SKIP() << "neither arc nor nomarch is installed";
     std::string all;
     for (int v = 0; v < 256; ++v) all += static_cast<char>(v);
     const struct {
@@ -147,10 +149,16 @@ TEST_F(SqueezeArcPeer, OurSqueezedDataExtractsWithArc) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directory(dir);
         write_file(dir + "/t.arc", archive);
-        EXPECT_EQ(run_shell("cd '" + dir + "' && arc x t.arc >/dev/null 2>&1"), 0) << c.what;
-        const std::string out = squeeze_test::host_file(dir, "SQ.DAT");
-        ASSERT_FALSE(out.empty()) << c.what;
-        EXPECT_TRUE(read_file(out) == c.data) << c.what;
+        if (have_arc) {
+            EXPECT_EQ(run_shell("cd '" + dir + "' && arc x t.arc >/dev/null 2>&1"), 0) << c.what;
+            const std::string out = squeeze_test::host_file(dir, "SQ.DAT");
+            ASSERT_FALSE(out.empty()) << c.what;
+            EXPECT_TRUE(read_file(out) == c.data) << c.what;
+        }
+        if (have_nomarch) {
+            EXPECT_EQ(run_shell("cd '" + dir + "' && nomarch -p t.arc > nomarch.out 2>/dev/null"), 0) << c.what;
+            EXPECT_TRUE(read_file(dir + "/nomarch.out") == c.data) << c.what << " (nomarch)";
+        }
     }
 }
 
