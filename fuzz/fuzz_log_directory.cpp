@@ -1,0 +1,58 @@
+// Fuzz target: the spec of a log (drive, directory and mask in any mix).
+// Whatever is typed, the log stays on a mapped drive inside its root, the
+// texts it builds are well formed, and the list it scans is in order.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/directory.h"
+#include "core/state.h"
+#include "core/store.h"
+#include "platform/dos.h"
+#include "platform/test_hooks.h"
+
+namespace {
+
+bool ready() {
+    static bool done = false;
+    if (done) return true;
+    // A small tree of its own as drive C:, so nothing outside it is touched.
+    const std::string root = (std::filesystem::temp_directory_path() / "tolvane-fuzz-log").string();
+    std::filesystem::create_directories(root + "/sub/deep");
+    std::filesystem::create_directories(root + "/Long Directory Name");
+    for (const char* name : {"a.txt", "b.bak", "sub/c.txt", "sub/deep/d.c"})
+        if (!std::filesystem::exists(root + "/" + name)) std::fclose(std::fopen((root + "/" + name).c_str(), "w"));
+    setenv("TOLVANE_DRIVE_C", root.c_str(), 1);
+    std::string error;
+    if (platform_init(error) != 0) std::abort();
+    acquire_memory(1);
+    console_test_capture();
+    current_drive = dos_current_drive();
+    current_dir_text = "C:\\";
+    drive_mask_text = "C:*.*";
+    done = true;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ready();
+    if (size > 127) return 0;
+    const std::string spec(reinterpret_cast<const char*>(data), size);
+    log_directory(spec.c_str());
+    console_test_output();
+    if (current_drive != 2) __builtin_trap();
+    if (current_dir_text.compare(0, 3, "C:\\") != 0) __builtin_trap();
+    if (drive_mask_text.compare(0, 2, "C:") != 0) __builtin_trap();
+    if (entry_count < 0 || entry_count > MAX_ENTRIES) __builtin_trap();
+    for (int i = 1; i < entry_count; ++i)
+        if (store_compare_names(i - 1, i) > 0) __builtin_trap();
+    // Back to the root for the next input.
+    dos_change_dir("C:\\");
+    current_dir_text = "C:\\";
+    return 0;
+}
