@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""A session on a real terminal: copy a file, escape to the shell (which
+gets a normal terminal) and come back, and find the terminal settings
+restored after a fatal error and after SIGTERM."""
+
+import os
+import subprocess
+import sys
+import time
+
+from tty_support import Terminal, check
+
+
+RUNS = [0]
+
+
+def run_and_compare(term, drive, command, wait_text=None, action=None):
+    """Runs tolvane under `command` (a shell prefix), optionally acts on it,
+    and checks that stty settings afterwards equal those before."""
+    for name in ("before", "after"):
+        path = os.path.join(drive, name)
+        if os.path.exists(path):
+            os.remove(path)
+    RUNS[0] += 1
+    term.type("stty -g > before; %s; echo \"status $?\"; stty -g > after; echo D''ONE%d\n" % (command, RUNS[0]))
+    if wait_text:
+        term.wait_for(wait_text)
+    if action:
+        action()
+    shown = term.wait_for("DONE%d" % RUNS[0])
+    before = open(os.path.join(drive, "before")).read()
+    after = open(os.path.join(drive, "after")).read()
+    check(before == after, "terminal settings differ:\n%s\n%s\n%s" % (before, after, shown))
+    return shown
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    term = Terminal(width=100, height=40)
+    try:
+        drive = os.path.join(term.root, "c")
+        os.makedirs(os.path.join(drive, "sub"))
+        open(os.path.join(drive, "a.txt"), "w").write("copied on a terminal\n")
+        term.type("cd %s\n" % drive)
+        env = "TOLVANE_DRIVE_C=%s COMSPEC=/bin/bash" % drive
+
+        def copy_and_shell():
+            term.wait_for("1. C:A       .TXT")
+            term.type("Csub\r")
+            term.wait_for("Copy to (filespec)? sub")
+            term.type("!")
+            term.wait_for("Type EXIT to return to tolvane.")
+            # The child shell reads a normal, echoing, line-buffered terminal.
+            term.type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo > shellmode; exit\n")
+            deadline = time.time() + 10
+            while not os.path.exists(os.path.join(drive, "shellmode")) and time.time() < deadline:
+                time.sleep(0.05)
+            term.type("X")
+
+        run_and_compare(term, drive, "%s %s" % (env, binary), action=copy_and_shell)
+        check(open(os.path.join(drive, "sub", "a.txt")).read() == "copied on a terminal\n", "copy missing")
+        mode = open(os.path.join(drive, "shellmode")).read().split()
+        check(mode == ["icanon", "echo"], "the shell did not get a normal terminal: %r" % mode)
+
+        # A fatal error at start-up.
+        shown = run_and_compare(term, drive, "TOLVANE_EMS_FAIL=44:8A %s %s" % (env, binary))
+        check("EMS Error, code = 8aH" in shown and "status 1" in shown, "no fatal error:\n" + shown)
+
+        # SIGTERM while the program waits for a key.
+        def terminate():
+            deadline = time.time() + 10
+            pid = None
+            while pid is None and time.time() < deadline:
+                out = subprocess.run(["pgrep", "-f", "^%s$" % binary], stdout=subprocess.PIPE, text=True).stdout
+                pid = int(out.split()[0]) if out.split() else None
+                time.sleep(0.05)
+            check(pid is not None, "program not found")
+            term.wait_for("1. C:A       .TXT")
+            os.kill(pid, 15)
+
+        run_and_compare(term, drive, "%s %s" % (env, binary), action=terminate)
+    finally:
+        term.close()
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
