@@ -1,0 +1,51 @@
+// An abandoned command leaves nothing open but the archive being browsed,
+// and the logged drive and directory current again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "arc/member.h"
+#include "core/command_loop.h"
+#include "core/state.h"
+#include "platform/dos.h"
+#include "platform/test_hooks.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(Recovery, ClosesWhatTheCommandOpenedButTheArchive) {
+    test_support::ScratchDir scratch;
+    test_support::write_file(scratch.file("a.txt"), "abc");
+    test_support::write_file(scratch.file("b.arc"), "xyz");
+    std::filesystem::create_directory(scratch.file("sub"));
+    setenv("TOLVANE_DRIVE_C", scratch.path().c_str(), 1);
+    std::string error;
+    ASSERT_EQ(platform_reinit_for_tests(error), 0) << error;
+    current_drive = 2;
+    current_dir_text = "C:\\";
+
+    int file = -1, archive = -1;
+    ASSERT_EQ(dos_open("C:\\A.TXT", 0, file), DOS_OK);
+    ASSERT_EQ(dos_open("C:\\B.ARC", 0, archive), DOS_OK);
+    ASSERT_EQ(dos_change_dir("C:\\SUB"), DOS_OK);
+    zoom_mode = 1;
+    archive_handle = archive;
+
+    recover_after_abandon();
+
+    char byte;
+    EXPECT_EQ(dos_read(file, &byte, 1), -1);
+    EXPECT_EQ(dos_read(archive, &byte, 1), 1);
+    std::string path;
+    dos_get_current_dir(2, path);
+    EXPECT_EQ(path, "");
+
+    zoom_mode = 0;
+    archive_handle = -1;
+    recover_after_abandon();
+    EXPECT_EQ(dos_read(archive, &byte, 1), -1);
+    unsetenv("TOLVANE_DRIVE_C");
+}
+
+}  // namespace
