@@ -2,7 +2,7 @@
 # 'D' removes exactly the file that the list shows under that name, and
 # nothing when the name has come to lead to another file (here a case
 # variant made by the shell after the scan). Emptying a directory removes
-# every file of such groups, though their aliases change as they go.
+# every file of such groups.
 % setup
 printf upper > ABC.txt
 printf lower > abc.txt

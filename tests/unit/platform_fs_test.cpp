@@ -272,6 +272,120 @@ TEST_F(PlatformFs, LinksAreListedAsTheirTargetsAndOtherEntriesNotAtAll) {
     EXPECT_FALSE(exists(host("dirlink")));
 }
 
+// Aliases handed out during a run stay with their names, as VFAT keeps them
+// on disk: deleting or renaming one file of a group renumbers nothing, a
+// new name takes a number nobody had, and a gone name's alias leads nowhere.
+TEST_F(PlatformFs, AliasesStayWithTheirNamesForTheWholeRun) {
+    put("Annual Report 2020.docx", "2020");
+    put("Annual Report 2021.docx", "2021");
+    put("Annual Report 2022.docx", "2022");
+    put("readme", "lower");
+    put("README", "upper");
+    make_dir(host("sub"));
+    put("sub/Annual Report 2022.docx", "sub 2022");
+    // The first listing numbers in byte order of the host names.
+    EXPECT_EQ(names(0x10), (std::vector<std::string>{"ANNUAL~1.DOC", "ANNUAL~2.DOC", "ANNUAL~3.DOC", "README~1",
+                                                     "README~2", "SUB"}));
+    ASSERT_EQ(dos_delete("ANNUAL~1.DOC"), DOS_OK);
+    EXPECT_EQ(dos_delete("README~1"), DOS_OK);
+    EXPECT_FALSE(exists(host("Annual Report 2020.docx")));
+    EXPECT_FALSE(exists(host("README")));
+    // "readme" is now a plain DOS name, but keeps the alias it was shown with.
+    EXPECT_EQ(names(0x10), (std::vector<std::string>{"ANNUAL~2.DOC", "ANNUAL~3.DOC", "README~2", "SUB"}));
+    EXPECT_EQ(read_dos("ANNUAL~2.DOC"), "2021");
+    EXPECT_EQ(read_dos("ANNUAL~3.DOC"), "2022");
+    EXPECT_EQ(read_dos("README~2"), "lower");
+    EXPECT_EQ(read_dos("ANNUAL~1.DOC"), "<not found>");   // a gone name's alias leads nowhere
+    EXPECT_EQ(read_dos("README~1"), "<not found>");
+
+    // A new name takes the smallest number neither shown nor handed out.
+    put("Annual Report 2019.docx", "2019");
+    EXPECT_EQ(dos_rename("ANNUAL~3.DOC", "plain.doc"), DOS_OK);
+    put("Annual Report 2023.docx", "2023");
+    EXPECT_EQ(names(0x00, "ANNUAL??DOC"), (std::vector<std::string>{"ANNUAL~4.DOC", "ANNUAL~2.DOC", "ANNUAL~5.DOC"}));
+    EXPECT_EQ(read_dos("ANNUAL~4.DOC"), "2019");
+    EXPECT_EQ(read_dos("ANNUAL~5.DOC"), "2023");
+    EXPECT_EQ(read_dos("PLAIN.DOC"), "2022");
+
+    // A host name that is itself the DOS text of a remembered alias shows
+    // as itself; the file that had that alias gets the next free one.
+    put("annual~2.doc", "real");
+    EXPECT_EQ(names(0x00, "ANNUAL??DOC"), (std::vector<std::string>{"ANNUAL~4.DOC", "ANNUAL~6.DOC", "ANNUAL~5.DOC",
+                                                                    "ANNUAL~2.DOC"}));
+    EXPECT_EQ(read_dos("ANNUAL~2.DOC"), "real");
+    EXPECT_EQ(read_dos("ANNUAL~6.DOC"), "2021");
+
+    // Each directory has its own numbers.
+    ASSERT_EQ(dos_change_dir("SUB"), DOS_OK);
+    EXPECT_EQ(names(0x00), (std::vector<std::string>{"ANNUAL~1.DOC"}));
+    EXPECT_EQ(read_dos("ANNUAL~1.DOC"), "sub 2022");
+}
+
+// Every search marks symbolic links, so a tree walk can pass by a link to a
+// directory without looking the entry up again.
+TEST_F(PlatformFs, EverySearchMarksLinks) {
+    make_dir(host("real"));
+    put("data", "12345");
+    ASSERT_EQ(symlink("real", host("dirlink").c_str()), 0);
+    ASSERT_EQ(symlink("data", host("filelink").c_str()), 0);
+    ASSERT_EQ(symlink("..", host("real/up").c_str()), 0);
+    struct Seen {
+        std::string name;
+        int is_link;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> fcb, find;
+    DosDirEntry e;
+    std::memset(&e, 0x55, sizeof e);
+    for (int rc = dos_fcb_search_first(ALL, 0x16, e); rc == DOS_OK; rc = dos_fcb_search_next(e))
+        fcb.push_back({e.name, e.is_link});
+    for (int rc = dos_find_first("*.*", 0x16, e); rc == DOS_OK; rc = dos_find_next(e))
+        find.push_back({e.name, e.is_link});
+    const std::vector<Seen> want = {{"DATA", 0}, {"DIRLINK", 1}, {"FILELINK", 1}, {"REAL", 0}};
+    EXPECT_EQ(fcb, want);
+    EXPECT_EQ(find, want);
+    ASSERT_EQ(dos_find_first("DIRLINK", 0x10, e), DOS_OK);
+    EXPECT_EQ(e.is_link, 1);
+    ASSERT_EQ(dos_find_first("REAL\\UP", 0x10, e), DOS_OK);
+    EXPECT_EQ(e.is_link, 1);
+    ASSERT_EQ(dos_find_first("REAL\\..", 0x10, e), DOS_OK);   // the dots are the directories themselves
+    EXPECT_EQ(e.is_link, 0);
+    ASSERT_EQ(dos_find_first("data", 0, e), DOS_OK);
+    EXPECT_EQ(e.is_link, 0);
+}
+
+// A link goes as a link, whatever it points to: neither 41h nor the FCB
+// delete looks at the target's read-only bit, and "attributes 0", which
+// callers set before deleting a read-only entry, leaves the target alone.
+TEST_F(PlatformFs, LinksAreDeletedAsLinksWhateverTheirTargets) {
+    put("target.txt", "target");
+    ASSERT_EQ(setxattr(host("target.txt").c_str(), "user.DOSATTRIB", "0x22", 4, 0), 0);
+    ASSERT_EQ(chmod(host("target.txt").c_str(), 0444), 0);
+    ASSERT_EQ(symlink("target.txt", host("link.txt").c_str()), 0);
+    make_dir(host("sub"));
+    ASSERT_EQ(symlink("../target.txt", host("sub/inlink").c_str()), 0);
+    put("sub/ro", "ro");
+    ASSERT_EQ(chmod(host("sub/ro").c_str(), 0444), 0);
+
+    EXPECT_EQ(attr_of("LINK.TXT"), ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_ARCHIVE);   // listed as its target
+    EXPECT_EQ(dos_set_attr("LINK.TXT", 0), DOS_OK);
+    EXPECT_EQ(dos_delete("LINK.TXT"), DOS_OK);
+    EXPECT_FALSE(exists(host("link.txt")));
+    struct stat st;
+    ASSERT_EQ(stat(host("target.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(xattr_text(host("target.txt")), "0x22");
+    EXPECT_EQ(test_support::read_file(host("target.txt")), "target");
+
+    // The wildcard delete keeps the read-only file but not the link to one.
+    ASSERT_EQ(dos_change_dir("SUB"), DOS_OK);
+    EXPECT_EQ(dos_fcb_delete(ALL, 0x06), DOS_OK);
+    EXPECT_FALSE(exists(host("sub/inlink")));
+    EXPECT_TRUE(exists(host("sub/ro")));
+    ASSERT_EQ(stat(host("target.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
 TEST_F(PlatformFs, SizesOfDirectoriesAndHugeFiles) {
     make_dir(host("dir"));
     int fd = open(host("huge").c_str(), O_CREAT | O_WRONLY, 0644);
