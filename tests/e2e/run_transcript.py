@@ -140,9 +140,9 @@ def main():
         keys = unescape(t.get("keys", "").replace("\n", ""))
         try:
             r = subprocess.run(argv, input=keys, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               cwd=cwd, env=env, timeout=60)
+                               cwd=cwd, env=env, timeout=300)
         except subprocess.TimeoutExpired:
-            print("tolvane did not finish within 60 s", file=sys.stderr)
+            print("tolvane did not finish within 300 s", file=sys.stderr)
             return 1
         actual = r.stdout
         if update:

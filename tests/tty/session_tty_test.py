@@ -68,15 +68,13 @@ def main():
 
         # SIGTERM while the program waits for a key.
         def terminate():
-            deadline = time.time() + 10
-            pid = None
-            while pid is None and time.time() < deadline:
-                out = subprocess.run(["pgrep", "-f", "^%s$" % binary], stdout=subprocess.PIPE, text=True).stdout
-                pid = int(out.split()[0]) if out.split() else None
-                time.sleep(0.05)
-            check(pid is not None, "program not found")
+            # The program is the child of the pane's shell; other tests may
+            # run the same binary at the same time.
+            shell = term.tmux("list-panes", "-t", term.name, "-F", "#{pane_pid}").split()[0]
             term.wait_for("1. C:A       .TXT")
-            os.kill(pid, 15)
+            out = subprocess.run(["pgrep", "-P", shell], stdout=subprocess.PIPE, text=True).stdout.split()
+            check(len(out) == 1, "program not found under the shell: %r" % out)
+            os.kill(int(out[0]), 15)
 
         run_and_compare(term, drive, "%s %s" % (env, binary), action=terminate)
     finally:
