@@ -47,7 +47,8 @@ int screen_lines;     // lines shown since the last pause
 int depth_below_root; // components of the directory being searched
 
 // A directory entry that names the directory being searched or one above
-// it: a link back up the tree, which would lead the walk round in a circle.
+// it (a file system mounted inside its own tree; links are passed by
+// before this), which would lead the walk round in a circle.
 bool leads_back_up(const char* name) {
     std::string above = ".";
     for (int level = 0; level <= depth_below_root; ++level) {
@@ -152,7 +153,10 @@ void search_directory(int parent) {
          status = dos_fcb_search_next(found)) {
         const char* name = fcb_name_text(found.fcb);
         if ((found.attr & ATTR_DIRECTORY) != 0) {
-            if (found.fcb[0] != '.' && !leads_back_up(name)) record_directory(name, parent);
+            // A link to a directory is never followed, wherever it leads: the
+            // walk stays in the tree it was given. Links are known from the
+            // search itself; only real subdirectories need the look back up.
+            if (found.fcb[0] != '.' && found.is_link == 0 && !leads_back_up(name)) record_directory(name, parent);
             continue;
         }
         ++files_searched;

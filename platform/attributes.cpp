@@ -96,6 +96,11 @@ uint8_t host_attributes(const std::string& path, const std::string& name, const 
     return attr;
 }
 
+uint8_t host_hidden_system(const std::string& path, const std::string& name, bool is_dir) {
+    int stored = read_dosattrib(path);
+    return uint8_t((stored >= 0 ? uint8_t(stored) : default_bits(name, is_dir)) & (ATTR_HIDDEN | ATTR_SYSTEM));
+}
+
 int set_host_attributes(const std::string& path, const std::string& name, uint8_t attr) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0)

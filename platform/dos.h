@@ -58,12 +58,15 @@ uint64_t dos_free_space_bytes(int drive);
 // ---- Directory search (11h/12h with an extended FCB, 4Eh/4Fh) ------------
 
 struct DosDirEntry {
-    char name[13];   // NAME.EXT as DOS shows it (the alias for non-DOS host names)
+    // NAME.EXT as DOS shows it: the alias for a host name that is no DOS
+    // name or has a case variant; an alias stays with its name for the run.
+    char name[13];
     char fcb[11];    // the same name in FCB form: 8 + 3, space padded
     uint8_t attr;
     uint32_t size;   // clamped to 4 GiB - 1; 0 for directories
     uint16_t time;
     uint16_t date;
+    uint8_t is_link;   // 1 for a symbolic link (listed as what it points to), else 0
 };
 
 // 11h: first entry of the current directory of the current drive whose FCB
@@ -73,6 +76,13 @@ struct DosDirEntry {
 // Returns 0, or DOSERR_NO_MORE_FILES.
 int dos_fcb_search_first(const char* pattern11, uint8_t search_attr, DosDirEntry& found);
 int dos_fcb_search_next(DosDirEntry& found);   // 12h
+// 11h for a walk that reads only the names, the directory bit and is_link
+// of what it finds (a tree search): the same entries in the same order, but
+// attr holds ATTR_DIRECTORY alone and size, time and date are 0. Only the
+// directory itself is read, no entry is looked at on its own (the DOS bits
+// are read only where the search attribute leaves out hidden or system
+// entries). dos_fcb_search_next continues it.
+int dos_fcb_search_first_names(const char* pattern11, uint8_t search_attr, DosDirEntry& found);
 
 // 4Eh: looks up a DOS path whose last component may hold wildcards; the
 // attribute rules are those of the FCB search. 4Fh continues.
@@ -82,7 +92,8 @@ int dos_find_next(DosDirEntry& found);
 // 13h with an extended FCB: deletes the files of the current directory of
 // the current drive that match the pattern and that the search attribute
 // admits (hidden 02h, system 04h); read-only files and directories stay,
-// a link is removed as a link. 0 when at least one file went, else
+// a link (to a file) is removed as a link, even where its target is
+// read-only. 0 when at least one file went, else
 // DOSERR_FILE_NOT_FOUND.
 int dos_fcb_delete(const char* pattern11, uint8_t search_attr);
 
@@ -101,10 +112,17 @@ long dos_read(int handle, void* buffer, size_t count);
 long dos_write(int handle, const void* buffer, size_t count);
 // 42h: whence 0 start, 1 current, 2 end; returns the new position or -1.
 int64_t dos_seek(int handle, int64_t offset, int whence);
-int dos_delete(const char* path);                              // 41h
+// 41h. A symbolic link is removed as a link, whatever it points to: the
+// target is neither checked (its read-only bit does not keep the link)
+// nor changed.
+int dos_delete(const char* path);
 int dos_rename(const char* from, const char* to);              // 56h, never replaces
 int dos_get_attr(const char* path, uint8_t& attr);             // 4300h
-int dos_set_attr(const char* path, uint8_t attr);              // 4301h
+// 4301h. On a link, attributes 0 (what callers set before deleting or
+// replacing a read-only entry) succeed without changing anything, so the
+// target keeps its bits; other values are set on the target, which is what
+// the link is listed as.
+int dos_set_attr(const char* path, uint8_t attr);
 int dos_get_file_time(int handle, uint16_t& time, uint16_t& date);  // 5700h
 int dos_set_file_time(int handle, uint16_t time, uint16_t date);    // 5701h
 // A copy keeps the source's full host time stamp, not only the DOS one.
@@ -115,7 +133,8 @@ int dos_rmdir(const char* path);                               // 3Ah
 int dos_same_file(const char* a, const char* b);
 int dos_same_file_handle(int handle, const char* path);
 // 1 when the path names a symbolic link (listed as what it points to).
-// Tree walks and deletes test it, so they never descend through a link.
+// Deletes test it, so they never descend through a link; a tree walk
+// reads is_link of the entries its search returns instead.
 int dos_is_link(const char* path);
 // Removes a partly written file: used on a short write, an abort or SIGTERM.
 // While registered, a signal that ends the program removes it too.

@@ -215,9 +215,10 @@ int resolve_path(const char* path, Resolved& r) {
         }
         std::string host;
         struct stat st;
+        bool stated = false;
         std::string dir_host = host_path(r.drive, comps);
-        if (!lookup_component(dir_host, t, host) ||
-            stat(host_path(r.drive, comps, host).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (!lookup_component(dir_host, t, host, &st, &stated) ||
+            (!stated && stat(host_path(r.drive, comps, host).c_str(), &st) != 0) || !S_ISDIR(st.st_mode))
             return DOSERR_PATH_NOT_FOUND;
         comps.push_back(host);
     }
@@ -236,7 +237,7 @@ int resolve_path(const char* path, Resolved& r) {
         r.exists = true;
         return DOS_OK;
     }
-    r.exists = lookup_component(host_path(r.drive, comps), r.last, r.name);
+    r.exists = lookup_component(host_path(r.drive, comps), r.last, r.name, &r.st, &r.stated);
     if (!r.exists)
         r.name.clear();
     r.dir = std::move(comps);
@@ -245,6 +246,14 @@ int resolve_path(const char* path, Resolved& r) {
 
 std::string resolved_host(const Resolved& r) {
     return host_path(r.drive, r.dir, r.name);
+}
+
+int resolved_stat(const Resolved& r, struct stat& st) {
+    if (r.stated && !r.name.empty()) {
+        st = r.st;
+        return 0;
+    }
+    return stat(resolved_host(r).c_str(), &st);
 }
 
 // ---- DOS services ------------------------------------------------------------
@@ -271,12 +280,9 @@ int dos_get_current_dir(int drive, std::string& path) {
     for (const std::string& comp : drives[d].cwd) {
         std::string shown;
         std::shared_ptr<const Listing> l = get_listing(host_path(d, prefix));
-        if (l) {
-            auto it = std::lower_bound(l->entries.begin(), l->entries.end(), comp,
-                                       [](const ListEntry& e, const std::string& h) { return e.host < h; });
-            if (it != l->entries.end() && it->host == comp)
-                shown = it->shown;
-        }
+        char fcb[11];
+        if (l && shown_fcb(*l, comp, fcb))
+            shown = fcb_to_shown(fcb);
         if (shown.empty())
             shown = upper_ascii(comp);   // the directory is gone; show what it was
         if (!path.empty())
@@ -299,7 +305,7 @@ int dos_change_dir(const char* path) {
     std::vector<std::string> comps = r.dir;
     if (!r.name.empty()) {
         struct stat st;
-        if (stat(resolved_host(r).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (resolved_stat(r, st) != 0 || !S_ISDIR(st.st_mode))
             return DOSERR_PATH_NOT_FOUND;
         comps.push_back(r.name);
     }

@@ -297,16 +297,20 @@ int dos_delete(const char* path) {
         return rc;
     if (has_wildcard(r.last))
         return DOSERR_FILE_NOT_FOUND;
-    struct stat link_st, st;
-    if (lstat(host.c_str(), &link_st) != 0 || stat(host.c_str(), &st) != 0)
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0)
         return DOSERR_FILE_NOT_FOUND;
-    bool link = S_ISLNK(link_st.st_mode);
-    if ((!link && S_ISDIR(st.st_mode)) || read_only(st) || !inside_root(r.drive, host_path(r.drive, r.dir)))
+    if (!inside_root(r.drive, host_path(r.drive, r.dir)))
+        return DOSERR_ACCESS_DENIED;
+    // A link goes as a link: what it points to is neither looked at nor
+    // changed, so a read-only target does not keep the link.
+    if (S_ISLNK(st.st_mode))
+        return unlink(host.c_str()) == 0 ? DOS_OK : DOSERR_ACCESS_DENIED;
+    if (S_ISDIR(st.st_mode) || read_only(st))
         return DOSERR_ACCESS_DENIED;
     if (unlink(host.c_str()) != 0)
         return DOSERR_ACCESS_DENIED;
-    if (!link)
-        account(r.drive, -int64_t(st.st_size));
+    account(r.drive, -int64_t(st.st_size));
     return DOS_OK;
 }
 
@@ -366,7 +370,15 @@ int dos_set_attr(const char* path, uint8_t attr) {
     int rc = existing_entry(path, r, host);
     if (rc != DOS_OK)
         return rc;
-    if (!inside_root(r.drive, host_path(r.drive, r.dir)) || !target_inside(r.drive, host))
+    if (!inside_root(r.drive, host_path(r.drive, r.dir)))
+        return DOSERR_ACCESS_DENIED;
+    // Attributes 0 are what callers set before deleting or replacing a
+    // read-only entry. A link needs none of that (it goes as a link), so
+    // its target keeps its bits.
+    struct stat st;
+    if (attr == 0 && lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        return DOS_OK;
+    if (!target_inside(r.drive, host))
         return DOSERR_ACCESS_DENIED;
     return set_host_attributes(host, r.name, attr);
 }
@@ -441,7 +453,13 @@ int dos_rmdir(const char* path) {
     comps.push_back(r.name);
     if (holds_current_dir(r.drive, comps))
         return DOSERR_ACCESS_DENIED;
-    return rmdir(host.c_str()) == 0 ? DOS_OK : DOSERR_ACCESS_DENIED;
+    DirKey key;
+    bool known = dir_key(AT_FDCWD, host.c_str(), AT_SYMLINK_NOFOLLOW, key);
+    if (rmdir(host.c_str()) != 0)
+        return DOSERR_ACCESS_DENIED;
+    if (known)
+        forget_directory_aliases(key);   // its names are gone with it
+    return DOS_OK;
 }
 
 int dos_same_file(const char* a, const char* b) {
@@ -449,7 +467,7 @@ int dos_same_file(const char* a, const char* b) {
     if (resolve_path(a, ra) != DOS_OK || resolve_path(b, rb) != DOS_OK || !ra.exists || !rb.exists)
         return 0;
     struct stat sa, sb;
-    if (stat(resolved_host(ra).c_str(), &sa) != 0 || stat(resolved_host(rb).c_str(), &sb) != 0)
+    if (resolved_stat(ra, sa) != 0 || resolved_stat(rb, sb) != 0)
         return 0;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
 }
@@ -460,7 +478,7 @@ int dos_same_file_handle(int handle, const char* path) {
     if (!h || resolve_path(path, r) != DOS_OK || !r.exists)
         return 0;
     struct stat sa, sb;
-    if (fstat(h->fd, &sa) != 0 || stat(resolved_host(r).c_str(), &sb) != 0)
+    if (fstat(h->fd, &sa) != 0 || resolved_stat(r, sb) != 0)
         return 0;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
 }

@@ -10,7 +10,8 @@
 #include <ctime>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/dos.h"
@@ -48,7 +49,7 @@ void drive_forget_usage(int drive);
 // Characters that a DOS file name may hold besides letters and digits.
 bool dos_name_char(unsigned char c);
 // 1 to 8 name characters, optionally '.' and 1 to 3 extension characters.
-bool is_dos_name(const std::string& host);
+bool is_dos_name(std::string_view host);
 // Upper-cases ASCII letters only.
 std::string upper_ascii(const std::string& text);
 std::string lower_ascii(const std::string& text);
@@ -62,39 +63,87 @@ bool cut_to_fcb(const std::string& typed, char fcb[11], bool wild);
 // FCB form -> NAME.EXT without padding.
 std::string fcb_to_shown(const char fcb[11]);
 
-// One entry of a host directory as the DOS layer lists it.
-struct ListEntry {
-    std::string host;   // host name ("." and ".." for the two dot entries)
-    char shown[13];     // NAME.EXT shown to DOS, zero terminated
-    char fcb[11];       // the same in FCB form
-    uint8_t kind;       // KIND_FILE, KIND_DIR, KIND_DOTS
-    bool link;          // a symbolic link (listed as what it points to)
+// A directory is known by device, inode and birth time, so a new directory
+// that reuses the inode of a removed one starts without the aliases of the
+// old one.
+struct DirKey {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int64_t born_sec = 0;    // 0 where the host keeps no birth time
+    uint32_t born_nsec = 0;
+    bool operator<(const DirKey& o) const {
+        return std::tie(dev, ino, born_sec, born_nsec) < std::tie(o.dev, o.ino, o.born_sec, o.born_nsec);
+    }
 };
+
 inline constexpr uint8_t KIND_FILE = 0;
 inline constexpr uint8_t KIND_DIR = 1;
 inline constexpr uint8_t KIND_DOTS = 2;
 
+// One entry of a host directory as the DOS layer lists it. The host name
+// is kept in the listing's arena, not in the entry.
+struct ListEntry {
+    uint32_t host;   // offset of the zero-terminated host name in Listing::names
+    char fcb[11];    // the DOS name in FCB form (the alias for names that need one)
+    uint8_t kind;    // KIND_FILE, KIND_DIR, KIND_DOTS
+    uint8_t link;    // 1 for a symbolic link (listed as what it points to)
+};
+
+// An entry of the directory that shows an alias.
+struct AliasRow {
+    uint32_t host;   // offset of the host name in Listing::alias_names
+    char fcb[11];    // the alias in FCB form
+};
+
+// Directory reads hold at most this many entries at a time (a listing of a
+// bigger directory comes in parts), so a directory of 100,000 files costs
+// no more memory than one of a few thousand. A search that keeps reading
+// takes longer parts, up to the larger figure.
+inline constexpr size_t LISTING_PART = 2048;
+inline constexpr size_t LISTING_PART_MAX = 16384;
+
 // The listable entries of one host directory in byte order of host names,
-// with "." and ".." in their byte-order places, and the DOS names.
+// with "." and ".." in their byte-order places: all of them, or, for a big
+// directory, a part of them (`more` says that entries follow the last).
+// The aliases cover the whole directory.
 struct Listing {
-    dev_t dev = 0;
-    ino_t ino = 0;
+    DirKey key;
     timespec mtime{};
     timespec ctime{};
     bool trusted = false;   // may be reused while the directory is unchanged
+    bool more = false;
+    std::string names;               // host names of `entries`, each zero-terminated
     std::vector<ListEntry> entries;
-    std::unordered_map<std::string, uint32_t> by_upper;   // upper(host) -> first index
-    std::unordered_map<std::string, uint32_t> by_shown;   // shown name -> index
+    std::string alias_names;         // host names of `aliases`, each zero-terminated
+    std::vector<AliasRow> aliases;   // in byte order of host names
+    std::vector<uint32_t> by_alias;  // indices of `aliases` in order of their FCB names
+
+    const char* host_of(const ListEntry& e) const { return names.data() + e.host; }
+    const char* host_of(const AliasRow& a) const { return alias_names.data() + a.host; }
 };
 
-// Shown names for host names, assigned in byte order (`hosts` sorted).
-// `listed` marks the entries that take part; the others get "".
-void assign_dos_names(const std::vector<std::string>& hosts, const std::vector<bool>& listed,
-                      std::vector<std::string>& shown);
-
-// Listing of a host directory, or nullptr when it cannot be read.
-std::shared_ptr<const Listing> get_listing(const std::string& dir);
+// The first part of the listing of a host directory (all of it when it is
+// small), or nullptr when it cannot be read. Kept while the directory does
+// not change. `dir_fd`, when not -1, is the directory already open and
+// not read yet (a search's); it stays open.
+std::shared_ptr<const Listing> get_listing(const std::string& dir, int dir_fd = -1);
+// The part of up to `count` entries that follows the host name `after`.
+std::shared_ptr<const Listing> get_listing_after(const std::string& dir, const std::string& after, size_t count);
 void forget_listings();
+// The DOS name that `host` shows in the listed directory, in FCB form;
+// false for a name that is no DOS name and has no alias there.
+bool shown_fcb(const Listing& l, const std::string& host, char fcb[11]);
+// Whether a directory entry is listed, and as what: regular files and
+// directories, links to them (`link` set); not dangling links or devices.
+// `type` is the readdir entry type (DT_UNKNOWN makes it look).
+bool listable_entry(int dir_fd, const char* name, unsigned char type, uint8_t& kind, uint8_t& link);
+
+// statx of `name` relative to `fd` with `flags` (AT_EMPTY_PATH for the fd itself).
+bool dir_key(int fd, const char* name, int flags, DirKey& key);
+// Aliases are kept per directory for the whole run; these drop them, for
+// a fresh start and for a directory that was removed.
+void forget_aliases();
+void forget_directory_aliases(const DirKey& key);
 
 // ---- Paths -----------------------------------------------------------------
 
@@ -112,6 +161,8 @@ struct Resolved {
     bool exists = false;
     int dots = 0;
     bool dots_at_root = false;   // "." or ".." named in a drive's root
+    bool stated = false;         // `st` holds the stat of the entry, as resolved
+    struct stat st {};
 };
 
 // Resolves all but the last component (which must be directories) and
@@ -120,9 +171,15 @@ struct Resolved {
 int resolve_path(const char* path, Resolved& r);
 // Host path of the resolved entry (or of its directory when `name` is empty).
 std::string resolved_host(const Resolved& r);
+// stat (following links) of the resolved entry: the one taken while it was
+// resolved, or a fresh one.
+int resolved_stat(const Resolved& r, struct stat& st);
 // Looks a typed name up in a host directory: exact host name, lower case,
 // then case-insensitively, then by DOS name (aliases). Wildcards never match.
-bool lookup_component(const std::string& dir_host, const std::string& typed, std::string& host);
+// With `st`, a look-up that stat'ed the name it found stores the result
+// there and sets `*stated` (so the caller need not stat it again).
+bool lookup_component(const std::string& dir_host, const std::string& typed, std::string& host,
+                      struct stat* st = nullptr, bool* stated = nullptr);
 // The lower-case 8.3 host name for a new entry, or "" when the typed text
 // is no valid DOS name.
 std::string new_host_name(const std::string& typed);
@@ -133,6 +190,8 @@ bool inside_root(int drive, const std::string& dir_host);
 
 // DOS attributes of a host entry (after links), from its stat data.
 uint8_t host_attributes(const std::string& path, const std::string& name, const struct stat& st);
+// Hidden and system alone: the extended attribute or the name, no stat.
+uint8_t host_hidden_system(const std::string& path, const std::string& name, bool is_dir);
 // Sets read-only, hidden, system and archive; 0 or a DOS error.
 int set_host_attributes(const std::string& path, const std::string& name, uint8_t attr);
 // Adds the archive bit after a write (only where the extended attribute

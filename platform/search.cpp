@@ -1,6 +1,7 @@
 // Directory searches: the FCB search (11h/12h), find first/next (4Eh/4Fh)
 // and the FCB wildcard delete (13h), over a directory listing in byte
 // order of host names, with DOS's rules for the search attribute.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,17 +13,49 @@
 
 namespace {
 
-// One search in progress. The listing is a snapshot; each entry is looked
-// at again (stat) only when its name matches.
+// The directory a search reads, held open so that its entries are looked
+// at by name (fstatat) rather than by a path walked from the root.
+class DirHandle {
+public:
+    DirHandle() = default;
+    explicit DirHandle(const std::string& dir) : fd_(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    DirHandle(DirHandle&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    DirHandle& operator=(DirHandle&& o) noexcept {
+        if (this != &o) {
+            reset();
+            fd_ = o.fd_;
+            o.fd_ = -1;
+        }
+        return *this;
+    }
+    DirHandle(const DirHandle&) = delete;
+    DirHandle& operator=(const DirHandle&) = delete;
+    ~DirHandle() { reset(); }
+    void reset() {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = -1;
+    }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+// One search in progress, over the listing of a directory part by part
+// (a small directory is one part). Each entry is looked at (stat, and the
+// extended attribute for its DOS bits) only when its name matches.
 struct Search {
-    std::shared_ptr<const Listing> listing;
+    std::shared_ptr<const Listing> part;
     size_t next = 0;
+    size_t next_part = LISTING_PART;   // entries asked for with the next part
     char pattern[11];
     uint8_t attr = 0;
     int drive = 0;
     std::vector<std::string> dir;   // logical directory searched
     std::string dir_host;
-    bool single = false;            // a find without wildcards: one answer
+    DirHandle handle;
+    bool names_only = false;        // name, directory bit and link flag only
 };
 
 Search fcb_search;
@@ -47,45 +80,90 @@ bool admitted(uint8_t entry_attr, uint8_t search_attr) {
     return (entry_attr & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY) & ~search_attr) == 0;
 }
 
-bool describe(const Search& s, const ListEntry& e, DosDirEntry& out) {
+std::string entry_path(const Search& s, const char* host) {
+    std::string path = s.dir_host;
+    if (path.size() > 1)
+        path += '/';
+    return path += host;
+}
+
+bool describe(const Search& s, const char* host, const ListEntry& e, DosDirEntry& out) {
     if (e.kind == KIND_DOTS && s.dir.empty())
         return false;   // a root has no "." or ".."
     if (e.kind != KIND_FILE && !(s.attr & ATTR_DIRECTORY))
         return false;
+    if (s.names_only) {
+        // The directory entry tells all of it; hidden and system are read
+        // only where the search attribute could keep the entry out.
+        const uint8_t dir_bit = e.kind == KIND_FILE ? 0 : ATTR_DIRECTORY;
+        if ((s.attr & (ATTR_HIDDEN | ATTR_SYSTEM)) != (ATTR_HIDDEN | ATTR_SYSTEM) && e.kind != KIND_DOTS &&
+            !admitted(host_hidden_system(entry_path(s, host), host, dir_bit != 0), s.attr))
+            return false;
+        memset(&out, 0, sizeof out);
+        std::string shown = fcb_to_shown(e.fcb);
+        memcpy(out.name, shown.c_str(), std::min(shown.size() + 1, sizeof out.name));
+        out.name[sizeof out.name - 1] = 0;
+        memcpy(out.fcb, e.fcb, sizeof out.fcb);
+        out.attr = dir_bit;
+        out.is_link = e.link;
+        return true;
+    }
+    struct stat st;
     std::string path;
     if (e.kind == KIND_DOTS) {
         std::vector<std::string> target = s.dir;
-        if (e.host == "..")
+        if (host[1] == '.')
             target.pop_back();
         path = host_path(s.drive, target);
+        if (stat(path.c_str(), &st) != 0)
+            return false;
     } else {
-        path = host_path(s.drive, s.dir, e.host);
+        path = entry_path(s, host);
+        int rc = s.handle.fd() >= 0 ? fstatat(s.handle.fd(), host, &st, 0) : stat(path.c_str(), &st);
+        if (rc != 0)
+            return false;
     }
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+    if (!(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
         return false;
-    uint8_t attr = e.kind == KIND_DOTS ? ATTR_DIRECTORY : host_attributes(path, e.host, st);
+    uint8_t attr = e.kind == KIND_DOTS ? ATTR_DIRECTORY : host_attributes(path, host, st);
     if (!admitted(attr, s.attr))
         return false;
     memset(&out, 0, sizeof out);
-    memcpy(out.name, e.shown, sizeof out.name);
+    std::string shown = fcb_to_shown(e.fcb);
+    memcpy(out.name, shown.c_str(), std::min(shown.size() + 1, sizeof out.name));
+    out.name[sizeof out.name - 1] = 0;
     memcpy(out.fcb, e.fcb, sizeof out.fcb);
     out.attr = attr;
+    out.is_link = e.link;
     out.size = (attr & ATTR_DIRECTORY) ? 0 : clamp_size(st.st_size);
     pack_dos_time(st.st_mtim, out.time, out.date);
     return true;
 }
 
+// The search is over: the listing part and the directory are let go.
+void end_search(Search& s) {
+    s.part.reset();
+    s.handle.reset();
+}
+
 int search_next(Search& s, DosDirEntry& found) {
-    if (!s.listing)
-        return DOSERR_NO_MORE_FILES;
-    const std::vector<ListEntry>& entries = s.listing->entries;
-    while (s.next < entries.size()) {
-        const ListEntry& e = entries[s.next++];
-        if (fcb_matches(s.pattern, e.fcb) && describe(s, e, found))
-            return DOS_OK;
+    while (s.part) {
+        const std::vector<ListEntry>& entries = s.part->entries;
+        while (s.next < entries.size()) {
+            const ListEntry& e = entries[s.next++];
+            if (fcb_matches(s.pattern, e.fcb) && describe(s, s.part->host_of(e), e, found))
+                return DOS_OK;
+        }
+        if (!s.part->more || entries.empty())
+            break;
+        // The next part starts after the last name of this one, so entries
+        // deleted meanwhile (as the FCB delete does) change nothing.
+        std::string after = s.part->host_of(entries.back());
+        s.part = get_listing_after(s.dir_host, after, s.next_part);
+        s.next_part = std::min(s.next_part * 2, LISTING_PART_MAX);
+        s.next = 0;
     }
-    s.listing.reset();
+    end_search(s);
     return DOSERR_NO_MORE_FILES;
 }
 
@@ -97,8 +175,13 @@ int search_start(Search& s, int drive, const std::vector<std::string>& dir, cons
     s.dir_host = host_path(drive, dir);
     s.attr = attr;
     memcpy(s.pattern, pattern, 11);
-    s.listing = get_listing(s.dir_host);
-    return s.listing ? DOS_OK : DOSERR_PATH_NOT_FOUND;
+    s.handle = DirHandle(s.dir_host);
+    s.part = get_listing(s.dir_host, s.handle.fd());
+    if (!s.part) {
+        s.handle.reset();
+        return DOSERR_PATH_NOT_FOUND;
+    }
+    return DOS_OK;
 }
 
 }  // namespace
@@ -112,6 +195,14 @@ int dos_fcb_search_first(const char* pattern11, uint8_t search_attr, DosDirEntry
     int d = current_drive_index;
     if (search_start(fcb_search, d, drives[d].cwd, pattern11, search_attr) != DOS_OK)
         return DOSERR_NO_MORE_FILES;
+    return search_next(fcb_search, found);
+}
+
+int dos_fcb_search_first_names(const char* pattern11, uint8_t search_attr, DosDirEntry& found) {
+    int d = current_drive_index;
+    if (search_start(fcb_search, d, drives[d].cwd, pattern11, search_attr) != DOS_OK)
+        return DOSERR_NO_MORE_FILES;
+    fcb_search.names_only = true;
     return search_next(fcb_search, found);
 }
 
@@ -153,15 +244,13 @@ int dos_find_first(const char* path, uint8_t search_attr, DosDirEntry& found) {
     s.drive = r.drive;
     s.attr = search_attr;
     s.dir = r.dir;
-    std::shared_ptr<const Listing> l = get_listing(host_path(r.drive, r.dir));
-    if (!l)
+    s.dir_host = host_path(r.drive, r.dir);
+    std::shared_ptr<const Listing> l = get_listing(s.dir_host);
+    ListEntry e{};
+    if (!l || !listable_entry(AT_FDCWD, entry_path(s, r.name.c_str()).c_str(), DT_UNKNOWN, e.kind, e.link) ||
+        !shown_fcb(*l, r.name, e.fcb))
         return DOSERR_FILE_NOT_FOUND;
-    auto it = std::lower_bound(l->entries.begin(), l->entries.end(), r.name,
-                               [](const ListEntry& x, const std::string& h) { return x.host < h; });
-    if (it == l->entries.end() || it->host != r.name)
-        return DOSERR_FILE_NOT_FOUND;
-    const ListEntry& e = *it;
-    if (!describe(s, e, found))
+    if (!describe(s, r.name.c_str(), e, found))
         return DOSERR_FILE_NOT_FOUND;
     return DOS_OK;
 }
@@ -180,10 +269,11 @@ int dos_fcb_delete(const char* pattern11, uint8_t search_attr) {
     int deleted = 0;
     DosDirEntry found;
     while (search_next(s, found) == DOS_OK) {
-        if (found.attr & (ATTR_READ_ONLY | ATTR_DIRECTORY))
+        const ListEntry& e = s.part->entries[s.next - 1];
+        // A link goes as a link, whatever its target's read-only bit.
+        if ((found.attr & ATTR_DIRECTORY) || ((found.attr & ATTR_READ_ONLY) && !e.link))
             continue;
-        const ListEntry& e = s.listing->entries[s.next - 1];
-        std::string path = host_path(d, s.dir, e.host);
+        std::string path = entry_path(s, s.part->host_of(e));
         struct stat st;
         uint64_t size = lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
         if (unlink(path.c_str()) == 0) {   // a link goes, not what it points to

@@ -63,6 +63,7 @@ int platform_reinit_for_tests(std::string& error) {
     close_all_handles();
     reset_searches();
     forget_listings();
+    forget_aliases();
     printer_reset();
     dos_unregister_partial();
     return read_settings(error);

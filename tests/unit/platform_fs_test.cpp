@@ -9,6 +9,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -142,6 +144,8 @@ TEST_F(PlatformFs, AliasesNameLongHostNames) {
     EXPECT_EQ(read_dos("ANNUAL~1.DOC"), "report");
     EXPECT_EQ(read_dos("annual~1.doc"), "report");
     EXPECT_EQ(read_dos("annual report.DOCX"), "report");
+    put("verylong", "cut");
+    EXPECT_EQ(read_dos("VeryLongName"), "cut");   // a typed name is cut to 8 + 3 first
     EXPECT_EQ(dos_change_dir("PROGRA~1"), DOS_OK);
     EXPECT_EQ(cwd_text(), "PROGRA~1");
     EXPECT_EQ(read_dos("TOOL.EXE"), "tool");
@@ -354,6 +358,63 @@ TEST_F(PlatformFs, EverySearchMarksLinks) {
     EXPECT_EQ(e.is_link, 0);
 }
 
+// The names-only search finds exactly what the full one finds, for every
+// search attribute, with only the directory bit and the link flag beside
+// the names.
+TEST_F(PlatformFs, NamesOnlySearchFindsWhatTheFullSearchFinds) {
+    put("plain.txt", "plain");
+    put(".hidden", "h");
+    put("sys.bin", "s");
+    ASSERT_EQ(setxattr(host("sys.bin").c_str(), "user.DOSATTRIB", "0x24", 4, 0), 0);
+    put("ro.txt", "ro");
+    ASSERT_EQ(chmod(host("ro.txt").c_str(), 0444), 0);
+    put("Long Name.txt", "long");
+    make_dir(host("sub"));
+    make_dir(host("sub/.hiddendir"));
+    put("sub/inner.txt");
+    ASSERT_EQ(symlink("plain.txt", host("link.txt").c_str()), 0);
+    ASSERT_EQ(symlink("sub", host("dirlink").c_str()), 0);
+    struct Seen {
+        std::string name;
+        uint8_t dir_bit;
+        uint8_t is_link;
+        bool operator==(const Seen&) const = default;
+    };
+    auto search = [](bool names_only, uint8_t attr, const char* pattern) {
+        std::vector<Seen> seen;
+        DosDirEntry e;
+        int rc = names_only ? dos_fcb_search_first_names(pattern, attr, e) : dos_fcb_search_first(pattern, attr, e);
+        for (; rc == DOS_OK; rc = dos_fcb_search_next(e)) {
+            seen.push_back({e.name, uint8_t(e.attr & ATTR_DIRECTORY), e.is_link});
+            if (names_only) {
+                EXPECT_EQ(e.attr & ~ATTR_DIRECTORY, 0) << e.name;
+                EXPECT_EQ(e.size, 0u) << e.name;
+                EXPECT_EQ(e.date, 0) << e.name;
+            }
+        }
+        return seen;
+    };
+    for (const char* dir : {"\\", "\\SUB"}) {
+        ASSERT_EQ(dos_change_dir(dir), DOS_OK);
+        for (uint8_t attr : {0x00, 0x02, 0x04, 0x06, 0x10, 0x16}) {
+            for (const char* pattern : {ALL, "????????TXT"}) {
+                std::vector<Seen> full = search(false, attr, pattern);
+                EXPECT_EQ(search(true, attr, pattern), full) << dir << " attr " << int(attr) << " " << pattern;
+                EXPECT_FALSE(full.empty() && attr == 0x16 && pattern == ALL);
+            }
+        }
+    }
+    ASSERT_EQ(dos_change_dir("\\"), DOS_OK);
+    EXPECT_EQ(search(true, 0x16, ALL), (std::vector<Seen>{{"HIDDEN~1", 0, 0},
+                                                         {"LONGNA~1.TXT", 0, 0},
+                                                         {"DIRLINK", ATTR_DIRECTORY, 1},
+                                                         {"LINK.TXT", 0, 1},
+                                                         {"PLAIN.TXT", 0, 0},
+                                                         {"RO.TXT", 0, 0},
+                                                         {"SUB", ATTR_DIRECTORY, 0},
+                                                         {"SYS.BIN", 0, 0}}));
+}
+
 // A link goes as a link, whatever it points to: neither 41h nor the FCB
 // delete looks at the target's read-only bit, and "attributes 0", which
 // callers set before deleting a read-only entry, leaves the target alone.
@@ -384,6 +445,68 @@ TEST_F(PlatformFs, LinksAreDeletedAsLinksWhateverTheirTargets) {
     EXPECT_TRUE(exists(host("sub/ro")));
     ASSERT_EQ(stat(host("target.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
+// A directory bigger than one listing part is read part by part, yet lists
+// exactly as a small one would: byte order across the parts, and aliases
+// decided by the whole directory (case variants far apart in byte order, a
+// host name that takes an alias's text, a numbering that runs on through
+// the parts). The pure naming rules give the expected names.
+TEST_F(PlatformFs, BigDirectoriesListAndResolveAsSmallOnes) {
+    std::vector<std::string> hosts;
+    for (int i = 0; i < 4000; ++i) {
+        char name[16];
+        snprintf(name, sizeof name, "f%04d.dat", i);
+        hosts.push_back(name);
+    }
+    for (int i = 0; i < 150; ++i) {
+        hosts.push_back("Long Name " + std::to_string(100 + i) + ".txt");   // before the f names
+        hosts.push_back("long name " + std::to_string(100 + i) + ".txt");   // after them
+    }
+    // longna~5.txt, last in byte order, shows as itself: no alias may be it.
+    for (const char* name : {"longna~5.txt", "ZCASE.TXT", "zcase.txt", "MiXed.TXT", "MIXED.txt", "zMiXeD.dat"})
+        hosts.push_back(name);
+    for (const std::string& name : hosts)
+        put(name, name);
+    make_dir(host("zed directory"));
+    hosts.push_back("zed directory");
+    ASSERT_GT(hosts.size(), 2 * size_t(2048));
+
+    std::vector<std::string> sorted = hosts;
+    std::sort(sorted.begin(), sorted.end());
+    const std::vector<std::string> want = dos_names_for(sorted);
+    EXPECT_EQ(want[0], "LONGNA~1.TXT");
+    EXPECT_EQ(std::count(want.begin(), want.end(), "LONGNA~5.TXT"), 1);
+    std::vector<std::string> found;
+    DosDirEntry e;
+    for (int rc = dos_find_first("*.*", 0x10, e); rc == DOS_OK; rc = dos_find_next(e))
+        found.push_back(e.name);
+    EXPECT_EQ(names(0x10), want);
+    EXPECT_EQ(found, want);
+
+    // Look-ups reach names past the first part: an alias, a case variant,
+    // a name found only case-insensitively, an aliased directory.
+    auto shown_for = [&](const std::string& name) {
+        return want[size_t(std::lower_bound(sorted.begin(), sorted.end(), name) - sorted.begin())];
+    };
+    EXPECT_EQ(read_dos(shown_for("long name 249.txt").c_str()), "long name 249.txt");
+    EXPECT_EQ(read_dos(shown_for("zcase.txt").c_str()), "zcase.txt");
+    EXPECT_EQ(read_dos(shown_for("ZCASE.TXT").c_str()), "ZCASE.TXT");
+    EXPECT_NE(shown_for("zcase.txt"), "ZCASE.TXT");
+    EXPECT_EQ(read_dos("ZMIXED.DAT"), "zMiXeD.dat");
+    EXPECT_EQ(read_dos("LONGNA~5.TXT"), "longna~5.txt");
+    EXPECT_EQ(read_dos("f3999.datafile"), "f3999.dat");   // cut to 8 + 3 first
+    EXPECT_EQ(read_dos("long name 249.txt"), "long name 249.txt");
+    ASSERT_EQ(dos_find_first("zed directory", 0x10, e), DOS_OK);
+    EXPECT_EQ(std::string(e.name), "ZEDDIR~1");
+    ASSERT_EQ(dos_change_dir("ZEDDIR~1"), DOS_OK);
+    EXPECT_EQ(cwd_text(), "ZEDDIR~1");
+    ASSERT_EQ(dos_change_dir(".."), DOS_OK);
+
+    // The wildcard delete goes through every part while it deletes.
+    ASSERT_EQ(chmod(host("f3999.dat").c_str(), 0444), 0);
+    EXPECT_EQ(dos_fcb_delete(ALL, 0x06), DOS_OK);
+    EXPECT_EQ(names(0x10), (std::vector<std::string>{"F3999.DAT", "ZEDDIR~1"}));
 }
 
 TEST_F(PlatformFs, SizesOfDirectoriesAndHugeFiles) {
