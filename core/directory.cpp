@@ -91,8 +91,10 @@ void sort_list(int count) {
     int gap = 1;
     while (gap <= count) gap = 3 * gap + 1;
     gap /= 3;
+    // Each pass sinks slot i into a row that is already in order, so the
+    // first pair in order ends it: walking on to the start of the row, as
+    // the original did, compares pairs that can no longer swap.
     for (; gap > 0; gap /= 3)
         for (int i = gap; i < count; ++i)
-            for (int j = i - gap; j >= 0; j -= gap)
-                if (store_compare_names(j, j + gap) > 0) store_swap(j, j + gap);
+            for (int j = i - gap; j >= 0 && store_compare_names(j, j + gap) > 0; j -= gap) store_swap(j, j + gap);
 }

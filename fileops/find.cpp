@@ -149,7 +149,8 @@ void search_directory(int parent) {
     const int first = dirs_recorded;
     std::string path;   // found_path(parent), made at the first match
     DosDirEntry found;
-    for (int status = dos_fcb_search_first(ALL_NAMES, SEARCH_ATTRIBUTES, found); status == DOS_OK;
+    // Names, the directory bit and the link mark are all the walk needs.
+    for (int status = dos_fcb_search_first_names(ALL_NAMES, SEARCH_ATTRIBUTES, found); status == DOS_OK;
          status = dos_fcb_search_next(found)) {
         const char* name = fcb_name_text(found.fcb);
         if ((found.attr & ATTR_DIRECTORY) != 0) {
