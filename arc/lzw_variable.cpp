@@ -1,9 +1,14 @@
 // Methods 8 and 9: reads variable-width codes group by group and rebuilds
-// each string backwards on the stack, handing it out whole.
+// each string, backwards on the stack for the byte source, or copied from
+// its last appearance in the output window for extraction.
 #include "arc/lzw_variable.h"
+
+#include <cstring>
 
 #include "arc/member.h"
 #include "core/errors.h"
+#include "core/store.h"
+#include "squeeze/buffer_io.h"
 
 LzwState lzw;
 
@@ -19,7 +24,299 @@ void reset_single_bytes() {
     for (int c = 0; c < 256; ++c) {
         lzw.prefix[c] = 0;
         lzw.suffix[c] = static_cast<uint8_t>(c);
+        lzw.length[c] = 1;
     }
+}
+
+// Starts a new group of codes: after a clear, when the width grows, or when
+// the group in hand is used up. 0, or -1 when no whole code is left.
+int next_group() {
+    if (lzw.next_free > lzw.max_code) {
+        ++lzw.width;
+        lzw.max_code = lzw.width == lzw.max_width ? lzw.table_size : (1 << lzw.width) - 1;
+    }
+    if (lzw.clear_pending) {
+        lzw.width = LZW_START_WIDTH;
+        lzw.max_code = (1 << LZW_START_WIDTH) - 1;
+        lzw.clear_pending = false;
+    }
+    int got;
+    if (in_pos < in_limit && in_limit - in_pos >= lzw.width && member_remaining >= static_cast<uint32_t>(lzw.width)) {
+        // The whole group is in the input area.
+        std::memcpy(lzw.group, memory_buffer + in_pos, static_cast<size_t>(lzw.width));
+        in_pos = static_cast<uint16_t>(in_pos + lzw.width);
+        member_remaining -= static_cast<uint32_t>(lzw.width);
+        got = lzw.width;
+    } else {
+        got = read_member_bytes(lzw.group, lzw.width);
+    }
+    for (int i = got; i < LZW_GROUP_MAX + 2; ++i) lzw.group[i] = 0;
+    lzw.bit_offset = 0;
+    lzw.bit_size = got * 8 - (lzw.width - 1);
+    // A group cut short by the end of the member may not hold one whole code.
+    return lzw.bit_size <= 0 ? -1 : 0;
+}
+
+// The next code of the data, or -1 at its end.
+inline int read_code() {
+    if ((lzw.clear_pending || lzw.bit_offset >= lzw.bit_size || lzw.next_free > lzw.max_code) && next_group() != 0)
+        return -1;
+    const uint8_t* p = lzw.group + (lzw.bit_offset >> 3);
+    const uint32_t bits = p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
+    const int code = static_cast<int>((bits >> (lzw.bit_offset & 7)) & ((1u << lzw.width) - 1));
+    lzw.bit_offset += lzw.width;
+    return code;
+}
+
+// The member's first code: after the width byte of method 8, and any
+// clears, a single byte. -1 when there is none.
+int first_code() {
+    lzw.first_call = false;
+    if (lzw.method == 8) {
+        const int width = read_member_byte();
+        if (width != LZW_CRUNCHED_WIDTH) {
+            report_error(SEV_WARN, ERR_PACKED_BITS, width, LZW_CRUNCHED_WIDTH);
+            return end_of_data();
+        }
+    }
+    reset_single_bytes();
+    int code = read_code();
+    // A clear before the first code changes nothing but the group.
+    while (code == LZW_CLEAR) {
+        lzw.clear_pending = true;
+        code = read_code();
+    }
+    // Only the single bytes are defined yet.
+    if (code < 0 || code > LZW_CLEAR) return end_of_data();
+    lzw.first_code = true;
+    return code;
+}
+
+// What follows a code that is not a plain defined one: clears are done
+// (each resets the table and starts a 9-bit group), then the code after
+// them is checked. -1 at the end of the data.
+int unusual_code(int code) {
+    while (code == LZW_CLEAR) {
+        for (int c = 0; c < 256; ++c) lzw.prefix[c] = 0;
+        lzw.clear_pending = true;
+        lzw.next_free = LZW_CLEAR;
+        code = read_code();
+    }
+    if (code < 0) return end_of_data();
+    // A code beyond the next free one names no string: no packer writes it.
+    if (code > lzw.next_free) return end_of_data();
+    return code;
+}
+
+// The code whose string comes next, or -1 at the end of the data.
+inline int take_code() {
+    if (lzw.ended) return -1;
+    if (lzw.first_call) return first_code();
+    const int code = read_code();
+    if (code < 0 || code == LZW_CLEAR || code > lzw.next_free) return unusual_code(code);
+    return code;
+}
+
+// Bytes of the string of a code that take_code gave. The code being
+// defined is the previous string and one byte more.
+inline int string_length(int code) {
+    if (code < LZW_CLEAR) return 1;
+    return code == lzw.next_free ? lzw.length[lzw.prev_code] + 1 : lzw.length[code];
+}
+
+// Writes the string of `code`, `length` bytes (string_length), so that it
+// ends just before `end`, from its prefix chain. Every prefix is a smaller
+// code defined since the last clear, so the walk from the code down its
+// prefixes meets a single byte after exactly length - 1 steps; the count
+// bounds the writes whatever the table holds.
+inline void walk_string(int code, int length, uint8_t* end) {
+    uint8_t* p = end;
+    int c = code;
+    int steps = length - 1;
+    if (c == lzw.next_free) {
+        // The string being defined: the previous one and its own first byte.
+        *--p = lzw.lead_byte;
+        c = lzw.prev_code;
+        --steps;
+    }
+    for (; steps > 0; --steps) {
+        *--p = lzw.suffix[c];
+        c = lzw.prefix[c];
+    }
+    *--p = lzw.suffix[c];
+}
+
+// After the string of `code` was written: its first byte is the lead byte,
+// the previous string and that byte become the next free code (`where`
+// says where that new string appears), and the code becomes the previous.
+inline void define_string(int code, uint8_t first, int32_t where) {
+    lzw.lead_byte = first;
+    if (lzw.first_code) {
+        lzw.first_code = false;
+    } else if (lzw.next_free < lzw.table_size) {
+        const int n = lzw.next_free;
+        lzw.suffix[n] = first;
+        lzw.prefix[n] = static_cast<uint16_t>(lzw.prev_code);
+        lzw.length[n] = static_cast<uint16_t>(lzw.length[lzw.prev_code] + 1);
+        lzw.where[n] = where;
+        lzw.next_free = n + 1;
+    }
+    lzw.prev_code = code;
+}
+
+// `count` bytes from `from` to `to`, a chunk at a time; each chunk is
+// loaded before it is stored, so a source that ends at or before `to` is
+// copied right however close it is. Up to LZW_COPY_CHUNK - 1 bytes beyond
+// the count are overwritten.
+inline void copy_chunks(uint8_t* to, const uint8_t* from, int count) {
+    for (int i = 0; i < count; i += LZW_COPY_CHUNK) {
+        uint8_t chunk[LZW_COPY_CHUNK];
+        std::memcpy(chunk, from + i, LZW_COPY_CHUNK);
+        std::memcpy(to + i, chunk, LZW_COPY_CHUNK);
+    }
+}
+
+// Decodes the string of `code` at the end of the window.
+inline void window_string(int code) {
+    uint8_t* const window = lzw.window;
+    const int pos = lzw.window_pos;
+    uint8_t* const to = window + pos;
+    const int length = string_length(code);
+    // As on the stack: no string is this long (see LZW_STACK_SIZE).
+    if (length > LZW_STACK_SIZE) report_error(SEV_ABANDON, ERR_NO_MEMORY);
+    if (code == lzw.next_free && lzw.prev_pos >= 0) {
+        // The previous string, which ends where this one starts, and its
+        // own first byte.
+        const uint8_t* from = window + lzw.prev_pos;
+        copy_chunks(to, from, length - 1);
+        to[length - 1] = from[0];
+    } else if (code != lzw.next_free && lzw.where[code] >= 0) {
+        copy_chunks(to, window + lzw.where[code], length);
+    } else {
+        walk_string(code, length, to + length);
+    }
+    define_string(code, to[0], lzw.prev_pos);
+    lzw.where[code] = pos;
+    lzw.prev_pos = pos;
+    lzw.window_pos = pos + length;
+}
+
+// Makes room for one more block: keeps the window's last LZW_WINDOW_KEEP
+// bytes and moves every offset with them; strings that fall out are
+// rebuilt from the chain when they come again.
+void slide_window() {
+    const int shift = lzw.window_pos - LZW_WINDOW_KEEP - LZW_SINGLE_BYTES;
+    std::memmove(lzw.window + LZW_SINGLE_BYTES, lzw.window + lzw.window_pos - LZW_WINDOW_KEEP, LZW_WINDOW_KEEP);
+    for (int c = 0; c < 256; ++c) lzw.where[c] = c;
+    for (int c = 256; c < LZW_TABLE_MAX; ++c) {
+        const int32_t moved = lzw.where[c] - shift;
+        lzw.where[c] = moved >= LZW_SINGLE_BYTES ? moved : -1;
+    }
+    if (lzw.prev_pos >= 0) lzw.prev_pos = lzw.prev_pos - shift >= LZW_SINGLE_BYTES ? lzw.prev_pos - shift : -1;
+    lzw.window_pos -= shift;
+}
+
+// The decoder's working values, held in locals while a block is decoded
+// (stores into the window could otherwise alias every field of lzw).
+struct Run {
+    int width, max_code, bit_offset, bit_size, next_free, prev_code, prev_pos, pos;
+    uint8_t lead;
+
+    void load() {
+        width = lzw.width;
+        max_code = lzw.max_code;
+        bit_offset = lzw.bit_offset;
+        bit_size = lzw.bit_size;
+        next_free = lzw.next_free;
+        prev_code = lzw.prev_code;
+        prev_pos = lzw.prev_pos;
+        pos = lzw.window_pos;
+        lead = lzw.lead_byte;
+    }
+
+    void store() const {
+        lzw.width = width;
+        lzw.max_code = max_code;
+        lzw.bit_offset = bit_offset;
+        lzw.bit_size = bit_size;
+        lzw.next_free = next_free;
+        lzw.prev_code = prev_code;
+        lzw.prev_pos = prev_pos;
+        lzw.window_pos = pos;
+        lzw.lead_byte = lead;
+    }
+};
+
+// Decodes strings into the window until it reaches `limit`: the plain
+// codes here, with window_string's copies and define_string's table
+// update; a new group, a clear, damage, a string to rebuild from the chain
+// and the end go through the functions above, one code at a time.
+void decode_run(int limit) {
+    if (lzw.ended) return;
+    uint8_t* const window = lzw.window;
+    uint16_t* const prefix = lzw.prefix;
+    uint8_t* const suffix = lzw.suffix;
+    uint16_t* const length = lzw.length;
+    int32_t* const where = lzw.where;
+    const int table_size = lzw.table_size;
+    Run r;
+    r.load();
+    while (r.pos < limit) {
+        if (lzw.clear_pending || r.bit_offset >= r.bit_size || r.next_free > r.max_code) {
+            r.store();
+            if (next_group() != 0) {
+                end_of_data();
+                return;
+            }
+            r.load();
+        }
+        const uint8_t* g = lzw.group + (r.bit_offset >> 3);
+        const uint32_t bits = g[0] | (static_cast<uint32_t>(g[1]) << 8) | (static_cast<uint32_t>(g[2]) << 16);
+        const int code = static_cast<int>((bits >> (r.bit_offset & 7)) & ((1u << r.width) - 1));
+        r.bit_offset += r.width;
+
+        uint8_t* const to = window + r.pos;
+        int n;
+        uint8_t first;
+        if (code < LZW_CLEAR) {
+            n = 1;
+            first = static_cast<uint8_t>(code);
+            to[0] = first;
+        } else if (code > LZW_CLEAR && code < r.next_free && where[code] >= 0 && length[code] <= LZW_STACK_SIZE) {
+            n = length[code];
+            const uint8_t* from = window + where[code];
+            first = from[0];
+            copy_chunks(to, from, n);
+        } else if (code == r.next_free && code != LZW_CLEAR && r.prev_pos >= 0 && length[r.prev_code] < LZW_STACK_SIZE) {
+            n = length[r.prev_code] + 1;
+            const uint8_t* from = window + r.prev_pos;
+            first = from[0];
+            copy_chunks(to, from, n - 1);
+            to[n - 1] = first;
+        } else {
+            // A clear, a code past the next free one, or a string to
+            // rebuild from its chain.
+            r.store();
+            const int next = code == LZW_CLEAR || code > lzw.next_free ? unusual_code(code) : code;
+            if (next < 0) return;
+            window_string(next);
+            r.load();
+            continue;
+        }
+        if (r.next_free < table_size) {
+            suffix[r.next_free] = first;
+            prefix[r.next_free] = static_cast<uint16_t>(r.prev_code);
+            length[r.next_free] = static_cast<uint16_t>(length[r.prev_code] + 1);
+            where[r.next_free] = r.prev_pos;
+            ++r.next_free;
+        }
+        where[code] = r.pos;
+        r.lead = first;
+        r.prev_code = code;
+        r.prev_pos = r.pos;
+        r.pos += n;
+    }
+    r.store();
 }
 
 }  // namespace
@@ -37,102 +334,48 @@ void lzw_init(int method) {
     lzw.prev_code = 0;
     lzw.lead_byte = 0;
     lzw.first_call = true;
+    lzw.first_code = false;
     lzw.ended = false;
     lzw.current = nullptr;
     lzw.current_left = 0;
+    // The window begins with the single bytes, each where its code says.
+    for (int c = 0; c < 256; ++c) {
+        lzw.window[c] = static_cast<uint8_t>(c);
+        lzw.where[c] = c;
+    }
+    lzw.window_pos = LZW_SINGLE_BYTES;
+    lzw.prev_pos = -1;
 }
 
-int lzw_read_code() {
-    if (lzw.clear_pending || lzw.bit_offset >= lzw.bit_size || lzw.next_free > lzw.max_code) {
-        if (lzw.next_free > lzw.max_code) {
-            ++lzw.width;
-            lzw.max_code = lzw.width == lzw.max_width ? lzw.table_size : (1 << lzw.width) - 1;
-        }
-        if (lzw.clear_pending) {
-            lzw.width = LZW_START_WIDTH;
-            lzw.max_code = (1 << LZW_START_WIDTH) - 1;
-            lzw.clear_pending = false;
-        }
-        const int got = read_member_bytes(lzw.group, lzw.width);
-        for (int i = got; i < LZW_GROUP_MAX + 2; ++i) lzw.group[i] = 0;
-        lzw.bit_offset = 0;
-        lzw.bit_size = got * 8 - (lzw.width - 1);
-        // A group cut short by the end of the member may not hold one whole code.
-        if (lzw.bit_size <= 0) return -1;
-    }
-    const uint8_t* p = lzw.group + (lzw.bit_offset >> 3);
-    const uint32_t bits = p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
-    const int code = static_cast<int>((bits >> (lzw.bit_offset & 7)) & ((1u << lzw.width) - 1));
-    lzw.bit_offset += lzw.width;
-    return code;
-}
+int lzw_read_code() { return read_code(); }
 
 int lzw_next_string(const uint8_t*& start) {
-    if (lzw.ended) return -1;
+    const int code = take_code();
+    if (code < 0) return -1;
+    const int length = string_length(code);
+    // Strings are at most 7938 bytes (see LZW_STACK_SIZE); kept as the last
+    // line of defence.
+    if (length > LZW_STACK_SIZE) report_error(SEV_ABANDON, ERR_NO_MEMORY);
     uint8_t* const stack_end = lzw.stack + LZW_STACK_SIZE;
+    walk_string(code, length, stack_end);
+    start = stack_end - length;
+    // This string is not in the window, nor is the one it defines.
+    define_string(code, *start, -1);
+    lzw.prev_pos = -1;
+    return length;
+}
 
+int lzw_decode_block(const uint8_t*& start) {
+    if (lzw.window_pos > LZW_WINDOW_SIZE - LZW_BLOCK - LZW_STACK_SIZE - LZW_COPY_CHUNK) slide_window();
+    const int begin = lzw.window_pos;
+    // The member's first code defines no string: the long way.
     if (lzw.first_call) {
-        lzw.first_call = false;
-        if (lzw.method == 8) {
-            const int width = read_member_byte();
-            if (width != LZW_CRUNCHED_WIDTH) {
-                report_error(SEV_WARN, ERR_PACKED_BITS, width, LZW_CRUNCHED_WIDTH);
-                return end_of_data();
-            }
-        }
-        reset_single_bytes();
-        int code = lzw_read_code();
-        // A clear before the first code changes nothing but the group.
-        while (code == LZW_CLEAR) {
-            lzw.clear_pending = true;
-            code = lzw_read_code();
-        }
-        // Only the single bytes are defined yet.
-        if (code < 0 || code > LZW_CLEAR) return end_of_data();
-        lzw.prev_code = code;
-        lzw.lead_byte = static_cast<uint8_t>(code);
-        stack_end[-1] = lzw.lead_byte;
-        start = stack_end - 1;
-        return 1;
+        const int code = take_code();
+        if (code >= 0) window_string(code);
     }
-
-    int code = lzw_read_code();
-    while (code == LZW_CLEAR) {
-        for (int c = 0; c < 256; ++c) lzw.prefix[c] = 0;
-        lzw.clear_pending = true;
-        lzw.next_free = LZW_CLEAR;
-        code = lzw_read_code();
-    }
-    if (code < 0) return end_of_data();
-    // A code beyond the next free one names no string: no packer writes it.
-    if (code > lzw.next_free) return end_of_data();
-
-    uint8_t* sp = stack_end;
-    const int incoming = code;
-    if (code == lzw.next_free) {
-        // The string being defined: the previous one and its own first byte.
-        *--sp = lzw.lead_byte;
-        code = lzw.prev_code;
-    }
-    // Each prefix is a smaller code than its string's, so the walk ends
-    // below 256 within LZW_STACK_SIZE bytes.
-    while (code >= LZW_CLEAR) {
-        if (sp == lzw.stack) report_error(SEV_ABANDON, ERR_NO_MEMORY);
-        *--sp = lzw.suffix[code];
-        code = lzw.prefix[code];
-    }
-    if (sp == lzw.stack) report_error(SEV_ABANDON, ERR_NO_MEMORY);
-    lzw.lead_byte = lzw.suffix[code];
-    *--sp = lzw.lead_byte;
-
-    if (lzw.next_free < lzw.table_size) {
-        lzw.suffix[lzw.next_free] = lzw.lead_byte;
-        lzw.prefix[lzw.next_free] = static_cast<uint16_t>(lzw.prev_code);
-        ++lzw.next_free;
-    }
-    lzw.prev_code = incoming;
-    start = sp;
-    return static_cast<int>(stack_end - sp);
+    decode_run(begin + LZW_BLOCK);
+    start = lzw.window + begin;
+    return lzw.window_pos - begin;
 }
 
 int lzw_byte() {

@@ -22,6 +22,19 @@ inline constexpr int LZW_FIRST_FREE = 257;
 inline constexpr int LZW_STACK_SIZE = LZW_TABLE_MAX;
 inline constexpr int LZW_GROUP_MAX = LZW_SQUASHED_WIDTH;
 
+// Extraction decodes into a window of the member's recent output, so that
+// a code's string is copied from where it last appeared instead of being
+// rebuilt byte by byte from the prefix chain. The window starts with the
+// 256 single bytes, then holds the output; when it is nearly full it
+// slides, keeping its last LZW_WINDOW_KEEP bytes. Strings that slid out
+// are rebuilt from the chain. Copies move LZW_COPY_CHUNK bytes at a time,
+// so the window has that much room beyond the longest string.
+inline constexpr int LZW_SINGLE_BYTES = 256;
+inline constexpr int LZW_WINDOW_KEEP = 1 << 18;
+inline constexpr int LZW_BLOCK = 1 << 14;        // output handed out per lzw_decode_block
+inline constexpr int LZW_COPY_CHUNK = 16;
+inline constexpr int LZW_WINDOW_SIZE = LZW_SINGLE_BYTES + 2 * LZW_WINDOW_KEEP + LZW_BLOCK + LZW_STACK_SIZE + LZW_COPY_CHUNK;
+
 struct LzwState {
     int method;
     int max_width;          // 12 or 13
@@ -32,6 +45,8 @@ struct LzwState {
     bool clear_pending;     // a clear was read: next code starts a 9-bit group
     uint16_t prefix[LZW_TABLE_MAX];
     uint8_t suffix[LZW_TABLE_MAX];
+    uint16_t length[LZW_TABLE_MAX];     // bytes of each code's string, known before it is decoded
+    int32_t where[LZW_TABLE_MAX];       // window offset of the string's last appearance, or -1
     uint8_t group[LZW_GROUP_MAX + 2];   // two spare bytes let a code be read as 24 bits
     int bit_offset;         // next code's first bit in the group
     int bit_size;           // codes start below this offset
@@ -39,9 +54,13 @@ struct LzwState {
     uint8_t lead_byte;      // first byte of the string decoded last
     uint8_t stack[LZW_STACK_SIZE];      // one string, ending at the array's end
     bool first_call;
+    bool first_code;        // the code taken is the member's first: it adds no string
     bool ended;             // the data has ended (end of input, bad width, damage)
     const uint8_t* current; // lzw_byte: the string being handed out
     int current_left;
+    int window_pos;         // end of the output in the window
+    int prev_pos;           // window offset of the previous string, or -1 when it is not there
+    uint8_t window[LZW_WINDOW_SIZE];
 };
 
 extern LzwState lzw;
@@ -53,5 +72,10 @@ void lzw_init(int method);
 // member whose width byte is not 12 gets message 21 and no data; a code
 // above the next free code is damage and ends the data.
 int lzw_next_string(const uint8_t*& start);
+// Extraction: the next stretch of whole decoded strings, about LZW_BLOCK
+// bytes: its length, with `start` pointing at it in the window (valid until
+// the next call), or 0 at the end of the data. The same strings as
+// lzw_next_string gives; the two may take turns on one member.
+int lzw_decode_block(const uint8_t*& start);
 int lzw_byte();          // next decoded byte 0..255, or -1
 int lzw_read_code();     // next code, or -1 at the end

@@ -85,35 +85,25 @@ int copy_bytes(int out_handle, ByteSource source) {
     }
 }
 
-// Method 9: whole strings. One that does not fit what is left of the area
-// goes after a flush, in pieces when it is larger than the area.
+// Method 9: the decoded strings, a block at a time.
 int copy_strings(int out_handle) {
     const uint8_t* text;
-    for (int length; (length = lzw_next_string(text)) >= 0;) {
-        if (length > out_end - out_pos && flush_member_output(out_handle) != 0) return 2;
+    for (int length; (length = lzw_decode_block(text)) > 0;)
         if (put_block(out_handle, text, static_cast<size_t>(length)) != 0) return 2;
-    }
     return 0;
 }
 
-// Method 8: whole strings through the repeat layer, the marker state going
-// on from one string to the next.
+// Method 8: the strings go through the repeat layer on their way to the
+// output area, its marker state going on from one block to the next (a
+// marker at the end of one string takes its count from the next).
 int copy_strings_expanded(int out_handle) {
     RepeatState state;
     repeat_start(state, nullptr);
+    const auto bytes = [out_handle](const uint8_t* from, size_t count) { return put_block(out_handle, from, count); };
+    const auto run = [out_handle](uint8_t byte, size_t count) { return put_run(out_handle, byte, count); };
     const uint8_t* text;
-    for (int length; (length = lzw_next_string(text)) >= 0;) {
-        for (const uint8_t* p = text; p != text + length; ++p) {
-            uint8_t out;
-            const int copies = repeat_step(state, *p, out);
-            if (copies == 1) {
-                memory_buffer[out_pos++] = out;
-                if (out_pos == out_end && flush_member_output(out_handle) != 0) return 2;
-            } else if (copies > 1 && put_run(out_handle, out, static_cast<size_t>(copies)) != 0) {
-                return 2;
-            }
-        }
-    }
+    for (int length; (length = lzw_decode_block(text)) > 0;)
+        if (repeat_expand(state, text, static_cast<size_t>(length), bytes, run) != 0) return 2;
     return 0;
 }
 

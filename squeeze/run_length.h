@@ -4,7 +4,9 @@
 // that it appears n times in all (n = 1 adds nothing, n = 2 one copy).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 inline constexpr int REPEAT_MARKER = 0x90;
 
@@ -45,3 +47,31 @@ inline int repeat_step(RepeatState& state, uint8_t byte, uint8_t& out) {
 
 // The layer as a byte source over state.inner.
 int repeat_next(RepeatState& state);
+
+// The layer over a block of its input, for the loops that extract whole
+// files: stretches without a marker go to put_bytes(bytes, count) whole,
+// each marker's output to put_run(byte, copies). The state goes on from
+// one block to the next, so a marker may take its count from the next
+// block. Returns 0, or the first nonzero result of put_bytes or put_run.
+template <typename PutBytes, typename PutRun>
+int repeat_expand(RepeatState& state, const uint8_t* bytes, size_t count, PutBytes put_bytes, PutRun put_run) {
+    const uint8_t* const end = bytes + count;
+    while (bytes != end) {
+        if (!state.marker_pending) {
+            const void* found = std::memchr(bytes, REPEAT_MARKER, static_cast<size_t>(end - bytes));
+            const uint8_t* const stop = found != nullptr ? static_cast<const uint8_t*>(found) : end;
+            if (stop != bytes) {
+                // Each plain byte becomes the byte that markers repeat.
+                state.last = stop[-1];
+                if (const int r = put_bytes(bytes, static_cast<size_t>(stop - bytes)); r != 0) return r;
+                bytes = stop;
+                continue;
+            }
+        }
+        uint8_t out;
+        const int copies = repeat_step(state, *bytes++, out);
+        if (copies > 0)
+            if (const int r = put_run(out, static_cast<size_t>(copies)); r != 0) return r;
+    }
+    return 0;
+}

@@ -79,6 +79,94 @@ int reduction_percent(int32_t source, int32_t squeezed) {
     return static_cast<int16_t>(percent);
 }
 
+// The source as both passes read it: straight from the input area, which
+// buf_getc refills, every byte added to the checksum.
+struct SourceBytes {
+    const uint8_t* p = nullptr;
+    const uint8_t* end = nullptr;
+    uint32_t sum = 0;   // modulo 2^32, of which the checksum keeps 16 bits
+
+    SourceBytes() { take_area(); }
+
+    void take_area() {
+        if (in_pos < in_limit) {
+            p = memory_buffer + in_pos;
+            end = memory_buffer + in_limit;
+        } else {
+            p = end = nullptr;
+        }
+    }
+
+    int next() {
+        if (p != end) {
+            const int c = *p++;
+            sum += static_cast<uint32_t>(c);
+            return c;
+        }
+        return refill();
+    }
+
+    int refill() {
+        if (p != nullptr) in_pos = static_cast<uint16_t>(p - memory_buffer);
+        const int c = buf_getc();
+        take_area();
+        if (c >= 0) sum += static_cast<uint32_t>(c);
+        return c;
+    }
+
+    void finish() {
+        if (p != nullptr) in_pos = static_cast<uint16_t>(p - memory_buffer);
+        sq.checksum = static_cast<uint16_t>(sq.checksum + sum);
+    }
+};
+
+// The run-length layer of sq_rle_next from its start state as one loop:
+// every value, then SQ_END, goes to sink(value), which returns false to
+// stop early.
+template <typename Sink>
+void rle_values(SourceBytes& in, Sink& sink) {
+    int last = in.next();
+    for (;;) {
+        if (last < 0) {
+            sink(SQ_END);
+            return;
+        }
+        if (!sink(last)) return;
+        // A literal 90h is sent as 90h 00h and never starts a run.
+        while (last != SQ_REPEAT) {
+            int k = 1;
+            int next = in.next();
+            while (next == last && k < RLE_MAX_RUN) {
+                ++k;
+                next = in.next();
+            }
+            if (k >= RLE_MIN_RUN) {
+                if (!sink(SQ_REPEAT) || !sink(k)) return;
+            } else if (k == 2 && !sink(last)) {
+                return;
+            }
+            last = next;
+            if (last < 0) {
+                sink(SQ_END);
+                return;
+            }
+            if (!sink(last)) return;
+        }
+        if (!sink(0)) return;
+        last = in.next();
+    }
+}
+
+template <typename Sink>
+void rle_pass(Sink& sink) {
+    SourceBytes in;
+    rle_values(in, sink);
+    in.finish();
+    // Where sq_rle_next would be after the end.
+    sq.rle_state = RLE_HAVE_LAST;
+    sq.last_char = -1;
+}
+
 }  // namespace
 
 // ---- Run-length layer --------------------------------------------------
@@ -241,10 +329,21 @@ uint16_t sq_build_code() {
 
 long sq_analyze() {
     for (HuffNode& node : sq.node) node = HuffNode{0, 0, -1, -1};
-    for (;;) {
-        const int s = next_symbol();
-        if (sq.node[s].weight != SQ_MAX_WEIGHT) ++sq.node[s].weight;
-        if (s == SQ_END) break;
+    if (sq.rle_state == RLE_START) {
+        uint32_t count[SQ_SYMBOLS] = {};
+        const auto add = [&count](int value) {
+            ++count[value];
+            return true;
+        };
+        rle_pass(add);
+        for (int s = 0; s < SQ_SYMBOLS; ++s)
+            sq.node[s].weight = static_cast<uint16_t>(count[s] < SQ_MAX_WEIGHT ? count[s] : SQ_MAX_WEIGHT);
+    } else {
+        for (;;) {
+            const int s = next_symbol();
+            if (sq.node[s].weight != SQ_MAX_WEIGHT) ++sq.node[s].weight;
+            if (s == SQ_END) break;
+        }
     }
     scr_printf("%sAnalyzing...", BACK11);
     const uint16_t divisor = sq_build_code();
@@ -317,13 +416,34 @@ int sq_encode_all(int out_handle, const char* name) {
     const uint16_t first_pass = sq.checksum;
     sq.checksum = 0;
     sq.unknown_symbol = false;
-    sq.rle_state = RLE_START;
-    for (;;) {
-        const int b = sq_next_out_byte();
-        if (b < 0) break;
-        memory_buffer[out_pos++] = static_cast<uint8_t>(b);
-        if (out_pos >= out_end && buf_flush(out_handle) != 0) return 2;
-    }
+    // The codes are packed first bit lowest, as sq_next_out_byte does; a
+    // byte goes to the output area as soon as its 8 bits are there.
+    uint64_t bits = 0;
+    int have = 0;
+    bool failed = false;
+    const auto put = [&](uint8_t byte) {
+        memory_buffer[out_pos++] = byte;
+        if (out_pos >= out_end && buf_flush(out_handle) != 0) failed = true;
+        return !failed;
+    };
+    const auto code = [&](int value) {
+        const int length = sq.code_len[value];
+        if (length == 0) {
+            sq.unknown_symbol = true;
+            return true;
+        }
+        bits |= static_cast<uint64_t>(sq.code[value]) << have;
+        have += length;
+        for (; have >= 8; have -= 8, bits >>= 8)
+            if (!put(static_cast<uint8_t>(bits))) return false;
+        return true;
+    };
+    rle_pass(code);
+    if (failed) return 2;
+    // The last byte's unused high bits are 0.
+    if (have > 0 && !put(static_cast<uint8_t>(bits))) return 2;
+    sq.cur_bits = 0;
+    sq.cur_sym = SQ_END;
     if (buf_flush(out_handle) != 0) return 2;
     return sq.unknown_symbol || sq.checksum != first_pass ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 // that restores a squeezed file under its stored name.
 #include "squeeze/unsqueeze.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -20,7 +21,7 @@
 #include "squeeze/sq_format.h"
 
 // Nothing is decoded before a header has been read.
-UsqDecoder usq = {nullptr, 0, 0, 0, 0, {false, 0, 0, nullptr}, true};
+UsqDecoder usq = {nullptr, 0, 0, 0, 0, {false, 0, 0, nullptr}, true, {}};
 
 namespace {
 
@@ -42,9 +43,38 @@ int end_of_data() {
     return -1;
 }
 
+// The date and time trailer after the data. The decoder's last refill may
+// already have taken its first byte 77h: then the next byte is FFh.
+int read_trailer(uint16_t& date, uint16_t& time) {
+    const int first = buf_getc();
+    if (first < 0) return 0;
+    int magic = SQ_TRAILER_MAGIC;
+    if (first != (SQ_TRAILER_MAGIC >> 8)) {
+        const int high = buf_getc();
+        if (high < 0) return 0;
+        magic = first | high << 8;
+    }
+    int words[3];
+    for (int& word : words) {
+        const int low = buf_getc();
+        const int high = low < 0 ? -1 : buf_getc();
+        if (high < 0) return 0;
+        word = low | high << 8;
+    }
+    if (magic != SQ_TRAILER_MAGIC) return 0;
+    if (words[2] != ((magic + words[0] + words[1]) & 0xFFFF)) return 0;
+    date = static_cast<uint16_t>(words[0]);
+    time = static_cast<uint16_t>(words[1]);
+    return 1;
+}
+
+int drive_of_letter(int letter) { return std::toupper(letter) - 'A'; }
+
+}  // namespace
+
 // One symbol of the bit stream: 0..255, or -1 at the end symbol, at the end
 // of the input, or when the walk goes round a cycle of the stored table.
-int next_symbol() {
+int usq_walk_symbol() {
     if (usq.ended) return -1;
     int node = 0;
     // No path through an acyclic table of N nodes makes N steps.
@@ -78,34 +108,122 @@ int next_symbol() {
     }
 }
 
-// The date and time trailer after the data. The decoder's last refill may
-// already have taken its first byte 77h: then the next byte is FFh.
-int read_trailer(uint16_t& date, uint16_t& time) {
-    const int first = buf_getc();
-    if (first < 0) return 0;
-    int magic = SQ_TRAILER_MAGIC;
-    if (first != (SQ_TRAILER_MAGIC >> 8)) {
-        const int high = buf_getc();
-        if (high < 0) return 0;
-        magic = first | high << 8;
-    }
-    int words[3];
-    for (int& word : words) {
-        const int low = buf_getc();
-        const int high = low < 0 ? -1 : buf_getc();
-        if (high < 0) return 0;
-        word = low | high << 8;
-    }
-    if (magic != SQ_TRAILER_MAGIC) return 0;
-    if (words[2] != ((magic + words[0] + words[1]) & 0xFFFF)) return 0;
-    date = static_cast<uint16_t>(words[0]);
-    time = static_cast<uint16_t>(words[1]);
-    return 1;
+
+namespace {
+
+// Raw bytes of the coded data that can be looked at before they are taken:
+// those left in the input area, and in zoom mode only within the member.
+int bytes_ahead() {
+    if (in_pos >= in_limit) return 0;
+    int n = in_limit - in_pos;
+    if (zoom_mode != 0 && member_remaining < static_cast<uint32_t>(n)) n = static_cast<int>(member_remaining);
+    return n;
 }
 
-int drive_of_letter(int letter) { return std::toupper(letter) - 'A'; }
+// The run-length layer's source: one symbol.
+int next_symbol() {
+    uint8_t symbol;
+    return usq_decode_symbols(&symbol, 1) == 1 ? symbol : -1;
+}
+
+// Fills the entries of every path of up to USQ_LOOKUP_BITS bits below
+// `node`, reached after `depth` bits `path`. A path that makes node_count
+// steps to inner nodes goes round a cycle: the walk ends the data there.
+void fill_lookup(const SqNode* tree, int node_count, UsqLookup* lookup, int node, int depth, unsigned path) {
+    for (int bit = 0; bit < 2; ++bit) {
+        const int16_t v = bit != 0 ? tree[node].right : tree[node].left;
+        const unsigned next = path | static_cast<unsigned>(bit) << depth;
+        const int length = depth + 1;
+        if (v < 0) {
+            if ((static_cast<uint16_t>(v) >> 8) == SQ_END_LEAF_HIGH) continue;
+            const UsqLookup leaf = {static_cast<int16_t>(~v & 0xFF), static_cast<uint8_t>(length), USQ_LEAF};
+            for (unsigned i = next; i < static_cast<unsigned>(USQ_LOOKUP_SIZE); i += 1u << length) lookup[i] = leaf;
+        } else if (length < node_count) {
+            if (length == USQ_LOOKUP_BITS)
+                lookup[next] = {v, static_cast<uint8_t>(length), USQ_DEEPER};
+            else
+                fill_lookup(tree, node_count, lookup, v, length, next);
+        }
+    }
+}
 
 }  // namespace
+
+void usq_build_lookup(const SqNode* tree, int node_count, UsqLookup* lookup) {
+    for (int i = 0; i < USQ_LOOKUP_SIZE; ++i) lookup[i] = {0, 0, USQ_WALK};
+    fill_lookup(tree, node_count, lookup, 0, 0, 0);
+}
+
+int usq_decode_symbols(uint8_t* symbols, int max) {
+    constexpr uint64_t LOOKUP_MASK = USQ_LOOKUP_SIZE - 1;
+    int n = 0;
+    while (n < max && !usq.ended) {
+        if (usq.fill_bits == 0) {
+            // The pending bits and the raw bytes ahead, a pair at a time as
+            // the walk would take them, are looked at together; only the
+            // pairs whose bits were used are taken at the end.
+            const int ahead = bytes_ahead() & ~1;
+            const uint8_t* const first = memory_buffer + (ahead > 0 ? in_pos : 0);
+            const uint8_t* p = first;
+            const uint8_t* const stop = first + ahead;
+            uint64_t bits = usq.bit_buffer & ((1u << usq.bits_left) - 1);
+            int have = usq.bits_left;
+            while (n < max) {
+                while (have <= 48 && stop - p >= 2) {
+                    bits |= static_cast<uint64_t>(p[0] | p[1] << 8) << have;
+                    p += 2;
+                    have += 16;
+                }
+                const UsqLookup entry = usq.lookup[bits & LOOKUP_MASK];
+                int length = entry.length;
+                int symbol = entry.value;
+                if (entry.kind == USQ_DEEPER) {
+                    // A longer code: on from the node, a bit at a time, while
+                    // the bits in hand last.
+                    int node = entry.value;
+                    int steps = USQ_LOOKUP_BITS;
+                    symbol = -1;
+                    while (length < have) {
+                        const int16_t v = ((bits >> length) & 1) != 0 ? usq.tree[node].right : usq.tree[node].left;
+                        ++length;
+                        if (v >= 0) {
+                            if (++steps >= usq.node_count) break;
+                            node = v;
+                            continue;
+                        }
+                        if ((static_cast<uint16_t>(v) >> 8) != SQ_END_LEAF_HIGH) symbol = ~v & 0xFF;
+                        break;
+                    }
+                    if (symbol < 0) break;
+                } else if (entry.kind != USQ_LEAF || length > have) {
+                    break;
+                }
+                bits >>= length;
+                have -= length;
+                symbols[n++] = static_cast<uint8_t>(symbol);
+            }
+            // Whole pairs still unused go back to the input.
+            int unused = have / 16;
+            if (unused > (p - first) / 2) unused = static_cast<int>((p - first) / 2);
+            p -= 2 * unused;
+            have -= 16 * unused;
+            usq.bits_left = have;
+            usq.bit_buffer = static_cast<uint16_t>(bits & ((1u << have) - 1));
+            const int taken = static_cast<int>(p - first);
+            if (taken > 0) {
+                in_pos = static_cast<uint16_t>(in_pos + taken);
+                if (zoom_mode != 0) member_remaining -= static_cast<uint32_t>(taken);
+            }
+            if (n == max) break;
+        }
+        // The end symbol, a damaged path, a code longer than the bits in
+        // hand, the end of the input area or of the input: the walk.
+        const int symbol = usq_walk_symbol();
+        if (symbol < 0) break;
+        symbols[n++] = static_cast<uint8_t>(symbol);
+    }
+    return n;
+}
 
 void sq_pass_through(const FileEntry& entry, const char* dest_dir, int dest_is_current, const char* source) {
     std::string path = dest_dir;
@@ -169,6 +287,7 @@ int sq_read_header(SqHeader* header, SqHeaderInfo* info) {
     }
     header->node_count = count;
     usq.node_count = count;
+    usq_build_lookup(header->nodes, count, usq.lookup);
     usq.ended = false;
     return 0;
 }
@@ -176,16 +295,46 @@ int sq_read_header(SqHeader* header, SqHeaderInfo* info) {
 int usq_getc() { return repeat_next(usq.repeat); }
 
 int usq_decode_all(int out_handle, uint16_t expected_checksum) {
-    uint16_t sum = 0;
-    for (;;) {
-        const int c = usq_getc();
-        if (c < 0) break;
-        sum = static_cast<uint16_t>(sum + c);
-        memory_buffer[out_pos++] = static_cast<uint8_t>(c);
-        if (out_pos >= out_end && buf_flush(out_handle) != 0) return 2;
+    // The symbols a block at a time through the run-length layer into the
+    // output area; the sum is taken over each area before it is written.
+    constexpr int SYMBOL_BLOCK = 4096;
+    uint8_t symbols[SYMBOL_BLOCK];
+    uint32_t sum = 0;
+    const auto flush = [&] {
+        for (unsigned i = out_start; i < out_pos; ++i) sum += memory_buffer[i];
+        return buf_flush(out_handle) != 0 ? 2 : 0;
+    };
+    const auto bytes = [&](const uint8_t* from, size_t count) {
+        while (count > 0) {
+            const size_t n = std::min(count, static_cast<size_t>(out_end - out_pos));
+            std::memcpy(memory_buffer + out_pos, from, n);
+            out_pos = static_cast<uint16_t>(out_pos + n);
+            from += n;
+            count -= n;
+            if (out_pos >= out_end && flush() != 0) return 2;
+        }
+        return 0;
+    };
+    const auto run = [&](uint8_t byte, size_t count) {
+        while (count > 0) {
+            const size_t n = std::min(count, static_cast<size_t>(out_end - out_pos));
+            std::memset(memory_buffer + out_pos, byte, n);
+            out_pos = static_cast<uint16_t>(out_pos + n);
+            count -= n;
+            if (out_pos >= out_end && flush() != 0) return 2;
+        }
+        return 0;
+    };
+    RepeatState& repeat = usq.repeat;
+    // Copies that the byte source still owed.
+    if (run(repeat.last, static_cast<size_t>(repeat.copies_left)) != 0) return 2;
+    repeat.copies_left = 0;
+    for (int n = SYMBOL_BLOCK; n == SYMBOL_BLOCK;) {
+        n = usq_decode_symbols(symbols, SYMBOL_BLOCK);
+        if (repeat_expand(repeat, symbols, static_cast<size_t>(n), bytes, run) != 0) return 2;
     }
-    if (buf_flush(out_handle) != 0) return 2;
-    return sum != expected_checksum ? 1 : 0;
+    if (flush() != 0) return 2;
+    return static_cast<uint16_t>(sum) != expected_checksum ? 1 : 0;
 }
 
 void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_current) {

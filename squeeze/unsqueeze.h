@@ -11,6 +11,28 @@ struct SqHeader;
 struct SqHeaderInfo;
 struct SqNode;
 
+// Symbols are found a table look-up at a time: the next USQ_LOOKUP_BITS
+// bits of the stream (first bit lowest) index a table built from the node
+// table, whose entry gives the byte and its code length when the code is
+// that short, or the node reached after all those bits when it is longer.
+// Anything else (the end symbol, a path that goes round a cycle of a
+// damaged table) is left to the walk one bit at a time, as are the last
+// bits of the input.
+inline constexpr int USQ_LOOKUP_BITS = 12;
+inline constexpr int USQ_LOOKUP_SIZE = 1 << USQ_LOOKUP_BITS;
+
+enum UsqLookupKind : uint8_t {
+    USQ_WALK = 0,     // the bit by bit walk decides
+    USQ_LEAF = 1,     // `value` is the byte, `length` its code's bits
+    USQ_DEEPER = 2,   // `value` is the node after USQ_LOOKUP_BITS bits
+};
+
+struct UsqLookup {
+    int16_t value;
+    uint8_t length;
+    uint8_t kind;     // a UsqLookupKind
+};
+
 // The decoder of one squeezed stream; one decode at a time.
 struct UsqDecoder {
     const SqNode* tree;     // node table of the SqHeader being decoded
@@ -20,6 +42,7 @@ struct UsqDecoder {
     int fill_bits;          // the top pending bits that no input byte gave
     RepeatState repeat;     // the run-length layer over the decoded symbols
     bool ended;             // the data has ended; every later call says so
+    UsqLookup lookup[USQ_LOOKUP_SIZE];   // built by sq_read_header from `tree`
 };
 
 extern UsqDecoder usq;
@@ -30,6 +53,15 @@ extern UsqDecoder usq;
 // read_member_byte.
 int sq_read_header(SqHeader* header, SqHeaderInfo* info);
 int usq_getc();
+// The table for a checked node table: every child is a leaf value or an
+// index below node_count.
+void usq_build_lookup(const SqNode* tree, int node_count, UsqLookup* lookup);
+// Up to `max` symbols (bytes before the run-length layer) into `symbols`;
+// fewer only when the data has ended. The raw bytes are taken exactly as
+// the walk one bit at a time takes them, two at a time as bits are needed.
+int usq_decode_symbols(uint8_t* symbols, int max);
+// One symbol by that walk alone, or -1 when the data has ended.
+int usq_walk_symbol();
 // 0 written and the sum matched; 1 the sum differs; 2 a write failed.
 int usq_decode_all(int out_handle, uint16_t expected_checksum);
 void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_current);

@@ -1,0 +1,359 @@
+// The squeezed-data decoder finds symbols by table look-up and leaves the
+// rest to the walk one bit at a time. On a table of trees, sound and
+// damaged, the look-up gives the walk's symbols, ends where the walk ends
+// and takes exactly the raw bytes the walk takes (the trailer is read from
+// where the data stops); the table itself agrees with the walk entry by
+// entry; whole files decode to the walk's bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "arc/member.h"
+#include "core/state.h"
+#include "platform/dos.h"
+#include "squeeze/buffer_io.h"
+#include "squeeze/sq_format.h"
+#include "squeeze/unsqueeze.h"
+#include "squeeze_fixture.h"
+
+namespace {
+
+using squeeze_test::SqueezeFiles;
+using Nodes = std::vector<std::pair<int, int>>;
+
+int leaf(int symbol) { return ~symbol & 0xFFFF; }
+
+// A full tree over `symbols`, the first 2^k of them, leaf i on the path
+// of the bits of i.
+Nodes balanced(int k, int first_symbol = 0) {
+    Nodes nodes;
+    const int inner = (1 << k) - 1;
+    for (int i = 0; i < inner; ++i) {
+        const int l = 2 * i + 1;
+        const int r = 2 * i + 2;
+        nodes.push_back({l < inner ? l : leaf(first_symbol + l - inner), r < inner ? r : leaf(first_symbol + r - inner)});
+    }
+    return nodes;
+}
+
+// Node i: a byte on the left, node i + 1 on the right; the end symbol
+// last, at depth n.
+Nodes chain(int n) {
+    Nodes nodes;
+    for (int i = 0; i < n; ++i) nodes.push_back({leaf(0x20 + i), i + 1 < n ? i + 1 : leaf(SQ_END)});
+    return nodes;
+}
+
+// Random shape over all 257 symbols: 256 inner nodes, children numbered
+// after their parents.
+Nodes random_full(unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<int> symbols;
+    for (int s = 0; s <= SQ_END; ++s) symbols.push_back(s);
+    std::shuffle(symbols.begin(), symbols.end(), rng);
+    // Split leaf ranges top-down; each inner node's range is [lo, hi).
+    Nodes nodes;
+    std::vector<std::pair<int, int>> ranges = {{0, SQ_SYMBOLS}};
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        const auto [lo, hi] = ranges[i];
+        const int cut = lo + 1 + static_cast<int>(rng() % static_cast<unsigned>(hi - lo - 1));
+        int children[2];
+        const std::pair<int, int> halves[2] = {{lo, cut}, {cut, hi}};
+        for (int side = 0; side < 2; ++side) {
+            if (halves[side].second - halves[side].first == 1) {
+                children[side] = leaf(symbols[static_cast<size_t>(halves[side].first)]);
+            } else {
+                children[side] = static_cast<int>(ranges.size());
+                ranges.push_back(halves[side]);
+            }
+        }
+        nodes.push_back({children[0], children[1]});
+    }
+    return nodes;
+}
+
+struct TreeCase {
+    const char* what;
+    Nodes nodes;
+};
+
+std::vector<TreeCase> trees() {
+    Nodes end_first = balanced(4, 'a');
+    for (auto& [l, r] : end_first) {
+        if (l >= 0 && l < 0x8000) ++l;
+        if (r >= 0 && r < 0x8000) ++r;
+    }
+    end_first.insert(end_first.begin(), {leaf(SQ_END), 1});
+    Nodes deep_cycle = chain(15);
+    deep_cycle[14].second = 2;
+    Nodes beyond = balanced(3);
+    beyond[2].first = 9;
+    Nodes odd_leaves = {{1, 2}, {0x8000, 0xFE00}, {0xFF90, leaf(SQ_END)}};
+    Nodes shared = {{1, 1}, {2, leaf('B')}, {leaf('C'), leaf(SQ_END)}};
+    return {
+        {"eight leaves", balanced(3)},
+        {"all bytes, 8 bits each", balanced(8)},
+        {"chain of 20: codes past the table", chain(20)},
+        {"chain of 40", chain(40)},
+        {"random over 257 symbols", random_full(1)},
+        {"another random over 257", random_full(2)},
+        {"end symbol on bit 0", end_first},
+        {"one node", {{leaf('x'), leaf(SQ_END)}}},
+        {"root loops to itself", {{0, leaf('A')}}},
+        {"cycle below the table's depth", deep_cycle},
+        {"child beyond the table", beyond},
+        {"leaf values of every high byte", odd_leaves},
+        {"two branches to one node", shared},
+    };
+}
+
+void put_word(std::string& out, int word) {
+    out += static_cast<char>(word & 0xFF);
+    out += static_cast<char>((word >> 8) & 0xFF);
+}
+
+std::string table_words(const Nodes& nodes) {
+    std::string out;
+    put_word(out, static_cast<int>(nodes.size()));
+    for (const auto& [l, r] : nodes) {
+        put_word(out, l);
+        put_word(out, r);
+    }
+    return out;
+}
+
+std::string sq_file(const Nodes& nodes, const std::string& data) {
+    std::string out;
+    put_word(out, SQ_MAGIC);
+    put_word(out, 0);
+    out += "T.TXT";
+    out += '\0';
+    return out + table_words(nodes) + data;
+}
+
+std::string random_data(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string out(n, '\0');
+    for (char& c : out) c = static_cast<char>(rng());
+    return out;
+}
+
+// The decoder's state after a symbol: what it gave and what of the input
+// it has taken.
+struct Step {
+    int symbol;
+    int in_pos;
+    int bits_left;
+    int pending;    // the bits not yet used
+    uint32_t budget;
+
+    bool operator==(const Step&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Step& s) {
+    return os << "{symbol " << s.symbol << ", in_pos " << s.in_pos << ", bits " << s.bits_left << ", pending "
+              << s.pending << ", budget " << s.budget << "}";
+}
+
+Step state_after(int symbol) {
+    return {symbol, in_pos, usq.bits_left, usq.bit_buffer & ((1 << usq.bits_left) - 1), member_remaining};
+}
+
+enum class Way { Walk, LookupOne, LookupBlocks };
+
+class SqueezeLookup : public SqueezeFiles {
+protected:
+    // Decodes `file` (whole squeezed file, or in zoom mode a method 4
+    // member's data with a budget of `budget` bytes) through an input area of
+    // `area` bytes, the way given; the steps, then the next raw byte.
+    std::vector<Step> decode(const std::string& file, unsigned area, Way way, uint32_t budget = 0) {
+        put_c("in.sq", file);
+        int in = -1;
+        EXPECT_EQ(dos_open("IN.SQ", 0, in), DOS_OK);
+        in_handle = in;
+        in_limit = static_cast<uint16_t>(area);
+        in_pos = IN_EMPTY;
+        member_remaining = budget;
+        SqHeader header;
+        SqHeaderInfo info;
+        std::vector<Step> steps;
+        if (sq_read_header(&header, &info) != 0) {
+            ADD_FAILURE() << "unusable header";
+            dos_close(in);
+            return steps;
+        }
+        for (int guard = 0; guard < 1 << 20; ++guard) {
+            if (way == Way::LookupBlocks) {
+                uint8_t symbols[7];
+                const int n = usq_decode_symbols(symbols, 7);
+                for (int i = 0; i < n; ++i) steps.push_back({symbols[i], 0, 0, 0, 0});
+                if (n < 7) break;
+                continue;
+            }
+            int symbol = -1;
+            if (way == Way::Walk) {
+                symbol = usq_walk_symbol();
+            } else {
+                uint8_t one;
+                if (usq_decode_symbols(&one, 1) == 1) symbol = one;
+            }
+            steps.push_back(state_after(symbol));
+            if (symbol < 0) break;
+        }
+        // Where the input stands: the state at the end and the next raw byte.
+        steps.push_back(state_after(-2));
+        steps.back().symbol = zoom_mode != 0 ? read_member_byte() : buf_getc();
+        dos_close(in);
+        return steps;
+    }
+
+    // Symbols only, for comparing blocks with single steps.
+    static std::vector<int> symbols_of(const std::vector<Step>& steps) {
+        std::vector<int> out;
+        for (size_t i = 0; i + 1 < steps.size(); ++i)
+            if (steps[i].symbol >= 0) out.push_back(steps[i].symbol);
+        return out;
+    }
+};
+
+// Random data of several lengths, odd and even, and data of mostly 1 bits,
+// which follows the longest paths of the chains and goes round their cycles.
+std::vector<std::string> data_cases() {
+    std::vector<std::string> cases;
+    for (size_t size : {0, 1, 2, 3, 5, 16, 17, 500, 4001})
+        cases.push_back(random_data(size, static_cast<unsigned>(size) * 7 + 1));
+    cases.push_back(std::string(41, '\xFF'));
+    // Fifteen 1 bits, then a 0: once round the cycle of 15 nodes and out.
+    cases.push_back("\xFF\x7F" + random_data(30, 4));
+    std::string ones = random_data(3000, 9);
+    for (size_t i = 0; i < ones.size(); ++i)
+        if (i % 11 != 0) ones[i] = '\xFF';
+    cases.push_back(ones);
+    return cases;
+}
+
+const unsigned areas[] = {5, 64, 32760};
+
+TEST_F(SqueezeLookup, LookupStepsAreTheWalksSteps) {
+    for (const TreeCase& tree : trees()) {
+        for (const std::string& data : data_cases()) {
+            const std::string file = sq_file(tree.nodes, data);
+            for (unsigned area : areas) {
+                const std::vector<Step> walk = decode(file, area, Way::Walk);
+                const std::vector<Step> one = decode(file, area, Way::LookupOne);
+                ASSERT_EQ(one, walk) << tree.what << ", " << data.size() << " data bytes, area " << area;
+                const std::vector<Step> blocks = decode(file, area, Way::LookupBlocks);
+                EXPECT_EQ(symbols_of(blocks), symbols_of(walk)) << tree.what << ", " << data.size() << " bytes, area " << area;
+                EXPECT_EQ(blocks.back(), walk.back()) << tree.what << ", " << data.size() << " bytes, area " << area;
+            }
+        }
+    }
+}
+
+// A method 4 member: only the node table, and a budget that may end
+// anywhere in the data, also inside a pair of bytes.
+TEST_F(SqueezeLookup, MemberBudgetIsTakenAsTheWalkTakesIt) {
+    zoom_mode = 1;
+    for (const TreeCase& tree : trees()) {
+        std::string member = table_words(tree.nodes) + random_data(3000, 5);
+        for (size_t i = member.size() - 1500; i < member.size(); ++i)
+            if (i % 13 != 0) member[i] = '\xFF';
+        for (uint32_t cut : {0u, 1u, 2u, 3u, 101u, 2999u, 3000u}) {
+            const uint32_t budget = static_cast<uint32_t>(table_words(tree.nodes).size()) + cut;
+            for (unsigned area : {7u, 32760u}) {
+                const std::vector<Step> walk = decode(member, area, Way::Walk, budget);
+                const std::vector<Step> one = decode(member, area, Way::LookupOne, budget);
+                ASSERT_EQ(one, walk) << tree.what << ", budget " << budget << ", area " << area;
+            }
+        }
+    }
+    zoom_mode = 0;
+}
+
+// Every entry of the table says what the walk over its bits finds: the
+// byte and its length, the node after all the bits, or the walk's own case
+// (the end symbol, or a path that makes node_count inner steps).
+TEST_F(SqueezeLookup, TableEntriesAreWhatTheWalkFinds) {
+    for (const TreeCase& tree : trees()) {
+        put_c("t.sq", sq_file(tree.nodes, ""));
+        int in = -1;
+        ASSERT_EQ(dos_open("T.SQ", 0, in), DOS_OK);
+        in_handle = in;
+        in_limit = 4096;
+        in_pos = IN_EMPTY;
+        SqHeader header;
+        SqHeaderInfo info;
+        ASSERT_EQ(sq_read_header(&header, &info), 0) << tree.what;
+        dos_close(in);
+        int leaves = 0;
+        for (int index = 0; index < USQ_LOOKUP_SIZE; ++index) {
+            UsqLookup expected = {0, 0, USQ_WALK};
+            int node = 0;
+            for (int bit = 0, steps = 0; bit < USQ_LOOKUP_BITS; ++bit) {
+                const int16_t v = ((index >> bit) & 1) != 0 ? header.nodes[node].right : header.nodes[node].left;
+                if (v < 0) {
+                    if ((static_cast<uint16_t>(v) >> 8) != SQ_END_LEAF_HIGH)
+                        expected = {static_cast<int16_t>(~v & 0xFF), static_cast<uint8_t>(bit + 1), USQ_LEAF};
+                    break;
+                }
+                if (++steps >= header.node_count) break;
+                node = v;
+                if (bit + 1 == USQ_LOOKUP_BITS) expected = {v, USQ_LOOKUP_BITS, USQ_DEEPER};
+            }
+            const UsqLookup& got = usq.lookup[index];
+            ASSERT_EQ(got.kind, expected.kind) << tree.what << ", entry " << index;
+            if (expected.kind != USQ_WALK) {
+                EXPECT_EQ(got.value, expected.value) << tree.what << ", entry " << index;
+                EXPECT_EQ(got.length, expected.length) << tree.what << ", entry " << index;
+            }
+            leaves += got.kind == USQ_LEAF ? 1 : 0;
+        }
+        // Codes of 3 bits: every entry is settled by the table.
+        if (std::string(tree.what) == "eight leaves") {
+            EXPECT_EQ(leaves, USQ_LOOKUP_SIZE);
+        }
+    }
+}
+
+// Whole files, through the run-length layer into the output area: the
+// bytes and the checksum verdict of the walk and its run-length layer.
+TEST_F(SqueezeLookup, WholeFilesDecodeToTheWalksBytes) {
+    for (const TreeCase& tree : trees()) {
+        for (size_t size : {size_t{17}, size_t{4001}, size_t{90000}}) {
+            std::string data = random_data(size, 3);
+            const std::string file = sq_file(tree.nodes, data);
+            // The walk's bytes through the byte source's run-length layer.
+            put_c("in.sq", file);
+            int in = -1;
+            ASSERT_EQ(dos_open("IN.SQ", 0, in), DOS_OK);
+            in_handle = in;
+            in_limit = 64;
+            in_pos = IN_EMPTY;
+            SqHeader header;
+            SqHeaderInfo info;
+            ASSERT_EQ(sq_read_header(&header, &info), 0);
+            RepeatState walked;
+            repeat_start(walked, usq_walk_symbol);
+            std::string expected;
+            uint16_t sum = 0;
+            for (int c; (c = repeat_next(walked)) >= 0;) {
+                expected += static_cast<char>(c);
+                sum = static_cast<uint16_t>(sum + c);
+            }
+            dos_close(in);
+
+            // The stored checksum is 0: a sum of 0 is "matched".
+            const squeeze_test::Decoded got = unsqueeze_bytes(file, 64);
+            ASSERT_EQ(got.header, 0);
+            EXPECT_TRUE(got.bytes == expected) << tree.what << ", " << size << " bytes: " << got.bytes.size() << " vs "
+                                                << expected.size();
+            EXPECT_EQ(got.result, sum == 0 ? 0 : 1) << tree.what;
+        }
+    }
+}
+
+}  // namespace
