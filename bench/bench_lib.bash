@@ -1,0 +1,99 @@
+# Helpers shared by the benchmark scripts (sourced, not run): timing of the
+# best of several runs with the peak memory of the best run, the result
+# table line, and a deterministic text generator for the codec inputs.
+# Nothing here builds the program; every script takes its path as $1.
+
+# Best of $runs runs of each of the commands given (shell functions without
+# arguments), run in turn (Tolvane, its peer, Tolvane, ...) so that a busy
+# machine weighs on all of them alike: best_ms[i] is the best wall time in
+# milliseconds of command i, best_kb[i] the peak resident set in KB of that
+# run, as `timed` (below) recorded it inside the command. `prepare`, when
+# the caller defines it, runs untimed before every run (to remove the last
+# run's output).
+measure() {
+    local start end ms i
+    best_ms=()
+    best_kb=()
+    memfile=$(mktemp)
+    for _ in $(seq 1 "$runs"); do
+        for i in $(seq 0 $(($# - 1))); do
+            local cmd=${*:$((i + 1)):1}
+            if declare -F prepare >/dev/null; then prepare; fi
+            echo - > "$memfile"
+            start=$(date +%s%N)
+            if ! "$cmd" >/dev/null 2>&1; then
+                echo "benchmark command failed: $cmd" >&2
+                rm -f "$memfile"
+                exit 1
+            fi
+            end=$(date +%s%N)
+            ms=$(( (end - start) / 1000000 ))
+            if [ -z "${best_ms[i]:-}" ] || [ "$ms" -lt "${best_ms[i]}" ]; then
+                best_ms[i]=$ms
+                best_kb[i]=$(tail -1 "$memfile")
+            fi
+        done
+    done
+    rm -f "$memfile"
+}
+
+# Runs one program under /usr/bin/time, the same for Tolvane and its peers,
+# keeping its peak memory for `measure`.
+timed() { /usr/bin/time -o "${memfile:-/dev/null}" -f '%M' "$@"; }
+
+# The result table, in the column layout that every script prints and
+# bench/run collects: the measure (its peer named in parentheses), the best
+# times of Tolvane and of the peer, their ratio and Tolvane's peak memory.
+table_header() {
+    printf '%-40s %10s %10s %8s %12s\n' measure tolvane_ms peer_ms ratio peak_kb
+}
+
+table_row() {   # measure tolvane_ms peer_ms peak_kb
+    local ratio
+    ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+    printf '%-40s %10s %10s %8s %12s\n' "$1" "$2" "$3" "$ratio" "$4"
+}
+
+# About `bytes` bytes of text in CR LF lines of up to 70 characters: words
+# of a fixed vocabulary drawn with Zipf-like weights, some capitals,
+# punctuation and numbers. The same every time (fixed seed).
+make_text() {   # bytes file
+    python3 - "$1" <<'PY' | head -c "$1" > "$2"
+import random, sys
+size = int(sys.argv[1])
+rnd = random.Random(1987)
+letters = 'etaoinshrdlcumwfgypbvkjxqz'
+freq = [12.7, 9.1, 8.2, 7.5, 7.0, 6.7, 6.3, 6.1, 6.0, 4.3, 4.0, 2.8, 2.8,
+        2.4, 2.4, 2.2, 2.0, 2.0, 1.9, 1.5, 1.0, 0.8, 0.2, 0.2, 0.1, 0.1]
+vocab = [''.join(rnd.choices(letters, freq, k=rnd.randint(1, 10))) for _ in range(6000)]
+weights = [1.0 / (i + 1) for i in range(len(vocab))]
+written = 0
+out = sys.stdout
+while written < size:
+    parts, line = [], 0
+    for w in rnd.choices(vocab, weights, k=20000):
+        r = rnd.random()
+        if r < 0.05:
+            w = w.capitalize()
+        elif r < 0.11:
+            w += rnd.choice(',.;:')
+        elif r < 0.12:
+            w = str(rnd.randint(0, 99999))
+        parts.append(w)
+        line += len(w) + 1
+        if line > 64:
+            parts.append('\r\n')
+            line = 0
+        else:
+            parts.append(' ')
+    chunk = ''.join(parts)
+    out.write(chunk)
+    written += len(chunk)
+PY
+}
+
+# Runs Tolvane (timed) on drive C: = `dir`, also the working directory,
+# with `keys` piped in as the console script; printf escapes such as \r work.
+run_tolvane() {   # dir keys
+    (cd "$1" && printf '%b' "$2" | TOLVANE_DRIVE_C="$1" TZ=UTC timed "$tolvane")
+}
