@@ -18,6 +18,9 @@ namespace {
 // Every kind of entry but a volume label.
 inline constexpr uint8_t LOOKUP_ATTRIBUTES = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
 inline constexpr int ATTR_UNDETERMINED = 0xFF;
+// Bytes moved by one in-kernel copy call: large enough that the calls cost
+// nothing next to the data, small enough that a full disk is found early.
+inline constexpr size_t KERNEL_CHUNK = 16u << 20;
 
 bool look_up(const char* path, DosDirEntry& found) {
     return dos_find_first(path, LOOKUP_ATTRIBUTES, found) == DOS_OK;
@@ -54,8 +57,11 @@ struct Destination {
     throw CommandAbandoned{};   // not reached: severity 1 does not return
 }
 
-// The plain copy: whole memory buffers, the first already read.
+// The plain copy: the first chunk, already read, from the memory buffer;
+// the rest inside the host kernel where it can copy between the two files
+// (not across file systems, say), else a memory buffer at a time.
 void copy_data(Destination& dest, long chunk, const char* source_name, int drive) {
+    bool in_kernel = true;
     for (;;) {
         if (chunk < 0) {
             // A read error is never taken as a length.
@@ -65,6 +71,20 @@ void copy_data(Destination& dest, long chunk, const char* source_name, int drive
         if (dos_write(dest.handle, memory_buffer, static_cast<size_t>(chunk)) != chunk)
             abandon_short_write(dest, drive);
         if (chunk == 0) return;
+        while (in_kernel) {
+            bool full = false;
+            const long copied = dos_copy_chunk(dest.source, dest.handle, KERNEL_CHUNK, full);
+            if (full) abandon_short_write(dest, drive);
+            if (copied == -2) {
+                in_kernel = false;
+                break;
+            }
+            if (copied < 0) {
+                dest.discard();
+                report_error(SEV_ABANDON, ERR_CANT_OPEN, source_name);
+            }
+            if (copied == 0) return;
+        }
         chunk = dos_read(dest.source, memory_buffer, memory_buffer_size);
     }
 }

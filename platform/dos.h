@@ -110,6 +110,12 @@ int dos_close(int handle);                                     // 3Eh
 // writes what fits and returns the shorter count, as DOS on a full disk.
 long dos_read(int handle, void* buffer, size_t count);
 long dos_write(int handle, const void* buffer, size_t count);
+// A chunk of a copy from `from`'s position to `to`'s, moved inside the host
+// kernel. Returns the bytes copied (0 at the end of `from`) with `full` set
+// when the destination's drive had no room for them all, as a short write
+// on a full disk; -1 on an error; -2 when the host cannot copy between
+// these two files this way (the caller then reads and writes).
+long dos_copy_chunk(int from, int to, size_t count, bool& full);
 // 42h: whence 0 start, 1 current, 2 end; returns the new position or -1.
 int64_t dos_seek(int handle, int64_t offset, int whence);
 // 41h. A symbolic link is removed as a link, whatever it points to: the

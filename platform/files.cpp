@@ -280,6 +280,55 @@ long dos_write(int handle, const void* buffer, size_t count) {
     return long(done);
 }
 
+long dos_copy_chunk(int from, int to, size_t count, bool& full) {
+    full = false;
+    Handle* src = handle_of(from);
+    Handle* h = handle_of(to);
+    if (!src || !h)
+        return -1;
+    Drive& d = drives[h->drive];
+    struct stat st;
+    off_t pos = lseek(h->fd, 0, SEEK_CUR);
+    if (pos < 0 || fstat(h->fd, &st) != 0)
+        return -1;
+    size_t allowed = count;
+    if (d.capacity != 0) {
+        // The same rule as dos_write: only growth counts against the capacity.
+        uint64_t used = drive_used_bytes(h->drive);
+        uint64_t room = d.capacity > used ? d.capacity - used : 0;
+        uint64_t size = uint64_t(st.st_size);
+        if (uint64_t(pos) + count > size + room)
+            allowed = size + room > uint64_t(pos) ? size_t(size + room - uint64_t(pos)) : 0;
+    }
+    ssize_t n;
+    do {
+        n = copy_file_range(src->fd, nullptr, h->fd, nullptr, allowed, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)
+            return -2;
+        if (errno == ENOSPC || errno == EDQUOT) {
+            full = true;
+            return 0;
+        }
+        return -1;
+    }
+    if (size_t(n) == allowed && allowed < count) {
+        // Room ran out before the chunk did: full when the source has more.
+        char probe;
+        ssize_t more = pread(src->fd, &probe, 1, lseek(src->fd, 0, SEEK_CUR));
+        full = more > 0;
+    }
+    int64_t new_end = int64_t(pos) + int64_t(n);
+    if (new_end > st.st_size)
+        account(h->drive, new_end - st.st_size);
+    if (n > 0 && !h->archive_marked) {
+        mark_archive(h->fd);
+        h->archive_marked = true;
+    }
+    return long(n);
+}
+
 int64_t dos_seek(int handle, int64_t offset, int whence) {
     Handle* h = handle_of(handle);
     if (!h || whence < 0 || whence > 2)
