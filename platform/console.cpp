@@ -65,6 +65,12 @@ void write_all(int fd, const char* text, size_t length) {
     }
 }
 
+// Output to a pipe or a file is collected and written in blocks; nothing
+// waits on it until the program reads a key, starts a child or ends, and
+// those flush it first. A terminal gets every message at once.
+constexpr size_t PIPE_BLOCK = 8192;
+std::string pipe_pending;
+
 bool terminal_mode() {
     return test_input ? test_input_terminal : input_terminal;
 }
@@ -215,6 +221,7 @@ void echo(int key) {
 }
 
 int wait_key() {
+    console_flush();
     int key;
     while ((key = read_key()) == NO_BYTE) {
     }
@@ -245,7 +252,14 @@ void console_restore_terminal() {
     }
 }
 
+void console_flush() {
+    if (pipe_pending.empty()) return;
+    write_all(1, pipe_pending.data(), pipe_pending.size());
+    pipe_pending.clear();
+}
+
 void console_suspend() {
+    console_flush();
     console_restore_terminal();
 }
 
@@ -283,10 +297,12 @@ int console_key_poll() {
 void console_write(const char* text, size_t length) {
     bool terminal = capture ? capture_terminal : output_terminal;
     if (!terminal) {
-        if (capture)
+        if (capture) {
             captured.append(text, length);
-        else
-            write_all(1, text, length);
+            return;
+        }
+        pipe_pending.append(text, length);
+        if (pipe_pending.size() >= PIPE_BLOCK) console_flush();
         return;
     }
     char chunk[1024];

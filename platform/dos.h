@@ -177,6 +177,9 @@ int console_key_echo(int at_end);
 int console_key_noecho(int at_end);       // 08h
 int console_key_poll();                   // 06h with 0FFh: -1 when no key waits
 void console_write(const char* text, size_t length);  // handle 1, LF -> CRLF on a terminal
+// Writes out what console_write has collected for a pipe or file; key
+// reads, the shell escape and the exit do it themselves.
+void console_flush();
 bool console_is_terminal();
 // Leaves raw mode for a child process and returns to it afterwards.
 void console_suspend();

@@ -107,6 +107,7 @@ bool on_path(const char* name) {
 }  // namespace
 
 int dos_exec(const char* command) {
+    console_flush();
     std::string program;
     if (!getenv("COMSPEC") && strcmp(command, "command") == 0) {
         const char* shell = getenv("SHELL");

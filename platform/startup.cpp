@@ -24,6 +24,7 @@ void on_ending_signal(int sig) {
 }
 
 void restore_at_exit() {
+    console_flush();
     console_restore_terminal();
 }
 
@@ -73,6 +74,7 @@ int platform_reinit_for_tests(std::string& error) {
     // A file still registered as partial was never finished.
     remove_partial_file();
     printer_close();
+    console_flush();
     console_restore_terminal();
     exit(status);
 }

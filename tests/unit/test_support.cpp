@@ -1,6 +1,8 @@
 // Scratch directories, file helpers and tool checks for the unit tests.
 #include "test_support.h"
 
+#include "platform/dos.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -49,6 +51,7 @@ bool file_exists(const std::string& path) {
 }
 
 CaptureStdout::CaptureStdout() {
+    console_flush();
     std::fflush(stdout);
     char name[] = "/tmp/tolvane-capture-XXXXXX";
     const int fd = mkstemp(name);
@@ -61,6 +64,7 @@ CaptureStdout::CaptureStdout() {
 
 std::string CaptureStdout::finish() {
     if (done_) return read_file(file_);
+    console_flush();
     std::fflush(stdout);
     dup2(saved_fd_, 1);
     close(saved_fd_);
