@@ -288,7 +288,11 @@ int console_key_noecho(int at_end) {
 int console_key_poll() {
     // Scripted input never has a key waiting: the bytes that follow are
     // answers to the questions still to come.
-    if (!terminal_mode() || !input_waiting())
+    if (!terminal_mode())
+        return -1;
+    // Keys come from a person: what they answer must already be out.
+    console_flush();
+    if (!input_waiting())
         return -1;
     int key = read_key();
     return key < 0 ? -1 : key;
