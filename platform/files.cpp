@@ -240,24 +240,40 @@ long dos_read(int handle, void* buffer, size_t count) {
     return long(done);
 }
 
+// How much of `count` bytes at `pos` fits on the handle's drive: only
+// growth of the file counts against a drive's capacity.
+static size_t room_for(const Handle& h, off_t pos, const struct stat& st, size_t count) {
+    const Drive& d = drives[h.drive];
+    if (d.capacity == 0)
+        return count;
+    uint64_t used = drive_used_bytes(h.drive);
+    uint64_t room = d.capacity > used ? d.capacity - used : 0;
+    uint64_t size = uint64_t(st.st_size);
+    if (uint64_t(pos) + count <= size + room)
+        return count;
+    return size + room > uint64_t(pos) ? size_t(size + room - uint64_t(pos)) : 0;
+}
+
+// After `done` bytes went in at `pos`: the drive's use and the archive bit.
+static void note_written(Handle& h, off_t pos, const struct stat& st, size_t done) {
+    int64_t new_end = int64_t(pos) + int64_t(done);
+    if (new_end > st.st_size)
+        account(h.drive, new_end - st.st_size);
+    if (done && !h.archive_marked) {
+        mark_archive(h.fd);
+        h.archive_marked = true;
+    }
+}
+
 long dos_write(int handle, const void* buffer, size_t count) {
     Handle* h = handle_of(handle);
     if (!h)
         return -1;
-    Drive& d = drives[h->drive];
     struct stat st;
     off_t pos = lseek(h->fd, 0, SEEK_CUR);
     if (pos < 0 || fstat(h->fd, &st) != 0)
         return -1;
-    if (d.capacity != 0) {
-        // Only growth of the file counts against the capacity.
-        uint64_t used = drive_used_bytes(h->drive);
-        uint64_t room = d.capacity > used ? d.capacity - used : 0;
-        uint64_t size = uint64_t(st.st_size);
-        uint64_t end = uint64_t(pos) + count;
-        if (end > size + room)
-            count = size + room > uint64_t(pos) ? size_t(size + room - uint64_t(pos)) : 0;
-    }
+    count = room_for(*h, pos, st, count);
     size_t done = 0;
     while (done < count) {
         ssize_t n = write(h->fd, static_cast<const char*>(buffer) + done, count - done);
@@ -270,13 +286,7 @@ long dos_write(int handle, const void* buffer, size_t count) {
         }
         done += size_t(n);
     }
-    int64_t new_end = int64_t(pos) + int64_t(done);
-    if (new_end > st.st_size)
-        account(h->drive, new_end - st.st_size);
-    if (done && !h->archive_marked) {
-        mark_archive(h->fd);
-        h->archive_marked = true;
-    }
+    note_written(*h, pos, st, done);
     return long(done);
 }
 
@@ -286,20 +296,11 @@ long dos_copy_chunk(int from, int to, size_t count, bool& full) {
     Handle* h = handle_of(to);
     if (!src || !h)
         return -1;
-    Drive& d = drives[h->drive];
     struct stat st;
     off_t pos = lseek(h->fd, 0, SEEK_CUR);
     if (pos < 0 || fstat(h->fd, &st) != 0)
         return -1;
-    size_t allowed = count;
-    if (d.capacity != 0) {
-        // The same rule as dos_write: only growth counts against the capacity.
-        uint64_t used = drive_used_bytes(h->drive);
-        uint64_t room = d.capacity > used ? d.capacity - used : 0;
-        uint64_t size = uint64_t(st.st_size);
-        if (uint64_t(pos) + count > size + room)
-            allowed = size + room > uint64_t(pos) ? size_t(size + room - uint64_t(pos)) : 0;
-    }
+    const size_t allowed = room_for(*h, pos, st, count);
     ssize_t n;
     do {
         n = copy_file_range(src->fd, nullptr, h->fd, nullptr, allowed, 0);
@@ -319,13 +320,7 @@ long dos_copy_chunk(int from, int to, size_t count, bool& full) {
         ssize_t more = pread(src->fd, &probe, 1, lseek(src->fd, 0, SEEK_CUR));
         full = more > 0;
     }
-    int64_t new_end = int64_t(pos) + int64_t(n);
-    if (new_end > st.st_size)
-        account(h->drive, new_end - st.st_size);
-    if (n > 0 && !h->archive_marked) {
-        mark_archive(h->fd);
-        h->archive_marked = true;
-    }
+    note_written(*h, pos, st, size_t(n));
     return long(n);
 }
 

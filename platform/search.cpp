@@ -80,6 +80,17 @@ bool admitted(uint8_t entry_attr, uint8_t search_attr) {
     return (entry_attr & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY) & ~search_attr) == 0;
 }
 
+// The names of a found entry, whatever else the search reports.
+void fill_names(DosDirEntry& out, const ListEntry& e, uint8_t attr) {
+    memset(&out, 0, sizeof out);
+    std::string shown = fcb_to_shown(e.fcb);
+    memcpy(out.name, shown.c_str(), std::min(shown.size() + 1, sizeof out.name));
+    out.name[sizeof out.name - 1] = 0;
+    memcpy(out.fcb, e.fcb, sizeof out.fcb);
+    out.attr = attr;
+    out.is_link = e.link;
+}
+
 std::string entry_path(const Search& s, const char* host) {
     std::string path = s.dir_host;
     if (path.size() > 1)
@@ -99,13 +110,7 @@ bool describe(const Search& s, const char* host, const ListEntry& e, DosDirEntry
         if ((s.attr & (ATTR_HIDDEN | ATTR_SYSTEM)) != (ATTR_HIDDEN | ATTR_SYSTEM) && e.kind != KIND_DOTS &&
             !admitted(host_hidden_system(entry_path(s, host), host, dir_bit != 0), s.attr))
             return false;
-        memset(&out, 0, sizeof out);
-        std::string shown = fcb_to_shown(e.fcb);
-        memcpy(out.name, shown.c_str(), std::min(shown.size() + 1, sizeof out.name));
-        out.name[sizeof out.name - 1] = 0;
-        memcpy(out.fcb, e.fcb, sizeof out.fcb);
-        out.attr = dir_bit;
-        out.is_link = e.link;
+        fill_names(out, e, dir_bit);
         return true;
     }
     struct stat st;
@@ -128,13 +133,7 @@ bool describe(const Search& s, const char* host, const ListEntry& e, DosDirEntry
     uint8_t attr = e.kind == KIND_DOTS ? ATTR_DIRECTORY : host_attributes(path, host, st);
     if (!admitted(attr, s.attr))
         return false;
-    memset(&out, 0, sizeof out);
-    std::string shown = fcb_to_shown(e.fcb);
-    memcpy(out.name, shown.c_str(), std::min(shown.size() + 1, sizeof out.name));
-    out.name[sizeof out.name - 1] = 0;
-    memcpy(out.fcb, e.fcb, sizeof out.fcb);
-    out.attr = attr;
-    out.is_link = e.link;
+    fill_names(out, e, attr);
     out.size = (attr & ATTR_DIRECTORY) ? 0 : clamp_size(st.st_size);
     pack_dos_time(st.st_mtim, out.time, out.date);
     return true;
