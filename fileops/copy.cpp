@@ -57,17 +57,20 @@ struct Destination {
     throw CommandAbandoned{};   // not reached: severity 1 does not return
 }
 
+// A read error is never taken as a length: the partial copy goes.
+[[noreturn]] void abandon_read_error(Destination& dest, const char* source_name) {
+    dest.discard();
+    report_error(SEV_ABANDON, ERR_CANT_OPEN, source_name);
+    throw CommandAbandoned{};   // not reached: severity 1 does not return
+}
+
 // The plain copy: the first chunk, already read, from the memory buffer;
 // the rest inside the host kernel where it can copy between the two files
 // (not across file systems, say), else a memory buffer at a time.
 void copy_data(Destination& dest, long chunk, const char* source_name, int drive) {
     bool in_kernel = true;
     for (;;) {
-        if (chunk < 0) {
-            // A read error is never taken as a length.
-            dest.discard();
-            report_error(SEV_ABANDON, ERR_CANT_OPEN, source_name);
-        }
+        if (chunk < 0) abandon_read_error(dest, source_name);
         if (dos_write(dest.handle, memory_buffer, static_cast<size_t>(chunk)) != chunk)
             abandon_short_write(dest, drive);
         if (chunk == 0) return;
@@ -79,10 +82,7 @@ void copy_data(Destination& dest, long chunk, const char* source_name, int drive
                 in_kernel = false;
                 break;
             }
-            if (copied < 0) {
-                dest.discard();
-                report_error(SEV_ABANDON, ERR_CANT_OPEN, source_name);
-            }
+            if (copied < 0) abandon_read_error(dest, source_name);
             if (copied == 0) return;
         }
         chunk = dos_read(dest.source, memory_buffer, memory_buffer_size);
