@@ -43,11 +43,11 @@ int read_arc_header(int handle, ArcHeader& record) {
     uint8_t lead[2];
     if (read_up_to(handle, lead, 2) < 2) return 0;
     if (lead[0] != ARC_MARKER) {
-        report_error(SEV_WARN, ERR_NOT_ARCHIVE);
+        warn(ERR_NOT_ARCHIVE);
         return 0;
     }
     if (lead[1] > ARC_MAX_METHOD) {
-        report_error(SEV_WARN, ERR_UNKNOWN_VERSION, static_cast<int>(lead[1]));
+        warn(ERR_UNKNOWN_VERSION, static_cast<int>(lead[1]));
         return 0;
     }
     if (lead[1] == ARC_END) return 0;

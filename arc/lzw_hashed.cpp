@@ -48,7 +48,7 @@ void add_string(int slot, uint16_t pred, uint8_t c) {
 void push(uint8_t byte) {
     // Cannot trigger for any code stream the checks below let through
     // (strings are at most 3842 bytes); kept as the last line of defence.
-    if (crunch.stack_top >= CRUNCH_STACK_SIZE) report_error(SEV_ABANDON, ERR_NO_MEMORY);
+    if (crunch.stack_top >= CRUNCH_STACK_SIZE) abandon(ERR_NO_MEMORY);
     crunch.stack[crunch.stack_top++] = byte;
 }
 

@@ -75,7 +75,7 @@ int first_code() {
     if (lzw.method == 8) {
         const int width = read_member_byte();
         if (width != LZW_CRUNCHED_WIDTH) {
-            report_error(SEV_WARN, ERR_PACKED_BITS, width, LZW_CRUNCHED_WIDTH);
+            warn(ERR_PACKED_BITS, width, LZW_CRUNCHED_WIDTH);
             return end_of_data();
         }
     }
@@ -183,7 +183,7 @@ inline void window_string(int code) {
     uint8_t* const to = window + pos;
     const int length = string_length(code);
     // As on the stack: no string is this long (see LZW_STACK_SIZE).
-    if (length > LZW_STACK_SIZE) report_error(SEV_ABANDON, ERR_NO_MEMORY);
+    if (length > LZW_STACK_SIZE) abandon(ERR_NO_MEMORY);
     if (code == lzw.next_free && lzw.prev_pos >= 0) {
         // The previous string, which ends where this one starts, and its
         // own first byte.
@@ -355,7 +355,7 @@ int lzw_next_string(const uint8_t*& start) {
     const int length = string_length(code);
     // Strings are at most 7938 bytes (see LZW_STACK_SIZE); kept as the last
     // line of defence.
-    if (length > LZW_STACK_SIZE) report_error(SEV_ABANDON, ERR_NO_MEMORY);
+    if (length > LZW_STACK_SIZE) abandon(ERR_NO_MEMORY);
     uint8_t* const stack_end = lzw.stack + LZW_STACK_SIZE;
     walk_string(code, length, stack_end);
     start = stack_end - length;

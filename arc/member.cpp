@@ -215,6 +215,6 @@ int extract_member(int out_handle, const FileEntry& entry) {
         break;
     }
     if (result != 0 || flush_member_output(out_handle) != 0) return 2;
-    if (member_crc != entry.crc) report_error(SEV_WARN, ERR_CRC_FAILED);
+    if (member_crc != entry.crc) warn(ERR_CRC_FAILED);
     return 0;
 }

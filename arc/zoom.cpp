@@ -86,7 +86,7 @@ int list_members(int handle) {
 
 void zoom_archive(const char* name_text) {
     if (entry_count + ARC_MAX_MEMBERS > MAX_ENTRIES) {
-        report_error(SEV_WARN, ERR_CANT_ZOOM);
+        warn(ERR_CANT_ZOOM);
         return;
     }
     const std::string archive_name = name_text;

@@ -283,7 +283,7 @@ void shell_escape() {
     dos_get_current_dir(drive, path);
     const std::string directory = "\\" + path;
     release_memory(0);
-    if (dos_exec(shell_command) != 0) report_error(SEV_WARN, ERR_NO_MEMORY);
+    if (dos_exec(shell_command) != 0) warn(ERR_NO_MEMORY);
     acquire_memory(0);
     dos_select_drive(drive);
     dos_change_dir(directory.c_str());

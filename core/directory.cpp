@@ -28,7 +28,7 @@ int log_directory(const char* spec) {
     if (is_letter(spec[0]) && spec[1] == ':') {
         drive = (spec[0] & ~0x20) - 'A';
         if (!dos_drive_valid(drive)) {
-            report_error(SEV_WARN, ERR_INVALID_DRIVE);
+            warn(ERR_INVALID_DRIVE);
             return 1;
         }
         dos_select_drive(drive);
@@ -83,7 +83,7 @@ int scan_directory(const char* mask, int max, int32_t* total) {
         ++count;
         status = dos_fcb_search_next(found);
     }
-    if (status == DOS_OK && count >= max) report_error(SEV_WARN, ERR_TOO_MANY_FILES, max);
+    if (status == DOS_OK && count >= max) warn(ERR_TOO_MANY_FILES, max);
     return count;
 }
 

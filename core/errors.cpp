@@ -1,7 +1,7 @@
-// Message table, severities and the must_ wrappers.
+// Message table, the reporter behind warn, abandon and fatal, and the
+// must_ wrappers.
 #include "core/errors.h"
 
-#include <cstdarg>
 #include <cstring>
 
 #include "core/console.h"
@@ -33,19 +33,34 @@ const char* const error_messages[ERROR_CODE_COUNT] = {
     "\a\nEMS Error, code = %2xH. Program aborted.\n",
 };
 
-void report_error(int severity, int code, ...) {
-    va_list args;
-    va_start(args, code);
-    scr_vprintf(error_messages[code], args);
-    va_end(args);
-    if (severity == SEV_WARN) return;
-    if (severity == SEV_ABANDON) throw CommandAbandoned{};
-    platform_exit(severity == SEV_FATAL ? 1 : 2);
+namespace {
+
+// The one reporter: every message is printed here, whatever follows it.
+void print_message(ErrorCode code, MessageArg a, MessageArg b) {
+    const char* format = error_messages[code];
+    if (a.text != nullptr && b.text != nullptr) scr_printf(format, a.text, b.text);
+    else if (a.text != nullptr) scr_printf(format, a.text, b.number);
+    else if (b.text != nullptr) scr_printf(format, a.number, b.text);
+    else scr_printf(format, a.number, b.number);
+}
+
+}  // namespace
+
+void warn(ErrorCode code, MessageArg a, MessageArg b) { print_message(code, a, b); }
+
+void abandon(ErrorCode code, MessageArg a, MessageArg b) {
+    print_message(code, a, b);
+    throw CommandAbandoned{};
+}
+
+void fatal(ErrorCode code, MessageArg a, MessageArg b) {
+    print_message(code, a, b);
+    platform_exit(1);
 }
 
 void* must_alloc(size_t size) {
     void* block = dos_alloc(size);
-    if (block == nullptr) report_error(SEV_FATAL, ERR_CANT_ALLOCATE, static_cast<int>(size));
+    if (block == nullptr) fatal(ERR_CANT_ALLOCATE, static_cast<int>(size));
     return block;
 }
 
@@ -58,7 +73,7 @@ char* dup_string(const char* text) {
 
 int must_open(const char* name, int mode) {
     int handle = -1;
-    if (dos_open(name, mode, handle) != DOS_OK) report_error(SEV_ABANDON, ERR_CANT_OPEN, name);
+    if (dos_open(name, mode, handle) != DOS_OK) abandon(ERR_CANT_OPEN, name);
     return handle;
 }
 
@@ -69,6 +84,6 @@ int must_create(const char* name, const char* copy_of) {
         dos_set_attr(name, 0);
     int handle = -1;
     const int status = copy_of != nullptr ? dos_create_copy(name, copy_of, 0, handle) : dos_create(name, 0, handle);
-    if (status != DOS_OK) report_error(SEV_ABANDON, ERR_CANT_CREATE, name);
+    if (status != DOS_OK) abandon(ERR_CANT_CREATE, name);
     return handle;
 }

@@ -1,5 +1,6 @@
-// The one error reporter with its numbered messages and severities, and
-// the wrappers that turn resource failures into reports.
+// The one error reporter with its numbered messages: warn, abandon the
+// command or end the program; and the wrappers that turn resource failures
+// into reports.
 #pragma once
 
 #include <cstddef>
@@ -31,20 +32,26 @@ enum ErrorCode {
     ERROR_CODE_COUNT
 };
 
-// Severities: warn and return; abandon the command; end the program.
-inline constexpr int SEV_WARN = 0;
-inline constexpr int SEV_ABANDON = 1;
-inline constexpr int SEV_FATAL = 2;
-
-// Thrown by a severity-1 report and caught by the prompt loop that is
-// running, which reselects the logged drive and directory.
+// Thrown by `abandon` and caught by the prompt loop that is running, which
+// reselects the logged drive and directory.
 struct CommandAbandoned {};
 
 extern const char* const error_messages[ERROR_CODE_COUNT];
 
-// Prints message `code` with up to two arguments (int for %d %c %x,
-// const char* for %s), then acts by severity. Returns only for severity 0.
-void report_error(int severity, int code, ...);
+// One argument of a message: a number for %d, %c and %x, or a text for %s.
+struct MessageArg {
+    constexpr MessageArg() = default;
+    constexpr MessageArg(int value) : number(value) {}
+    constexpr MessageArg(const char* value) : text(value) {}
+    int number = 0;
+    const char* text = nullptr;
+};
+
+// Each prints message `code` with up to two arguments; then `warn` returns,
+// `abandon` ends the command and `fatal` ends the program with status 1.
+void warn(ErrorCode code, MessageArg a = {}, MessageArg b = {});
+[[noreturn]] void abandon(ErrorCode code, MessageArg a = {}, MessageArg b = {});
+[[noreturn]] void fatal(ErrorCode code, MessageArg a = {}, MessageArg b = {});
 
 void* must_alloc(size_t size);
 char* dup_string(const char* text);

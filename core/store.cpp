@@ -71,7 +71,7 @@ long ems_call(uint8_t function, uint16_t bx, uint16_t dx, uint8_t al) {
         const int status = ems_interrupt(function, al, out_bx, out_dx);
         if (status == 0) return static_cast<long>((static_cast<uint32_t>(out_dx) << 16) | out_bx);
         if (status == EMS_BUSY) continue;
-        report_error(SEV_FATAL, ERR_EMS, status);
+        fatal(ERR_EMS, status);
     }
 }
 
@@ -156,7 +156,7 @@ void acquire_memory(int include_list) {
         memory_buffer = static_cast<uint8_t*>(dos_alloc(paragraphs * 16));
         if (memory_buffer != nullptr) memory_buffer_size = static_cast<unsigned>(paragraphs * 16);
     }
-    if (memory_buffer_size == 0 || store_base == nullptr) report_error(SEV_FATAL, ERR_NO_MEMORY);
+    if (memory_buffer_size == 0 || store_base == nullptr) fatal(ERR_NO_MEMORY);
 }
 
 void release_memory(int include_list) {

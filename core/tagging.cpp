@@ -119,7 +119,7 @@ void space_command() {
     const int letter = std::toupper(static_cast<unsigned char>(line[0]));
     if (letter < 'A' || letter > 'Z') return;
     if (!dos_drive_valid(letter - 'A')) {
-        report_error(SEV_WARN, ERR_INVALID_DRIVE);
+        warn(ERR_INVALID_DRIVE);
         return;
     }
     scr_printf("\n%luK remaining on drive %c:\n", static_cast<unsigned long>(free_space_k(letter - 'A')), letter);

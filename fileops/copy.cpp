@@ -53,15 +53,13 @@ struct Destination {
 
 [[noreturn]] void abandon_short_write(Destination& dest, int drive) {
     dest.discard();
-    report_error(SEV_ABANDON, ERR_INSUFFICIENT_SPACE, 'A' + drive, static_cast<int>(free_space_k(drive)));
-    throw CommandAbandoned{};   // not reached: severity 1 does not return
+    abandon(ERR_INSUFFICIENT_SPACE, 'A' + drive, static_cast<int>(free_space_k(drive)));
 }
 
 // A read error is never taken as a length: the partial copy goes.
 [[noreturn]] void abandon_read_error(Destination& dest, const char* source_name) {
     dest.discard();
-    report_error(SEV_ABANDON, ERR_CANT_OPEN, source_name);
-    throw CommandAbandoned{};   // not reached: severity 1 does not return
+    abandon(ERR_CANT_OPEN, source_name);
 }
 
 // The plain copy: the first chunk, already read, from the memory buffer;
@@ -102,7 +100,7 @@ int same_file_name(const char* name, const char* dest_path) {
 
 int copy_file(const FileEntry& entry, const char* dest_path, int dest_is_current) {
     if ((entry.attr & ATTR_DIRECTORY) != 0) {
-        report_error(SEV_WARN, ERR_COPY_DIRECTORY);
+        warn(ERR_COPY_DIRECTORY);
         return 1;
     }
     char source_name[13];
@@ -123,12 +121,12 @@ int copy_file(const FileEntry& entry, const char* dest_path, int dest_is_current
             if ((existing.attr & ATTR_READ_ONLY) != 0) dos_set_attr(dest_path, 0);
             if (dos_delete(dest_path) != DOS_OK) {
                 dos_set_attr(dest_path, existing.attr);
-                report_error(SEV_ABANDON, ERR_CANT_ERASE, dest_path);
+                abandon(ERR_CANT_ERASE, dest_path);
             }
         }
     }
     if (free_bytes(drive) < entry.size)
-        report_error(SEV_ABANDON, ERR_INSUFFICIENT_SPACE, 'A' + drive, static_cast<int>(free_space_k(drive)));
+        abandon(ERR_INSUFFICIENT_SPACE, 'A' + drive, static_cast<int>(free_space_k(drive)));
 
     int source = -1;
     long first_chunk = 0;

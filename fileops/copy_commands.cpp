@@ -76,7 +76,7 @@ void copy_command(FileEntry& entry) {
     std::string destination = answer;
     if (is_directory(destination) == 1) join_path(destination, entry_name_text(entry));
     if (copy_file(entry, destination.c_str(), dest_is_current) == 1) {
-        report_error(SEV_WARN, ERR_NOT_COPIED, destination.c_str());
+        warn(ERR_NOT_COPIED, destination.c_str());
         return;
     }
     if (dest_is_current == 1) {
@@ -94,7 +94,7 @@ void mass_apply(int mode) {
     const int dest_is_current = is_current_directory(answer);
     std::string directory = answer;
     if (is_directory(directory) == 0 || (mode == MASS_COPY && dest_is_current == 1))
-        report_error(SEV_ABANDON, ERR_CANNOT_COPY_TO_PATH, directory.c_str());
+        abandon(ERR_CANNOT_COPY_TO_PATH, directory.c_str());
 
     FileEntry entry;
     for (int i = 0; i < entry_count; ++i) {

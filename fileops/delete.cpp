@@ -43,7 +43,7 @@ struct ClearedAttributes {
         if (!cleared) return;
         cleared = false;
         if (dos_set_attr(path.c_str(), original & SETTABLE_BITS) != DOS_OK)
-            report_error(SEV_WARN, ERR_CANT_RESET_ATTR);
+            warn(ERR_CANT_RESET_ATTR);
     }
 };
 
@@ -51,7 +51,7 @@ struct ClearedAttributes {
 // whole byte for the way back.
 int clear_attributes(const std::string& name, uint8_t original, ClearedAttributes& undo) {
     if (dos_set_attr(name.c_str(), 0) != DOS_OK) {
-        report_error(SEV_WARN, ERR_CANT_RESET_ATTR);
+        warn(ERR_CANT_RESET_ATTR);
         return 1;
     }
     undo.original = original;
@@ -65,7 +65,7 @@ int remove_file(const std::string& name, const DosDirEntry& found, bool read_onl
     if (read_only && clear_attributes(name, found.attr, undo) != 0) return 1;
     if (dos_delete(name.c_str()) == DOS_OK) return 0;
     undo.restore();
-    report_error(SEV_WARN, ERR_CANT_ERASE, name.c_str());
+    warn(ERR_CANT_ERASE, name.c_str());
     return 1;
 }
 
@@ -73,7 +73,7 @@ int remove_file(const std::string& name, const DosDirEntry& found, bool read_onl
 // its files and its attributes. 0 when it is gone.
 int remove_link(const std::string& name, bool directory) {
     if ((directory ? dos_rmdir(name.c_str()) : dos_delete(name.c_str())) == DOS_OK) return 0;
-    report_error(SEV_WARN, ERR_CANT_ERASE, name.c_str());
+    warn(ERR_CANT_ERASE, name.c_str());
     return 1;
 }
 
@@ -85,12 +85,12 @@ int remove_directory(const std::string& name, const DosDirEntry& found, bool rea
     if (read_only && clear_attributes(name, found.attr, undo) != 0) return 1;
     if (dos_change_dir(name.c_str()) != DOS_OK) {
         undo.restore();
-        report_error(SEV_ABANDON, ERR_CANT_CHDIR, name.c_str());
+        abandon(ERR_CANT_CHDIR, name.c_str());
     }
     const int left = clear_directory();
     if (dos_change_dir("..") != DOS_OK) {
         undo.restore();
-        report_error(SEV_ABANDON, ERR_CANT_CHDIR, "..");
+        abandon(ERR_CANT_CHDIR, "..");
     }
     if (left != 0) {
         undo.restore();
@@ -102,12 +102,12 @@ int remove_directory(const std::string& name, const DosDirEntry& found, bool rea
         dos_select_drive(current_drive);
         if (dos_change_dir(current_dir_text.c_str()) != DOS_OK) {
             undo.restore();
-            report_error(SEV_ABANDON, ERR_CANT_CHDIR, current_dir_text.c_str());
+            abandon(ERR_CANT_CHDIR, current_dir_text.c_str());
         }
     }
     if (dos_rmdir(name.c_str()) != DOS_OK) {
         undo.restore();
-        report_error(SEV_WARN, ERR_CANT_ERASE, name.c_str());
+        warn(ERR_CANT_ERASE, name.c_str());
         return 1;
     }
     return 0;
@@ -147,7 +147,7 @@ int clear_directory() {
     for (int status = dos_fcb_search_first(ALL_NAMES, ANY_ENTRY_SEARCH, found); status == DOS_OK;
          status = dos_fcb_search_next(found)) {
         if (found.name[0] == '.') continue;
-        report_error(SEV_WARN, ERR_CANT_ERASE, found.name);
+        warn(ERR_CANT_ERASE, found.name);
         left = 1;
     }
     return left;
@@ -159,7 +159,7 @@ int delete_entry(FileEntry& entry, int ask, int position) {
     if (directory) {
         ask = 1;
         if (is_dot_name(name)) {
-            report_error(SEV_WARN, ERR_ERASE_DOTS);
+            warn(ERR_ERASE_DOTS);
             return 0;
         }
     }
@@ -172,7 +172,7 @@ int delete_entry(FileEntry& entry, int ask, int position) {
     // elsewhere, or nowhere, nothing is touched.
     DosDirEntry found;
     if (find_listed_entry(entry, found) == 0) {
-        report_error(SEV_WARN, ERR_CANT_ERASE, name.c_str());
+        warn(ERR_CANT_ERASE, name.c_str());
         return 0;
     }
     const bool read_only = ((entry.attr | found.attr) & ATTR_READ_ONLY) != 0;

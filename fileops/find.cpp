@@ -60,7 +60,7 @@ bool leads_back_up(const char* name) {
 
 void record_directory(const char* name, int parent) {
     dir_table.push_back(DirSlot{name, parent});
-    if (++dirs_recorded >= MAX_DIRECTORIES) report_error(SEV_ABANDON, ERR_TOO_MANY_DIRS, MAX_DIRECTORIES);
+    if (++dirs_recorded >= MAX_DIRECTORIES) abandon(ERR_TOO_MANY_DIRS, MAX_DIRECTORIES);
 }
 
 [[noreturn]] void end_search() { throw CommandAbandoned{}; }
@@ -210,7 +210,7 @@ void find_on_disk(const char* spec) {
     // resolve_directory falls back to the drive's current directory when
     // the text names none; the search would then print paths that are not
     // where the files are.
-    if (dos_same_file(dir.c_str(), resolved.c_str()) != 1) report_error(SEV_ABANDON, ERR_CANT_CHDIR, dir.c_str());
+    if (dos_same_file(dir.c_str(), resolved.c_str()) != 1) abandon(ERR_CANT_CHDIR, dir.c_str());
 
     dir_table.clear();
     dir_table.push_back(DirSlot{start, -1});

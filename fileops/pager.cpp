@@ -79,7 +79,7 @@ int put_char(char c) {
         return 0;
     }
     if (output.printer_opened == 0) {
-        if (printer_open() != 0) report_error(SEV_ABANDON, ERR_CANT_OPEN, PRINTER_NAME);
+        if (printer_open() != 0) abandon(ERR_CANT_OPEN, PRINTER_NAME);
         output.printer_opened = 1;
     }
     output.buffer[output.pending++] = c;

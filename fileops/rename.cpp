@@ -51,7 +51,7 @@ void rename_command(FileEntry& entry) {
     // DOS refuses a new name that is taken: a rename never replaces.
     DosDirEntry found;
     if ((zoom_mode == 0 && find_listed_entry(entry, found) == 0) || dos_rename(old_name.c_str(), answer) != DOS_OK) {
-        report_error(SEV_WARN, ERR_CANT_RENAME);
+        warn(ERR_CANT_RENAME);
         return;
     }
 
@@ -90,7 +90,7 @@ void attributes_command(FileEntry&) {
         const std::string name = entry_name_text(entry);
         DosDirEntry found;
         if (find_listed_entry(entry, found) == 0 || dos_set_attr(name.c_str(), attributes) != DOS_OK) {
-            report_error(SEV_WARN, ERR_CANT_RESET_ATTR);
+            warn(ERR_CANT_RESET_ATTR);
         } else {
             // What the disk now holds, which is what the next scan shows.
             uint8_t now = attributes;
@@ -109,7 +109,7 @@ void new_directory_command(FileEntry&) {
     // Decided before the directory exists: a bare name is the logged directory.
     const int in_current = is_current_directory(answer);
     if (dos_mkdir(answer) != DOS_OK) {
-        report_error(SEV_WARN, ERR_CANT_MKDIR, answer);
+        warn(ERR_CANT_MKDIR, answer);
         return;
     }
     if (in_current != 1) return;

@@ -66,9 +66,7 @@ int dest_letter(const char* dest_dir) {
 }
 
 [[noreturn]] void report_no_space(int letter) {
-    report_error(SEV_ABANDON, ERR_INSUFFICIENT_SPACE, letter,
-                 static_cast<int>(free_space_k(std::toupper(letter) - 'A')));
-    throw CommandAbandoned{};   // not reached: severity 1 does not return
+    abandon(ERR_INSUFFICIENT_SPACE, letter, static_cast<int>(free_space_k(std::toupper(letter) - 'A')));
 }
 
 // Percent saved as a 16-bit number. Sources below 100 bytes take the exact
@@ -498,7 +496,7 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
     if (dos_same_file(path.c_str(), name.c_str()) != 0) {
         scr_printf("%s%-15s", BACK13, "");
         dos_close(in_handle);
-        report_error(SEV_WARN, ERR_NOT_COPIED, path.c_str());
+        warn(ERR_NOT_COPIED, path.c_str());
         FileEntry listed = entry;
         set_tag_state(listed, TAG_UNTAG_SILENT);
         return;
@@ -541,7 +539,7 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
     }
     if (r == 1) {
         discard();
-        report_error(SEV_WARN, ERR_CRC_FAILED);
+        warn(ERR_CRC_FAILED);
         return;
     }
 

@@ -359,7 +359,7 @@ void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_cu
     // file being read.
     if (dos_same_file(path.c_str(), source.c_str()) != 0) {
         dos_close(in_handle);
-        report_error(SEV_WARN, ERR_NOT_COPIED, path.c_str());
+        warn(ERR_NOT_COPIED, path.c_str());
         FileEntry listed = entry;
         set_tag_state(listed, TAG_UNTAG_SILENT);
         return;
@@ -380,8 +380,7 @@ void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_cu
         dos_delete(path.c_str());
         dos_unregister_partial();
         const int letter = path.size() > 1 && path[1] == ':' ? path[0] : 'A' + current_drive;
-        report_error(SEV_ABANDON, ERR_INSUFFICIENT_SPACE, letter,
-                     static_cast<int>(free_space_k(drive_of_letter(letter))));
+        abandon(ERR_INSUFFICIENT_SPACE, letter, static_cast<int>(free_space_k(drive_of_letter(letter))));
     }
     if (r == 0) {
         uint16_t date = 0;
@@ -395,7 +394,7 @@ void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_cu
             dos_set_file_time(out, time, date);
         }
     }
-    if (r == 1) report_error(SEV_WARN, ERR_CRC_FAILED);
+    if (r == 1) warn(ERR_CRC_FAILED);
     dos_close(in_handle);
     dos_close(out);
     dos_unregister_partial();

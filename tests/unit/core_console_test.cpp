@@ -60,7 +60,7 @@ TEST_F(ConsoleTest, ClearScreenFollowsTerminalType) {
 
 TEST_F(ConsoleTest, WarningsPrintTheirMessageAndReturn) {
     struct Case {
-        int code;
+        ErrorCode code;
         int a, b;
         const char* shown;
     } cases[] = {
@@ -72,15 +72,19 @@ TEST_F(ConsoleTest, WarningsPrintTheirMessageAndReturn) {
     };
     for (const Case& c : cases) {
         CaptureStdout capture;
-        report_error(SEV_WARN, c.code, c.a, c.b);
+        warn(c.code, c.a, c.b);
         EXPECT_EQ(capture.finish(), c.shown);
     }
 }
 
-TEST_F(ConsoleTest, SeverityOneAbandonsTheCommand) {
+TEST_F(ConsoleTest, AbandonPrintsItsMessageAndEndsTheCommand) {
     CaptureStdout capture;
-    EXPECT_THROW(report_error(SEV_ABANDON, ERR_CANT_OPEN, "X.TXT"), CommandAbandoned);
+    EXPECT_THROW(abandon(ERR_CANT_OPEN, "X.TXT"), CommandAbandoned);
     EXPECT_EQ(capture.finish(), "\a\nCan't open file \"X.TXT\".\n");
+}
+
+TEST_F(ConsoleTest, FatalEndsTheProgramWithStatusOne) {
+    EXPECT_EXIT(fatal(ERR_EMS, 0x8a), ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(ConsoleTest, EveryMessageBeginsWithABell) {
