@@ -1,5 +1,5 @@
-// Archive headers: reading and checking them, the listing line with its
-// saving factor, and the safe forms of a member's stored name.
+// Archive headers: reading and checking them, the stowage texts, the
+// listing line with its saving factor, and the list entry of a member.
 #include "arc/arc_format.h"
 
 #include <algorithm>
@@ -9,9 +9,23 @@
 #include "core/console.h"
 #include "core/errors.h"
 #include "core/names.h"
+#include "core/store.h"
 #include "platform/dos.h"
 
 namespace {
+
+// Field offsets in the 29-byte member header.
+constexpr int AT_MARKER = 0;
+constexpr int AT_METHOD = 1;
+constexpr int AT_NAME = 2;
+constexpr int AT_PACKED_SIZE = 15;
+constexpr int AT_DATE = 19;
+constexpr int AT_TIME = 21;
+constexpr int AT_CRC = 23;
+constexpr int AT_LENGTH = 25;
+// Marker and method come first: the end mark is those two bytes alone.
+constexpr int LEAD_SIZE = AT_NAME;
+static_assert(LEAD_SIZE + ARC_FIELDS_SIZE == ARC_HEADER_SIZE);
 
 const char* const stowage_texts[ARC_MAX_METHOD + 1] = {
     "Unknown!", "   --   ", "   --   ", " Packed ", "Squeezed",
@@ -40,29 +54,28 @@ const char* stowage_text(int method) {
 }
 
 int read_arc_header(int handle, ArcHeader& record) {
-    uint8_t lead[2];
-    if (read_up_to(handle, lead, 2) < 2) return 0;
-    if (lead[0] != ARC_MARKER) {
+    uint8_t header[ARC_HEADER_SIZE];
+    if (read_up_to(handle, header, LEAD_SIZE) < LEAD_SIZE) return 0;
+    const uint8_t method = header[AT_METHOD];
+    if (header[AT_MARKER] != ARC_MARKER) {
         warn(ERR_NOT_ARCHIVE);
         return 0;
     }
-    if (lead[1] > ARC_MAX_METHOD) {
-        warn(ERR_UNKNOWN_VERSION, static_cast<int>(lead[1]));
+    if (method > ARC_MAX_METHOD) {
+        warn(ERR_UNKNOWN_VERSION, static_cast<int>(method));
         return 0;
     }
-    if (lead[1] == ARC_END) return 0;
+    if (method == ARC_END) return 0;
 
-    // name[13] packed u32 date u16 time u16 crc u16 length u32
-    uint8_t fields[ARC_FIELDS_SIZE];
-    if (read_up_to(handle, fields, ARC_FIELDS_SIZE) < ARC_FIELDS_SIZE) return 0;
-    std::memcpy(record.name, fields, ARC_NAME_SIZE);
+    if (read_up_to(handle, header + LEAD_SIZE, ARC_FIELDS_SIZE) < ARC_FIELDS_SIZE) return 0;
+    std::memcpy(record.name, header + AT_NAME, ARC_NAME_SIZE);
     record.name[ARC_NAME_MAX] = '\0';
-    record.packed_size = get32(fields + 13);
-    record.date = get16(fields + 17);
-    record.time = get16(fields + 19);
-    record.crc = get16(fields + 21);
-    record.length = get32(fields + 23);
-    record.method = lead[1];
+    record.packed_size = get32(header + AT_PACKED_SIZE);
+    record.date = get16(header + AT_DATE);
+    record.time = get16(header + AT_TIME);
+    record.crc = get16(header + AT_CRC);
+    record.length = get32(header + AT_LENGTH);
+    record.method = method;
     return 1;
 }
 
@@ -76,9 +89,8 @@ int read_arc_directory(int handle, ArcHeader* records) {
     return count;
 }
 
-// Kept in 64 bits: with the 32-bit product of the old listing, a member above
-// 21,474,836 packed bytes showed a wrapped figure. Below that size the result
-// is the same as the 32-bit one.
+// The product is taken in 64 bits, so no packed size wraps it; up to
+// 21,474,836 packed bytes the figure equals the 32-bit one.
 int saving_factor(uint32_t packed, uint32_t length) {
     if (length == 0) return 100;
     const int64_t factor = 100 - static_cast<int64_t>(packed) * 100 / static_cast<int64_t>(length);
@@ -94,3 +106,19 @@ void print_member_line(const ArcHeader& record) {
                static_cast<long>(record.packed_size), date_time_text(record.time, record.date), record.crc);
 }
 
+FileEntry member_entry(const ArcHeader& record, uint32_t& archive_offset) {
+    FileEntry entry{};
+    char name[ARC_NAME_SIZE];
+    plain_dos_name(record.name, name);
+    parse_to_fcb(entry.name, name);
+    entry.size = record.length;
+    entry.time = record.time;
+    entry.date = record.date;
+    entry.method = record.method;
+    entry.packed_size = record.packed_size;
+    archive_offset += ARC_HEADER_SIZE;
+    entry.data_offset = archive_offset;
+    archive_offset += record.packed_size;
+    entry.crc = record.crc;
+    return entry;
+}

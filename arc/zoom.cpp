@@ -55,25 +55,11 @@ int list_members(int handle) {
     scr_printf("Name            Length   Stowage    SF  Size now  Date       Time     CRC\n");
     scr_printf("============  ========  ========  ====  ========  =========  ======  ====\n");
     uint32_t offset = 0, length_sum = 0, packed_sum = 0;
-    FileEntry entry;
     for (int i = 0; i < n; ++i) {
         const ArcHeader& record = records[i];
         print_member_line(record);
-        store_get(entry, i);
-        std::memset(&entry, 0, sizeof entry);
-        char name[ARC_NAME_SIZE];
-        plain_dos_name(record.name, name);
-        parse_to_fcb(entry.name, name);
-        entry.size = record.length;
-        entry.time = record.time;
-        entry.date = record.date;
-        entry.method = record.method;
-        entry.packed_size = record.packed_size;
-        offset += ARC_HEADER_SIZE;
-        entry.data_offset = offset;
-        offset += record.packed_size;
-        entry.crc = record.crc;
-        store_put(entry);
+        store_set_slot(i);
+        store_put(member_entry(record, offset));
         length_sum += record.length;
         packed_sum += record.packed_size;
     }

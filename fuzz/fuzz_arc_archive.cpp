@@ -10,7 +10,6 @@
 #include "arc/arc_format.h"
 #include "arc/member.h"
 #include "core/errors.h"
-#include "core/names.h"
 #include "core/state.h"
 #include "core/store.h"
 #include "platform/dos.h"
@@ -50,16 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < n; ++i) {
         const ArcHeader& record = records[i];
         print_member_line(record);
-        char name[ARC_NAME_SIZE];
-        plain_dos_name(record.name, name);
-        FileEntry entry{};
-        offset += ARC_HEADER_SIZE;
-        entry.method = record.method;
-        entry.size = record.length;
-        entry.packed_size = record.packed_size;
-        entry.data_offset = offset;
-        entry.crc = record.crc;
-        offset += record.packed_size;
+        const FileEntry entry = member_entry(record, offset);
         try {
             int out = -1;
             if (dos_create(OUTPUT, 0, out) != DOS_OK) std::abort();

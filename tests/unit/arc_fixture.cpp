@@ -50,21 +50,6 @@ Bytes drain(ByteSource source, size_t limit) {
 
 std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-FileEntry entry_for(const ArcHeader& header, uint32_t data_offset) {
-    FileEntry entry{};
-    char name[ARC_NAME_SIZE];
-    plain_dos_name(header.name, name);
-    parse_to_fcb(entry.name, name);
-    entry.size = header.length;
-    entry.time = header.time;
-    entry.date = header.date;
-    entry.method = header.method;
-    entry.packed_size = header.packed_size;
-    entry.data_offset = data_offset;
-    entry.crc = header.crc;
-    return entry;
-}
-
 void ArcFiles::SetUp() {
     saved_cwd_ = std::filesystem::current_path().string();
     std::filesystem::current_path(dir());
@@ -115,11 +100,7 @@ std::vector<FileEntry> ArcFiles::open_archive(const std::string& name, std::vect
     std::vector<ArcHeader> records(ARC_MAX_MEMBERS);
     const int n = read_arc_directory(archive_handle, records.data());
     uint32_t offset = 0;
-    for (int i = 0; i < n; ++i) {
-        offset += ARC_HEADER_SIZE;
-        entries.push_back(entry_for(records[static_cast<size_t>(i)], offset));
-        offset += records[static_cast<size_t>(i)].packed_size;
-    }
+    for (int i = 0; i < n; ++i) entries.push_back(member_entry(records[static_cast<size_t>(i)], offset));
     records.resize(static_cast<size_t>(n));
     if (headers != nullptr) *headers = records;
     return entries;

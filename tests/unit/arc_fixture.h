@@ -65,7 +65,6 @@ private:
     std::string saved_cwd_;
 };
 
-FileEntry entry_for(const ArcHeader& header, uint32_t data_offset);
 std::string text_of(const Bytes& bytes);
 
 }  // namespace arc_test
