@@ -17,6 +17,7 @@
 #include "fileops/copy.h"
 #include "platform/dos.h"
 #include "squeeze/squeeze.h"
+#include "squeeze/squeeze_command.h"
 #include "squeeze/unsqueeze.h"
 
 namespace {

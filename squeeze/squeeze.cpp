@@ -1,18 +1,13 @@
-// The SQ encoder (run-length layer, frequency count, Huffman tree limited
-// to 16-bit codes, bit packer) and the per-file action that writes a
-// squeezed copy with its date and time trailer.
+// The SQ encoder: run-length layer, frequency count, Huffman tree limited
+// to 16-bit codes, bit packer.
 #include "squeeze/squeeze.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
 
 #include "core/console.h"
 #include "core/errors.h"
-#include "core/names.h"
-#include "core/state.h"
 #include "core/store.h"
-#include "core/tagging.h"
 #include "platform/dos.h"
 #include "squeeze/buffer_io.h"
 #include "squeeze/unsqueeze.h"
@@ -32,7 +27,6 @@ constexpr uint32_t ESTIMATE_FIXED_BITS = 160;
 constexpr uint32_t ESTIMATE_BITS_PER_SYMBOL = 32;
 
 constexpr char BACK11[] = "\b\b\b\b\b\b\b\b\b\b\b";
-constexpr char BACK13[] = "\b\b\b\b\b\b\b\b\b\b\b\b\b";
 
 int read_source() {
     const int c = buf_getc();
@@ -56,25 +50,6 @@ int put_byte(int out_handle, int byte) {
 int put_word(int out_handle, int word) {
     if (put_byte(out_handle, word & 0xFF) != 0) return 2;
     return put_byte(out_handle, (word >> 8) & 0xFF);
-}
-
-// The drive letter for "Insufficient space": the destination's, else the
-// logged drive's.
-int dest_letter(const char* dest_dir) {
-    if (dest_dir[0] != '\0' && dest_dir[1] == ':') return dest_dir[0];
-    return drive_mask_text.empty() ? 'A' + current_drive : drive_mask_text[0];
-}
-
-[[noreturn]] void report_no_space(int letter) {
-    abandon(ERR_INSUFFICIENT_SPACE, letter, static_cast<int>(free_space_k(std::toupper(letter) - 'A')));
-}
-
-// Percent saved as a 16-bit number. Sources below 100 bytes take the exact
-// ratio, as S / 100 is 0 for them.
-int reduction_percent(int32_t source, int32_t squeezed) {
-    const int32_t saved = source - squeezed;
-    const int32_t percent = source >= 100 ? saved / (source / 100) : saved * 100 / source;
-    return static_cast<int16_t>(percent);
 }
 
 // The source as both passes read it: straight from the input area, which
@@ -458,107 +433,4 @@ void sq_output_name(const char* name, char* out) {
         return;
     }
     dot[2] = 'Q';
-}
-
-// ---- The file action ---------------------------------------------------
-
-void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_current) {
-    const std::string name = entry_name_text(entry);
-    in_handle = must_open(name.c_str(), 0);
-    in_limit = static_cast<uint16_t>(memory_buffer_size);
-    in_pos = IN_EMPTY;
-
-    uint8_t first[2] = {0, 0};
-    dos_read(in_handle, first, 2);
-    if ((first[0] | first[1] << 8) == SQ_MAGIC) {
-        dos_close(in_handle);
-        sq_pass_through(entry, dest_dir, dest_is_current, name.c_str());
-        return;
-    }
-
-    sq.checksum = 0;
-    sq.rle_state = RLE_START;
-    scr_printf(" Scanning...");
-    dos_seek(in_handle, 0, 0);
-    const long estimate = sq_analyze();
-    if (static_cast<int32_t>(estimate) >= static_cast<int32_t>(entry.size)) {
-        scr_printf("%s%-15s", BACK13, "");
-        dos_close(in_handle);
-        sq_pass_through(entry, dest_dir, dest_is_current, name.c_str());
-        return;
-    }
-
-    char out_name[SQ_PLAIN_NAME_SIZE];
-    sq_output_name(name.c_str(), out_name);
-    std::string path = dest_dir;
-    join_path(path, out_name);
-    // A name whose extension already has Q second squeezes onto itself.
-    if (dos_same_file(path.c_str(), name.c_str()) != 0) {
-        scr_printf("%s%-15s", BACK13, "");
-        dos_close(in_handle);
-        warn(ERR_NOT_COPIED, path.c_str());
-        FileEntry listed = entry;
-        set_tag_state(listed, TAG_UNTAG_SILENT);
-        return;
-    }
-    int out = -1;
-    try {
-        out = must_create(path.c_str());
-    } catch (const CommandAbandoned&) {
-        dos_close(in_handle);
-        throw;
-    }
-    dos_register_partial(path.c_str());
-    std::string shown = "(";
-    shown += out_name;
-    shown += ')';
-    scr_printf("%s%-15s", BACK13, shown.c_str());
-
-    // The second pass reuses the bytes in memory when the first read took the
-    // whole file into less than half the buffer.
-    if (in_limit < memory_buffer_size / 2 && in_limit == entry.size) {
-        in_pos = 0;
-    } else {
-        in_limit = static_cast<uint16_t>(memory_buffer_size / 2);
-        in_pos = IN_EMPTY;
-        dos_seek(in_handle, 0, 0);
-    }
-    out_start = out_pos = in_limit;
-    out_end = static_cast<uint16_t>(memory_buffer_size);
-
-    const auto discard = [&] {
-        dos_close(in_handle);
-        dos_close(out);
-        dos_delete(path.c_str());
-        dos_unregister_partial();
-    };
-    const int r = sq_encode_all(out, name.c_str());
-    if (r == 2) {
-        discard();
-        report_no_space(dest_letter(dest_dir));
-    }
-    if (r == 1) {
-        discard();
-        warn(ERR_CRC_FAILED);
-        return;
-    }
-
-    const uint16_t check = static_cast<uint16_t>(SQ_TRAILER_MAGIC + entry.date + entry.time);
-    const uint8_t trailer[SQ_TRAILER_SIZE] = {
-        SQ_TRAILER_MAGIC & 0xFF, SQ_TRAILER_MAGIC >> 8,
-        static_cast<uint8_t>(entry.date & 0xFF), static_cast<uint8_t>(entry.date >> 8),
-        static_cast<uint8_t>(entry.time & 0xFF), static_cast<uint8_t>(entry.time >> 8),
-        static_cast<uint8_t>(check & 0xFF), static_cast<uint8_t>(check >> 8),
-    };
-    if (dos_write(out, trailer, SQ_TRAILER_SIZE) != SQ_TRAILER_SIZE) {
-        discard();
-        report_no_space(dest_letter(dest_dir));
-    }
-    const int64_t squeezed = dos_seek(out, 0, 2);
-    scr_printf(" %d%% reduction",
-               reduction_percent(static_cast<int32_t>(entry.size), static_cast<int32_t>(squeezed)));
-    dos_close(in_handle);
-    dos_close(out);
-    dos_unregister_partial();
-    if (dest_is_current != 0) store_add_file(path.c_str());
 }

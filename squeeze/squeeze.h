@@ -5,10 +5,6 @@
 
 #include "squeeze/sq_format.h"
 
-struct FileEntry;
-
-void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_current);
-
 // ---- The encoder's tables and its steps, in calling order ---------------
 
 // Leaves 0..255 are the bytes, 256 is SQ_END, 257..512 the merged nodes in

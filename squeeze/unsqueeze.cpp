@@ -1,21 +1,15 @@
-// The SQ decoder (header reader and byte source) and the per-file action
-// that restores a squeezed file under its stored name.
+// The SQ decoder: header reader, byte source and the whole-stream decoder.
 #include "squeeze/unsqueeze.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string>
 
 #include "arc/member.h"
 #include "core/errors.h"
-#include "core/console.h"
 #include "core/names.h"
-#include "core/options.h"
 #include "core/state.h"
 #include "core/store.h"
-#include "core/tagging.h"
-#include "fileops/copy.h"
 #include "platform/dos.h"
 #include "squeeze/buffer_io.h"
 #include "squeeze/sq_format.h"
@@ -42,33 +36,6 @@ int end_of_data() {
     usq.ended = true;
     return -1;
 }
-
-// The date and time trailer after the data. The decoder's last refill may
-// already have taken its first byte 77h: then the next byte is FFh.
-int read_trailer(uint16_t& date, uint16_t& time) {
-    const int first = buf_getc();
-    if (first < 0) return 0;
-    int magic = SQ_TRAILER_MAGIC;
-    if (first != (SQ_TRAILER_MAGIC >> 8)) {
-        const int high = buf_getc();
-        if (high < 0) return 0;
-        magic = first | high << 8;
-    }
-    int words[3];
-    for (int& word : words) {
-        const int low = buf_getc();
-        const int high = low < 0 ? -1 : buf_getc();
-        if (high < 0) return 0;
-        word = low | high << 8;
-    }
-    if (magic != SQ_TRAILER_MAGIC) return 0;
-    if (words[2] != ((magic + words[0] + words[1]) & 0xFFFF)) return 0;
-    date = static_cast<uint16_t>(words[0]);
-    time = static_cast<uint16_t>(words[1]);
-    return 1;
-}
-
-int drive_of_letter(int letter) { return std::toupper(letter) - 'A'; }
 
 }  // namespace
 
@@ -225,18 +192,6 @@ int usq_decode_symbols(uint8_t* symbols, int max) {
     return n;
 }
 
-void sq_pass_through(const FileEntry& entry, const char* dest_dir, int dest_is_current, const char* source) {
-    std::string path = dest_dir;
-    join_path(path, source);
-    // A destination that is the source itself is never copied onto.
-    if (dest_is_current == 0 && dos_same_file(path.c_str(), source) == 0) {
-        copy_file(entry, path.c_str(), 0);
-        return;
-    }
-    FileEntry listed = entry;
-    set_tag_state(listed, TAG_UNTAG_SILENT);
-}
-
 int sq_read_header(SqHeader* header, SqHeaderInfo* info) {
     usq.tree = header->nodes;
     usq.node_count = 0;
@@ -335,68 +290,4 @@ int usq_decode_all(int out_handle, uint16_t expected_checksum) {
     }
     if (flush() != 0) return 2;
     return static_cast<uint16_t>(sum) != expected_checksum ? 1 : 0;
-}
-
-void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_current) {
-    in_limit = out_start = out_pos = static_cast<uint16_t>(memory_buffer_size / 2);
-    out_end = static_cast<uint16_t>(memory_buffer_size);
-    in_pos = IN_EMPTY;
-    const std::string source = entry_name_text(entry);
-    in_handle = must_open(source.c_str(), 0);
-
-    SqHeader header;
-    SqHeaderInfo info;
-    if (sq_read_header(&header, &info) != 0) {
-        dos_close(in_handle);
-        sq_pass_through(entry, dest_dir, dest_is_current, source.c_str());
-        return;
-    }
-
-    std::string path = dest_dir;
-    join_path(path, info.name);
-    scr_printf("(%s)", info.name);
-    // A stored name that is the squeezed file's own would overwrite the
-    // file being read.
-    if (dos_same_file(path.c_str(), source.c_str()) != 0) {
-        dos_close(in_handle);
-        warn(ERR_NOT_COPIED, path.c_str());
-        FileEntry listed = entry;
-        set_tag_state(listed, TAG_UNTAG_SILENT);
-        return;
-    }
-    int out = -1;
-    try {
-        out = must_create(path.c_str());
-    } catch (const CommandAbandoned&) {
-        dos_close(in_handle);
-        throw;
-    }
-    dos_register_partial(path.c_str());
-
-    const int r = usq_decode_all(out, info.checksum);
-    if (r == 2) {
-        dos_close(in_handle);
-        dos_close(out);
-        dos_delete(path.c_str());
-        dos_unregister_partial();
-        const int letter = path.size() > 1 && path[1] == ':' ? path[0] : 'A' + current_drive;
-        abandon(ERR_INSUFFICIENT_SPACE, letter, static_cast<int>(free_space_k(drive_of_letter(letter))));
-    }
-    if (r == 0) {
-        uint16_t date = 0;
-        uint16_t time = 0;
-        if (read_trailer(date, time) != 0) {
-            if (TerminalType == 1) {
-                uint8_t first = 0;
-                dos_seek(out, 0, 0);
-                dos_read(out, &first, 1);
-            }
-            dos_set_file_time(out, time, date);
-        }
-    }
-    if (r == 1) warn(ERR_CRC_FAILED);
-    dos_close(in_handle);
-    dos_close(out);
-    dos_unregister_partial();
-    if (dest_is_current != 0) store_add_file(path.c_str());
 }

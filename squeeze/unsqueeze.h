@@ -6,7 +6,6 @@
 
 #include "squeeze/run_length.h"
 
-struct FileEntry;
 struct SqHeader;
 struct SqHeaderInfo;
 struct SqNode;
@@ -64,9 +63,3 @@ int usq_decode_symbols(uint8_t* symbols, int max);
 int usq_walk_symbol();
 // 0 written and the sum matched; 1 the sum differs; 2 a write failed.
 int usq_decode_all(int out_handle, uint16_t expected_checksum);
-void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_current);
-
-// A file that is not squeezed (or would not shrink): copied unchanged under
-// its own name `source`, or, when the destination is the directory being
-// shown, only untagged.
-void sq_pass_through(const FileEntry& entry, const char* dest_dir, int dest_is_current, const char* source);

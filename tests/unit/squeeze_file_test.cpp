@@ -16,6 +16,7 @@
 #include "platform/dos.h"
 #include "platform/test_hooks.h"
 #include "squeeze/squeeze.h"
+#include "squeeze/squeeze_command.h"
 #include "squeeze/unsqueeze.h"
 #include "squeeze_fixture.h"
 
