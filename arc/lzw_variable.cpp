@@ -68,8 +68,10 @@ inline int read_code() {
     return code;
 }
 
-// The member's first code: after the width byte of method 8, and any
-// clears, a single byte. -1 when there is none.
+// The member's first code: after the width byte of method 8, a single
+// byte, or 256, which clears nothing there: it stands for its low byte, 00h,
+// as the arc peer reads it, and stays the previous code with that string.
+// -1 when there is none.
 int first_code() {
     lzw.first_call = false;
     if (lzw.method == 8) {
@@ -80,12 +82,11 @@ int first_code() {
         }
     }
     reset_single_bytes();
-    int code = read_code();
-    // A clear before the first code changes nothing but the group.
-    while (code == LZW_CLEAR) {
-        lzw.clear_pending = true;
-        code = read_code();
-    }
+    lzw.prefix[LZW_CLEAR] = 0;
+    lzw.suffix[LZW_CLEAR] = 0;
+    lzw.length[LZW_CLEAR] = 1;
+    lzw.where[LZW_CLEAR] = 0;   // the window starts with the single bytes
+    const int code = read_code();
     // Only the single bytes are defined yet.
     if (code < 0 || code > LZW_CLEAR) return end_of_data();
     lzw.first_code = true;

@@ -36,6 +36,16 @@ Bytes decode(int method, const Bytes& packed) {
     return decoded;
 }
 
+// The same member decoded as extraction does, a block at a time.
+Bytes decode_blocks(int method, const Bytes& packed) {
+    MemoryMember member(packed);
+    lzw_init(method);
+    Bytes decoded;
+    const uint8_t* start = nullptr;
+    for (int length; (length = lzw_decode_block(start)) > 0;) decoded.insert(decoded.end(), start, start + length);
+    return decoded;
+}
+
 Bytes sample_text() {
     std::mt19937 rng(11);
     const char* words[] = {"archive ", "member ", "crunch ", "squash\n", "\x90", "\x90\x90\x90\x90", "........ "};
@@ -269,8 +279,29 @@ TEST(ArcLzw, CodesBeyondTheNextFreeOneEndTheData) {
     for (const Case& c : cases) EXPECT_EQ(decode(ARC_SQUASHED, arc_test::pack_codes(c.codes, 13)), bytes_of(c.decoded)) << c.what;
 }
 
-TEST(ArcLzw, ClearBeforeTheFirstCodeIsHarmless) {
-    EXPECT_EQ(decode(ARC_SQUASHED, arc_test::pack_codes({256, 'A', 'B', 257}, 13)), bytes_of("ABAB"));
+// A member that starts with 256 starts with the byte 00h: that code clears
+// nothing yet, the codes after it follow in the same group, and it is the
+// previous code of the string defined next. Extraction (whole blocks) and
+// view (a string at a time) agree.
+TEST(ArcLzw, LeadingClearCodeIsTheByteZero) {
+    struct Case {
+        const char* what;
+        std::vector<int> codes;
+        Bytes decoded;
+    } cases[] = {
+        {"single bytes after it", {256, 'A', 'B'}, {0, 'A', 'B'}},
+        {"a string with it as prefix", {256, 'A', 'B', 257}, {0, 'A', 'B', 0, 'A'}},
+        {"the code being defined from it", {256, 257}, {0, 0, 0}},
+        {"a real clear after it", {256, 'A', 256, 'B'}, {0, 'A', 'B'}},
+    };
+    for (const Case& c : cases) {
+        const Bytes packed = arc_test::pack_codes(c.codes, 13);
+        EXPECT_EQ(decode(ARC_SQUASHED, packed), c.decoded) << c.what;
+        Bytes crunched = packed;
+        crunched.insert(crunched.begin(), 12);
+        EXPECT_EQ(decode(ARC_CRUNCHED, crunched), c.decoded) << c.what << " (method 8)";
+        EXPECT_EQ(decode_blocks(ARC_SQUASHED, packed), c.decoded) << c.what << " (extracted)";
+    }
 }
 
 // ---- All decoders: truncation and mutation ---------------------------------

@@ -165,9 +165,10 @@ Bytes pack_codes(const std::vector<int>& codes, int max_width) {
         }
         ++group_codes;
 
-        if (code == 256) {
+        if (code == 256 && !first) {
+            // A first 256 is a code like any other, no clear.
             clear_pending = true;
-            if (!first) next_free = 256;
+            next_free = 256;
         } else if (first) {
             first = false;
         } else if (next_free < table_size) {
