@@ -46,10 +46,20 @@ inline constexpr char HELP_TEXT[] =
 
 using Handler = void (*)(FileEntry&);
 
+// What the loop does around a key's handler.
+enum KeyRule : unsigned {
+    INDENTED = 1u << 0,          // with timestamps shown, "\n    " comes first
+    REFUSED_IN_ZOOM = 1u << 1,   // does nothing while the list shows members
+    SELECTS_MEMBER = 1u << 2,    // zoomed: the archive is positioned at the member first
+    ENDS_ZOOM = 1u << 3,         // zoomed: ends the zoom loop instead
+    POSITION_IN_LIST = 1u << 4,  // afterwards a position past the end goes back to 0
+    ON_EMPTY_LIST = 1u << 5,     // also taken when the list is empty
+};
+
 struct KeyAction {
     int key;
     Handler handler;
-    bool refused_in_zoom;
+    unsigned rules;
 };
 
 void next_entry() {
@@ -70,11 +80,6 @@ void next_entry_key(FileEntry&) { next_entry(); }
 void previous_entry_key(FileEntry&) { previous_entry(); }
 void shell_key(FileEntry&) { shell_escape(); }
 void help_key(FileEntry&) { show_help(); }
-void retag_key(FileEntry&) { retag_command(); }
-void jump_key(FileEntry&) { jump_command(); }
-void log_key(FileEntry&) { log_command(); }
-void space_key(FileEntry&) { space_command(); }
-void wildcard_key(FileEntry&) { wildcard_tag_command(); }
 void exit_key(FileEntry&) { leave_program(); }
 
 void tag_key(FileEntry& entry) {
@@ -96,34 +101,35 @@ void keep_position_in_list() {
     if (current_pos >= entry_count) current_pos = 0;
 }
 
-// The loop's whole command vocabulary.
+// The loop's whole command vocabulary. A key that is not here does nothing
+// but the indent.
 const KeyAction key_table[] = {
-    {KEY_CR, next_entry_key, false},
-    {' ', next_entry_key, false},
-    {'!', shell_key, false},
-    {'.', new_directory_command, false},
-    {'?', help_key, false},
-    {'A', retag_key, false},
-    {'B', previous_entry_key, false},
-    {'C', copy_command, false},
-    {'D', delete_command, true},
-    {'E', erase_command, true},
-    {'F', find_command, false},
-    {'I', timestamps_key, false},
-    {'J', jump_key, false},
-    {'L', log_key, true},
-    {'M', mass_copy_command, false},
-    {'P', print_command, false},
-    {'Q', squeeze_command, true},
-    {'R', rename_command, false},
-    {'S', space_key, false},
-    {'T', tag_key, false},
-    {'U', untag_key, false},
-    {'V', view_command, false},
-    {'W', wildcard_key, false},
-    {'X', exit_key, false},
-    {'Y', attributes_command, true},
-    {'Z', zoom_command, false},
+    {KEY_CR, next_entry_key, 0},
+    {' ', next_entry_key, 0},
+    {'!', shell_key, INDENTED},
+    {'.', new_directory_command, INDENTED},
+    {'?', help_key, ON_EMPTY_LIST},
+    {'A', retag_command, INDENTED},
+    {'B', previous_entry_key, 0},
+    {'C', copy_command, INDENTED | SELECTS_MEMBER},
+    {'D', delete_command, INDENTED | REFUSED_IN_ZOOM | POSITION_IN_LIST},
+    {'E', erase_command, INDENTED | REFUSED_IN_ZOOM | POSITION_IN_LIST},
+    {'F', find_command, INDENTED},
+    {'I', timestamps_key, INDENTED},
+    {'J', jump_command, INDENTED},
+    {'L', log_command, INDENTED | REFUSED_IN_ZOOM | ON_EMPTY_LIST},
+    {'M', mass_copy_command, INDENTED | SELECTS_MEMBER},
+    {'P', print_command, INDENTED | SELECTS_MEMBER},
+    {'Q', squeeze_command, INDENTED | REFUSED_IN_ZOOM},
+    {'R', rename_command, INDENTED},
+    {'S', space_command, INDENTED | ON_EMPTY_LIST},
+    {'T', tag_key, INDENTED},
+    {'U', untag_key, INDENTED},
+    {'V', view_command, INDENTED | SELECTS_MEMBER},
+    {'W', wildcard_tag_command, INDENTED},
+    {'X', exit_key, INDENTED | ON_EMPTY_LIST},
+    {'Y', attributes_command, INDENTED | REFUSED_IN_ZOOM},
+    {'Z', zoom_command, INDENTED | ENDS_ZOOM},
 };
 
 const KeyAction* find_action(int key) {
@@ -150,18 +156,6 @@ void read_environment() {
     TerminalType = os != nullptr && std::strncmp(os, "CPCDOS", 6) == 0 ? 1 : 0;
     const char* comspec = dos_getenv("COMSPEC");
     shell_command = comspec != nullptr ? dup_string(comspec) : "command";
-}
-
-// The empty-list pass: only help, log, space and exit do anything.
-void empty_list_pass() {
-    scr_printf("\nNo files.");
-    switch (read_command_key()) {
-        case '?': show_help(); break;
-        case 'L': log_command(); break;
-        case 'S': space_command(); break;
-        case 'X': leave_program();
-        default: break;
-    }
 }
 
 void command_loop() {
@@ -236,17 +230,27 @@ int dispatch_command(FileEntry& entry) {
     if (key == KEY_DOWN) key = KEY_CR;
     if (key >= KEY_EXTENDED) return 0;   // other arrows and function keys do nothing
 
-    if (option_block.show_timestamps != 0 && key != KEY_CR && key != ' ' && key != '?' && key != 'B' && key != 0)
-        scr_printf("\n    ");
-    if (zoom_mode != 0 && std::strchr("CPMV", key) != nullptr && key != 0) select_member(entry);
-    if (zoom_mode != 0 && key == 'Z') return 1;
-
     const KeyAction* action = find_action(key);
+    // A zero key code is the first byte of an extended key: no indent.
+    const unsigned rules = action != nullptr ? action->rules : (key != 0 ? unsigned{INDENTED} : 0u);
+    if (option_block.show_timestamps != 0 && (rules & INDENTED) != 0) scr_printf("\n    ");
     if (action == nullptr) return 0;
-    if (action->refused_in_zoom && zoom_mode != 0) return 0;
+    if (zoom_mode != 0) {
+        if ((rules & REFUSED_IN_ZOOM) != 0) return 0;
+        if ((rules & ENDS_ZOOM) != 0) return 1;
+        if ((rules & SELECTS_MEMBER) != 0) select_member(entry);
+    }
     action->handler(entry);
-    if (key == 'D' || key == 'E') keep_position_in_list();
+    if ((rules & POSITION_IN_LIST) != 0) keep_position_in_list();
     return 0;
+}
+
+void empty_list_pass() {
+    scr_printf("\nNo files.");
+    const KeyAction* action = find_action(read_command_key());
+    if (action == nullptr || (action->rules & ON_EMPTY_LIST) == 0) return;
+    FileEntry none{};
+    action->handler(none);
 }
 
 void show_status(int brief) {

@@ -9,6 +9,9 @@ int tolvane_main(int argc, char** argv);
 // Reads one command key and acts on it for the shown entry; 1 ends the
 // zoom loop ('Z' in zoom mode), else 0.
 int dispatch_command(FileEntry& entry);
+// One pass of the prompt loop over an empty list: "No files." and a key;
+// only the keys the key table allows on an empty list do anything.
+void empty_list_pass();
 void show_status(int brief);
 void show_help();
 void shell_escape();

@@ -1,17 +1,11 @@
-// Marks and running totals, wildcard tagging, retagging, and the jump, log
-// and space commands.
+// Marks and running totals, wildcard tagging and retagging.
 #include "core/tagging.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstdlib>
-
 #include "core/console.h"
-#include "core/directory.h"
-#include "core/errors.h"
 #include "core/names.h"
 #include "core/state.h"
 #include "core/store.h"
+#include "core/commands.h"
 #include "platform/dos.h"
 
 namespace {
@@ -65,7 +59,7 @@ void retag(const char* pattern, int mode) {
     scr_newline();
 }
 
-void wildcard_tag_command() {
+void wildcard_tag_command(FileEntry&) {
     char line[READ_LINE_SIZE];
     scr_printf("  Tag what? ");
     if (prompt_line(line) != 0) return;
@@ -80,47 +74,8 @@ void wildcard_tag_command() {
     retag(pattern, mode);
 }
 
-void retag_command() {
+void retag_command(FileEntry&) {
     // Matches no name, so only the entries marked processed are selected.
     static const char no_name[11] = {};
     retag(no_name, TAG_PROCESSED);
-}
-
-void jump_command() {
-    char line[READ_LINE_SIZE];
-    scr_printf("  Number to jump to (or +rel) ? ");
-    if (prompt_line(line) != 0) return;
-    const char* text = line;
-    int sign = 0;
-    if (*text == '+' || *text == '-') {
-        sign = *text == '+' ? 1 : -1;
-        ++text;
-    }
-    // Far beyond any list length, and no overflow in the sums below.
-    const long n = std::clamp(std::strtol(text, nullptr, 10), -1000000L, 1000000L);
-    long target = sign != 0 ? current_pos + sign * n : n - 1;
-    if (target < 0) target += entry_count;
-    if (entry_count > 0) target %= entry_count;
-    if (target >= 0 && target < entry_count) current_pos = static_cast<int>(target);
-}
-
-void log_command() {
-    char line[READ_LINE_SIZE];
-    scr_printf("  New drive/mask? ");
-    if (prompt_line(line) != 0) return;
-    if (log_directory(line) != 0) return;
-    throw RestartAfterLog{};
-}
-
-void space_command() {
-    char line[READ_LINE_SIZE];
-    scr_printf("  Which drive? ");
-    if (prompt_line(line) != 0) return;
-    const int letter = std::toupper(static_cast<unsigned char>(line[0]));
-    if (letter < 'A' || letter > 'Z') return;
-    if (!dos_drive_valid(letter - 'A')) {
-        warn(ERR_INVALID_DRIVE);
-        return;
-    }
-    scr_printf("\n%luK remaining on drive %c:\n", static_cast<unsigned long>(free_space_k(letter - 'A')), letter);
 }

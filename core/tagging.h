@@ -1,5 +1,4 @@
-// Marks and the running totals of the tagged files, and the navigation
-// commands that are more than a step.
+// Marks and the running totals of the tagged files.
 #pragma once
 
 struct FileEntry;
@@ -16,9 +15,3 @@ enum TagMode {
 // with store_put, so `entry` must be the one most recently read.
 void set_tag_state(FileEntry& entry, int mode);
 void retag(const char* pattern, int mode);
-
-void wildcard_tag_command();
-void retag_command();
-void jump_command();
-void log_command();
-void space_command();

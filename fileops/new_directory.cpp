@@ -1,0 +1,24 @@
+// '.' makes a directory, and lists it when it is made in the logged one.
+#include "core/commands.h"
+#include "core/console.h"
+#include "core/directory.h"
+#include "core/errors.h"
+#include "core/state.h"
+#include "core/store.h"
+#include "fileops/copy_commands.h"
+#include "platform/dos.h"
+
+void new_directory_command(FileEntry&) {
+    char answer[READ_LINE_SIZE];
+    scr_printf("  New directory name? ");
+    if (prompt_line(answer) != 0) return;
+    // Decided before the directory exists: a bare name is the logged directory.
+    const int in_current = is_current_directory(answer);
+    if (dos_mkdir(answer) != DOS_OK) {
+        warn(ERR_CANT_MKDIR, answer);
+        return;
+    }
+    if (in_current != 1) return;
+    store_add_file(answer);
+    sort_list(entry_count);
+}
