@@ -79,6 +79,7 @@ int scan_directory(const char* mask, int max, int32_t* total) {
         entry.date = found.date;
         store_set_slot(count);
         store_put(entry);
+        store_put_identity(found.identity);
         if (total != nullptr) *total += size_in_k(found.size, 2);
         ++count;
         status = dos_fcb_search_next(found);

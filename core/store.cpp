@@ -3,6 +3,7 @@
 #include "core/store.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/names.h"
@@ -27,6 +28,7 @@ bool ems_not_found = true;
 uint16_t ems_handle = 0;
 uint8_t* store_base = nullptr;   // page frame or conventional block
 int current_slot = 0;
+DosIdentity identities[MAX_ENTRIES];   // beside the slots, outside EMS
 // What each physical page shows, so a page already in place is not mapped
 // again: the sort compares slots a million times.
 int mapped_logical[2] = {-1, -1};
@@ -86,11 +88,17 @@ void store_put(const FileEntry& entry) { std::memcpy(slot_address(current_slot),
 
 void store_set_slot(int n) { current_slot = n; }
 
+void store_put_identity(const DosIdentity& identity) { identities[current_slot] = identity; }
+
+DosIdentity store_identity(int n) { return identities[n]; }
+
 void store_move(int to, int from, int count) {
     uint8_t* base = whole_list();
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         std::memmove(base + static_cast<size_t>(to + i) * sizeof(FileEntry),
                      base + static_cast<size_t>(from + i) * sizeof(FileEntry), sizeof(FileEntry));
+        identities[to + i] = identities[from + i];
+    }
 }
 
 int store_compare_names(int a, int b) {
@@ -108,6 +116,7 @@ void store_swap(int a, int b) {
     std::memcpy(held, pa, sizeof held);
     std::memcpy(pa, pb, sizeof held);
     std::memcpy(pb, held, sizeof held);
+    std::swap(identities[a], identities[b]);
 }
 
 void store_add_file(const char* path) {
@@ -130,6 +139,7 @@ void store_add_file(const char* path) {
     fresh.tag = 0;
     store_set_slot(slot);
     store_put(fresh);
+    store_put_identity(found.identity);
     current_slot = remembered;
     if (slot == entry_count) ++entry_count;
 }

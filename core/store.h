@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dos.h"
+
 // One entry of the file list, exactly 32 bytes; the store compares and
 // exchanges entries as raw bytes, so the name comes first.
 #pragma pack(push, 1)
@@ -30,6 +32,13 @@ inline constexpr unsigned BUFFER_PARAGRAPHS = 4095; // 65,520 bytes
 
 void store_get(FileEntry& entry, int n);
 void store_put(const FileEntry& entry);
+// Beside each slot the store keeps the host identity of the entry that the
+// scan or store_add_file put there. It moves with its slot (store_move,
+// store_swap), so an entry keeps it through sorting, deletions and zoom
+// mode, and store_put leaves it alone. A command about to change an
+// aliased entry on disk compares it with what the name leads to now.
+void store_put_identity(const DosIdentity& identity);   // the current slot's
+DosIdentity store_identity(int n);
 void store_set_slot(int n);
 void store_move(int to, int from, int count);
 int store_compare_names(int a, int b);

@@ -52,7 +52,7 @@ void attributes_command(FileEntry&) {
         const uint8_t attributes = value != 0 ? value : static_cast<uint8_t>(entry.attr & SETTABLE_BITS & ~ATTR_ARCHIVE);
         const std::string name = entry_name_text(entry);
         DosDirEntry found;
-        if (find_listed_entry(entry, found) == 0 || dos_set_attr(name.c_str(), attributes) != DOS_OK) {
+        if (find_listed_entry(entry, i, found) == 0 || dos_set_attr(name.c_str(), attributes) != DOS_OK) {
             warn(ERR_CANT_RESET_ATTR);
         } else {
             // What the disk now holds, which is what the next scan shows.

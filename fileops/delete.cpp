@@ -124,13 +124,14 @@ void drop_from_list(FileEntry& entry, int position) {
 
 }  // namespace
 
-int find_listed_entry(const FileEntry& entry, DosDirEntry& found) {
+int find_listed_entry(const FileEntry& entry, int position, DosDirEntry& found) {
     const std::string name = entry_name_text(entry);
     if (dos_find_first(name.c_str(), ANY_ENTRY_SEARCH, found) != DOS_OK) return 0;
     if (std::memcmp(found.fcb, entry.name, sizeof found.fcb) != 0) return 0;
     if (((found.attr ^ entry.attr) & ATTR_DIRECTORY) != 0) return 0;
     if (std::memchr(entry.name, '~', 8) == nullptr) return 1;
-    return found.size == entry.size && found.time == entry.time && found.date == entry.date ? 1 : 0;
+    const DosIdentity listed = store_identity(position);
+    return listed != DosIdentity{} && found.identity == listed ? 1 : 0;
 }
 
 int clear_directory() {
@@ -171,7 +172,7 @@ int delete_entry(FileEntry& entry, int ask, int position) {
     // Only the entry the list shows is ever deleted: when its name now leads
     // elsewhere, or nowhere, nothing is touched.
     DosDirEntry found;
-    if (find_listed_entry(entry, found) == 0) {
+    if (find_listed_entry(entry, position, found) == 0) {
         warn(ERR_CANT_ERASE, name.c_str());
         return 0;
     }
@@ -189,16 +190,6 @@ int delete_entry(FileEntry& entry, int ask, int position) {
     } else if (!directory) {
         if (remove_file(name, found, read_only, undo) != 0) return 0;
     } else if (remove_directory(name, found, read_only, undo) != 0) {
-        // Its files may have gone: the entry keeps up with the directory's
-        // new time stamp, so it is still recognised next time.
-        DosDirEntry now;
-        if (dos_find_first(name.c_str(), ANY_ENTRY_SEARCH, now) == DOS_OK &&
-            std::memcmp(now.fcb, entry.name, sizeof now.fcb) == 0) {
-            entry.time = now.time;
-            entry.date = now.date;
-            store_set_slot(position);
-            store_put(entry);
-        }
         return 0;
     }
     drop_from_list(entry, position);

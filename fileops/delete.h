@@ -15,10 +15,12 @@ int delete_entry(FileEntry& entry, int ask, int position);
 // or something is left.
 int clear_directory();
 
-// 1 when the entry's name still leads, in the current directory, to the
-// entry the list shows, with what it found there; 0 when it is gone or the
-// host look-up lands on another entry: a case variant, or an alias that
-// passed to a sibling when an entry of its group went. An aliased name
-// ('~') must also show the listed size, date and time, since only such a
-// name can pass. Every command that changes a listed entry asks this first.
-int find_listed_entry(const FileEntry& entry, DosDirEntry& found);
+// 1 when the name of the entry at `position` still leads, in the current
+// directory, to the entry the list shows, with what it found there; 0 when
+// it is gone or the host look-up lands on another entry: a case variant, or
+// an alias that has come to lead to another host file. An aliased name
+// ('~') must also lead to the host file the list was made from (its
+// identity), since only such a name can pass; what the file holds and its
+// time stamp may have changed. Every command that changes a listed entry
+// asks this first.
+int find_listed_entry(const FileEntry& entry, int position, DosDirEntry& found);

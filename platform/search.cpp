@@ -134,6 +134,7 @@ bool describe(const Search& s, const char* host, const ListEntry& e, DosDirEntry
     if (!admitted(attr, s.attr))
         return false;
     fill_names(out, e, attr);
+    out.identity = DosIdentity{uint64_t(st.st_dev), uint64_t(st.st_ino)};
     out.size = (attr & ATTR_DIRECTORY) ? 0 : clamp_size(st.st_size);
     pack_dos_time(st.st_mtim, out.time, out.date);
     return true;
@@ -236,6 +237,7 @@ int dos_find_first(const char* path, uint8_t search_attr, DosDirEntry& found) {
         memcpy(found.name, r.last.c_str(), r.last.size() + 1);
         shown_to_fcb(r.last, found.fcb);
         found.attr = ATTR_DIRECTORY;
+        found.identity = DosIdentity{uint64_t(st.st_dev), uint64_t(st.st_ino)};
         pack_dos_time(st.st_mtim, found.time, found.date);
         return DOS_OK;
     }

@@ -2,7 +2,7 @@
 # alias group goes, its siblings keep the aliases the list shows, so 'D'
 # deletes them one after another and 'E' erases a tagged group whole, while
 # the file the user did not reach stays. An aliased directory whose removal
-# failed after its files went is still recognised by its new time stamp.
+# failed after its files went is still recognised: it is the same directory.
 % setup
 printf 2020 > 'Annual Report 2020.docx'
 printf 'report 2021' > 'Annual Report 2021.docx'

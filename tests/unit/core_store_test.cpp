@@ -39,6 +39,7 @@ protected:
             FileEntry entry = numbered(i);
             store_set_slot(i);
             store_put(entry);
+            store_put_identity(DosIdentity{1, static_cast<uint64_t>(i)});
         }
         entry_count = 600;
     }
@@ -82,6 +83,8 @@ TEST_P(StoreTest, SortOrdersAcrossThePageBoundary) {
     for (int i = 1; i < entry_count; ++i) {
         store_get(entry, i);
         ASSERT_LE(std::memcmp(previous.name, entry.name, 11), 0) << "slot " << i;
+        // The host identity beside the slot went where its entry went.
+        ASSERT_EQ(store_identity(i), (DosIdentity{1, entry.size})) << "slot " << i;
         previous = entry;
     }
     // Every entry is still there exactly once.
@@ -98,13 +101,17 @@ TEST_P(StoreTest, MoveClosesAGapAndParksTheTop) {
     FileEntry entry;
     store_get(entry, 100);
     EXPECT_EQ(entry.size, 101u);
+    EXPECT_EQ(store_identity(100).inode, 101u);
     store_get(entry, 598);
     EXPECT_EQ(entry.size, 599u);
+    EXPECT_EQ(store_identity(598).inode, 599u);
     store_move(896, 0, 128);
     store_get(entry, 896 + 5);
     EXPECT_EQ(entry.size, 5u);
+    EXPECT_EQ(store_identity(896 + 5).inode, 5u);
     store_get(entry, 1023);
     EXPECT_EQ(entry.size, 128u);
+    EXPECT_EQ(store_identity(1023).inode, 128u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backing, StoreTest, ::testing::Values(true, false),
