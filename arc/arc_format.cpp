@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "core/console.h"
 #include "core/errors.h"
@@ -89,13 +88,18 @@ int read_arc_directory(int handle, ArcHeader* records) {
     return count;
 }
 
+int arc_member_follows(int handle) {
+    uint8_t lead[LEAD_SIZE];
+    if (read_up_to(handle, lead, LEAD_SIZE) < LEAD_SIZE) return 0;
+    return lead[AT_MARKER] == ARC_MARKER && lead[AT_METHOD] != ARC_END ? 1 : 0;
+}
+
 // The product is taken in 64 bits, so no packed size wraps it; up to
 // 21,474,836 packed bytes the figure equals the 32-bit one.
 int saving_factor(uint32_t packed, uint32_t length) {
     if (length == 0) return 100;
     const int64_t factor = 100 - static_cast<int64_t>(packed) * 100 / static_cast<int64_t>(length);
-    // Only a packed size millions of times the length gets this far.
-    return static_cast<int>(std::max<int64_t>(factor, std::numeric_limits<int>::min()));
+    return static_cast<int>(std::max<int64_t>(factor, ARC_SHOWN_SF_MIN));
 }
 
 void print_member_line(const ArcHeader& record) {

@@ -58,8 +58,17 @@ const char* stowage_text(int method);
 int read_arc_header(int handle, ArcHeader& record);
 // Reads consecutive headers, skipping each member's data; returns 0..128.
 int read_arc_directory(int handle, ArcHeader* records);
+// Once read_arc_directory has read its 128 headers: 1 when another member's
+// header starts where it stopped (the marker and a method other than the
+// end mark), so the archive holds more than the list can show; else 0.
+// Reports nothing.
+int arc_member_follows(int handle);
 
-// 100 - packed * 100 / length, truncated; 100 when length is 0.
+// The SF column has three places: a figure below this one (a packed size
+// of about twice the length or more) is shown as this one.
+inline constexpr int ARC_SHOWN_SF_MIN = -99;
+// 100 - packed * 100 / length, truncated, and no less than ARC_SHOWN_SF_MIN;
+// 100 when length is 0.
 int saving_factor(uint32_t packed, uint32_t length);
 
 // One listing line: name, length, stowage, SF, packed size, date, time, CRC.

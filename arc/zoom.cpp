@@ -52,6 +52,7 @@ void zoom_loop(const char* archive_name) {
 int list_members(int handle) {
     auto* records = static_cast<ArcHeader*>(must_alloc(ARC_MAX_MEMBERS * sizeof(ArcHeader)));
     const int n = read_arc_directory(handle, records);
+    const bool cut = n == ARC_MAX_MEMBERS && arc_member_follows(handle) == 1;
     scr_printf("Name            Length   Stowage    SF  Size now  Date       Time     CRC\n");
     scr_printf("============  ========  ========  ====  ========  =========  ======  ====\n");
     uint32_t offset = 0, length_sum = 0, packed_sum = 0;
@@ -66,6 +67,8 @@ int list_members(int handle) {
     scr_printf("        ====  ========            ====  ========\n");
     scr_printf("Total %6ld  %8ld            %3d%%  %8ld  \n\n", static_cast<long>(n), static_cast<long>(length_sum),
                saving_factor(packed_sum, length_sum), static_cast<long>(packed_sum));
+    // As for a directory of more entries than the list holds.
+    if (cut) warn(ERR_TOO_MANY_FILES, ARC_MAX_MEMBERS);
     dos_free(records);
     return n;
 }

@@ -44,7 +44,7 @@ Name            Length   Stowage    SF  Size now  Date       Time     CRC
 ZERO.TXT             3  Squashed  -33%         4   1 Jul 94   2:00p  61b0
 SKIP.TXT             0  Squashed  100%         4   1 Jul 94   2:00p  0000
         ====  ========            ====  ========
-Total      2         3            -166%         8  
+Total      2         3            -99%         8  
 
 
 LEAD.ARC:   1. C:ZERO    .TXT      2K : T  Tagged files =       2K (      1K).

@@ -1,6 +1,6 @@
 # A list of 897 entries cannot be zoomed (message 6); after one entry is
-# deleted, 896 can. An archive of 129 members shows the first 128, and the
-# totals cover those 128.
+# deleted, 896 can. An archive of 129 members shows the first 128, the
+# totals cover those 128, and a warning says that the archive holds more.
 % setup
 python3 - <<'PY'
 import struct
@@ -160,6 +160,8 @@ M127                 0     --     100%         0   1 Jul 94   2:00p  0000
         ====  ========            ====  ========
 Total    128         0            100%         0  
 
+\a
+Warning: Too many files in directory (> 128 files).
 
 A.ARC:   1. C:M000    .         0K : J  Number to jump to (or +rel) ? 128
 

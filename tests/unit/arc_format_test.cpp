@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <limits>
 
 #include "arc/arc_format.h"
 #include "arc_fixture.h"
@@ -34,8 +33,11 @@ TEST(ArcFormat, SavingFactor) {
         {30000000, 100000000, 70},        // 32 bits would have shown 112
         {1000000000, 3000000000u, 67},    // length above 2^31: 32 bits showed 100
         {4000000000u, 4000000000u, 0},
-        {400, 1, -39900},                  // 16 bits would have shown 25636
-        {4000000000u, 1, std::numeric_limits<int>::min()},
+        {199, 100, -99},                   // the lowest figure the column holds
+        {200, 100, -99},                   // -100 and below show as -99
+        {400, 1, -99},                     // 16 bits would have shown 25636
+        {0xFFFFFFFFu, 10, -99},
+        {4000000000u, 1, -99},
     };
     for (const Case& c : cases) EXPECT_EQ(saving_factor(c.packed, c.length), c.factor) << c.packed << "/" << c.length;
 }
@@ -135,6 +137,34 @@ TEST_F(ArcFiles, DirectoryWalk) {
     EXPECT_EQ(messages(), "\a\nFile is not an archive.\n");
 }
 
+// The list holds 128 members; whether the archive goes on after them is
+// seen from the next header's first two bytes, without a message.
+TEST_F(ArcFiles, MembersBeyondTheList) {
+    struct Case {
+        const char* what;
+        int members;
+        bool end_mark;
+        int follows;
+    } cases[] = {
+        {"one more", 129, true, 1},
+        {"many more", 200, true, 1},
+        {"exactly 128", 128, true, 0},
+        {"exactly 128, no end mark", 128, false, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<Member> members;
+        for (int i = 0; i < c.members; ++i) members.push_back(make_member("M" + std::to_string(i), 2, bytes_of("m")));
+        put("n.arc", arc_test::archive_of(members, c.end_mark));
+        int handle = -1;
+        ASSERT_EQ(dos_open("N.ARC", 0, handle), DOS_OK);
+        std::vector<ArcHeader> records(ARC_MAX_MEMBERS);
+        EXPECT_EQ(read_arc_directory(handle, records.data()), ARC_MAX_MEMBERS) << c.what;
+        EXPECT_EQ(arc_member_follows(handle), c.follows) << c.what;
+        EXPECT_EQ(messages(), "") << c.what;
+        dos_close(handle);
+    }
+}
+
 TEST_F(ArcFiles, ListingLine) {
     ArcHeader record{};
     std::strcpy(record.name, "README.TXT");
@@ -146,6 +176,11 @@ TEST_F(ArcFiles, ListingLine) {
     record.time = 0x1B8A;   // 3:28 in the morning
     print_member_line(record);
     EXPECT_EQ(messages(), "README.TXT        1000   Packed   -10%      1100  22 Apr 25   3:28a  00a3\n");
+    // A figure the column cannot hold leaves the columns in line.
+    record.length = 10;
+    record.packed_size = 1000;
+    print_member_line(record);
+    EXPECT_EQ(messages(), "README.TXT          10   Packed   -99%      1000  22 Apr 25   3:28a  00a3\n");
 
     std::memcpy(record.name, "\x1b[2J\x07.EXE\0", 11);
     record.length = 0;
