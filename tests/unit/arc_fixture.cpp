@@ -51,40 +51,21 @@ Bytes drain(ByteSource source, size_t limit) {
 std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 void ArcFiles::SetUp() {
-    saved_cwd_ = std::filesystem::current_path().string();
-    std::filesystem::current_path(dir());
-    setenv("TOLVANE_DRIVE_C", dir().c_str(), 1);
-    setenv("TOLVANE_EMS", "off", 1);
-    std::string error;
-    ASSERT_EQ(platform_reinit_for_tests(error), 0) << error;
-    ems_reset_detection();
-    acquire_memory(1);
-    current_drive = 2;
-    drive_mask_text = "C:*.*";
-    current_dir_text = "C:\\";
+    ProgramTest::SetUp();
     zoom_mode = 1;
-    console_test_capture();
 }
 
 void ArcFiles::TearDown() {
     close_archive();
-    console_test_release();
-    release_memory(1);
-    zoom_mode = 0;
-    std::filesystem::current_path(saved_cwd_);
-    unsetenv("TOLVANE_DRIVE_C");
-    unsetenv("TOLVANE_DRIVE_C_SIZE");
-    unsetenv("TOLVANE_EMS");
-    std::string error;
-    platform_reinit_for_tests(error);
+    ProgramTest::TearDown();
 }
 
 void ArcFiles::put(const std::string& name, const Bytes& bytes) const {
-    test_support::write_file(scratch_.file(name), text_of(bytes));
+    test_support::write_file(dir() + "/" + name, text_of(bytes));
 }
 
 Bytes ArcFiles::get(const std::string& name) const {
-    const std::string text = test_support::read_file(scratch_.file(name));
+    const std::string text = test_support::read_file(dir() + "/" + name);
     return Bytes(text.begin(), text.end());
 }
 

@@ -41,14 +41,14 @@ struct Extracted {
     std::string messages;
 };
 
-class ArcFiles : public ::testing::Test {
+class ArcFiles : public test_support::ProgramTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     void put(const std::string& name, const Bytes& bytes) const;
     Bytes get(const std::string& name) const;
-    const std::string& dir() const { return scratch_.path(); }
+    std::string dir() const { return c_dir(); }
 
     // Opens the archive as the zoom does and reads its directory; the
     // entries come back as the zoom fills them.
@@ -59,10 +59,6 @@ protected:
     // select_member, then the byte source as view and print use it.
     Bytes view(const FileEntry& entry);
     std::string messages();
-
-private:
-    test_support::ScratchDir scratch_;
-    std::string saved_cwd_;
 };
 
 std::string text_of(const Bytes& bytes);

@@ -9,21 +9,16 @@
 #include "core/command_loop.h"
 #include "core/state.h"
 #include "platform/dos.h"
-#include "platform/test_hooks.h"
 #include "test_support.h"
 
 namespace {
 
-TEST(Recovery, ClosesWhatTheCommandOpenedButTheArchive) {
-    test_support::ScratchDir scratch;
-    test_support::write_file(scratch.file("a.txt"), "abc");
-    test_support::write_file(scratch.file("b.arc"), "xyz");
-    std::filesystem::create_directory(scratch.file("sub"));
-    setenv("TOLVANE_DRIVE_C", scratch.path().c_str(), 1);
-    std::string error;
-    ASSERT_EQ(platform_reinit_for_tests(error), 0) << error;
-    current_drive = 2;
-    current_dir_text = "C:\\";
+using Recovery = test_support::ProgramTest;
+
+TEST_F(Recovery, ClosesWhatTheCommandOpenedButTheArchive) {
+    test_support::write_file(c_dir() + "/a.txt", "abc");
+    test_support::write_file(c_dir() + "/b.arc", "xyz");
+    std::filesystem::create_directory(c_dir() + "/sub");
 
     int file = -1, archive = -1;
     ASSERT_EQ(dos_open("C:\\A.TXT", 0, file), DOS_OK);
@@ -45,7 +40,6 @@ TEST(Recovery, ClosesWhatTheCommandOpenedButTheArchive) {
     archive_handle = -1;
     recover_after_abandon();
     EXPECT_EQ(dos_read(archive, &byte, 1), -1);
-    unsetenv("TOLVANE_DRIVE_C");
 }
 
 }  // namespace

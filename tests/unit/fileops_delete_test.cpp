@@ -23,34 +23,15 @@ namespace fs = std::filesystem;
 using test_support::write_file;
 
 // Drive C: is <scratch>/c; its BOX directory, with three files, is logged.
-class EraseCommand : public ::testing::Test {
+class EraseCommand : public test_support::ProgramTest {
 protected:
     void SetUp() override {
-        saved_cwd_ = fs::current_path();
-        root_ = scratch_.file("c");
+        ProgramTest::SetUp();
+        root_ = c_dir();
         fs::create_directories(root_ + "/box");
         for (const char* name : {"a.txt", "b.txt", "c.txt"}) write_file(root_ + "/box/" + name, name);
-        fs::current_path(root_);
-        setenv("TOLVANE_DRIVE_C", root_.c_str(), 1);
-        setenv("TOLVANE_EMS", "off", 1);
-        std::string error;
-        ASSERT_EQ(platform_reinit_for_tests(error), 0) << error;
-        ems_reset_detection();
-        acquire_memory(1);
-        current_drive = dos_current_drive();
         ASSERT_EQ(log_directory("BOX\\*.*"), 0);
         ASSERT_EQ(entry_count, 5);   // "." and ".." too
-        console_test_capture();
-    }
-    void TearDown() override {
-        console_test_release();
-        release_memory(1);
-        entry_count = 0;
-        fs::current_path(saved_cwd_);
-        unsetenv("TOLVANE_DRIVE_C");
-        unsetenv("TOLVANE_EMS");
-        std::string error;
-        platform_reinit_for_tests(error);
     }
     std::string erase(const std::string& keys) {
         console_test_input(keys, true);
@@ -67,9 +48,7 @@ protected:
         return names;
     }
 
-    test_support::ScratchDir scratch_;
     std::string root_;
-    fs::path saved_cwd_;
 };
 
 TEST_F(EraseCommand, AbortKeyWaitingEndsTheCommandBeforeAnyFileGoes) {

@@ -36,42 +36,16 @@ FileEntry entry_for(const char* dos_name, uint8_t attr = ATTR_ARCHIVE) {
 }
 
 // Drive C: is <scratch>/c and current; the printer is the file <scratch>/printed.
-class Pager : public ::testing::Test {
+class Pager : public test_support::ProgramTest {
 protected:
     void SetUp() override {
-        saved_cwd_ = fs::current_path();
-        fs::create_directories(c_dir() + "/sub");
-        fs::current_path(c_dir());
-        setenv("TOLVANE_DRIVE_C", c_dir().c_str(), 1);
         setenv("TOLVANE_PRINTER", printed().c_str(), 1);
-        setenv("TOLVANE_EMS", "off", 1);
-        std::string error;
-        ASSERT_EQ(platform_reinit_for_tests(error), 0) << error;
-        ems_reset_detection();
-        acquire_memory(1);
-        current_drive = 2;
-        drive_mask_text = "C:*.*";
-        current_dir_text = "C:\\";
-        zoom_mode = 0;
+        ProgramTest::SetUp();
+        fs::create_directories(c_dir() + "/sub");
         write_file(c_dir() + "/text.txt", TEXT);
-        console_test_capture();
     }
-    void TearDown() override {
-        console_test_release();
-        release_memory(1);
-        fs::current_path(saved_cwd_);
-        unsetenv("TOLVANE_DRIVE_C");
-        unsetenv("TOLVANE_PRINTER");
-        unsetenv("TOLVANE_EMS");
-        std::string error;
-        platform_reinit_for_tests(error);
-    }
-    std::string c_dir() const { return scratch_.file("c"); }
     std::string printed() const { return scratch_.file("printed"); }
     std::string printed_text() const { return file_exists(printed()) ? read_file(printed()) : ""; }
-
-    test_support::ScratchDir scratch_;
-    fs::path saved_cwd_;
 };
 
 TEST_F(Pager, KeysWaitingAtThePollsActAtTheirCharacter) {

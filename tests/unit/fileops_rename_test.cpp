@@ -38,22 +38,12 @@ std::string name_at(int slot) {
 }
 
 // Drive C: is <scratch>/c and logged at its root; the list holds two members.
-class RenameInZoom : public ::testing::Test {
+class RenameInZoom : public test_support::ProgramTest {
 protected:
     void SetUp() override {
-        saved_cwd_ = fs::current_path();
-        root_ = scratch_.file("c");
+        ProgramTest::SetUp();
+        root_ = c_dir();
         fs::create_directories(root_ + "/sub");
-        fs::current_path(root_);
-        setenv("TOLVANE_DRIVE_C", root_.c_str(), 1);
-        setenv("TOLVANE_EMS", "off", 1);
-        std::string error;
-        ASSERT_EQ(platform_reinit_for_tests(error), 0) << error;
-        ems_reset_detection();
-        acquire_memory(1);
-        current_drive = dos_current_drive();
-        drive_mask_text = "C:*.*";
-        current_dir_text = "C:\\";
         const char* names[] = {"README  TXT", "ZEBRA   TXT"};
         for (int i = 0; i < 2; ++i) {
             FileEntry entry = member(names[i]);
@@ -61,20 +51,7 @@ protected:
             store_put(entry);
         }
         entry_count = 2;
-        current_pos = 0;
         zoom_mode = 1;
-        console_test_capture();
-    }
-    void TearDown() override {
-        console_test_release();
-        release_memory(1);
-        zoom_mode = 0;
-        entry_count = 0;
-        fs::current_path(saved_cwd_);
-        unsetenv("TOLVANE_DRIVE_C");
-        unsetenv("TOLVANE_EMS");
-        std::string error;
-        platform_reinit_for_tests(error);
     }
     // Renames the first member with `answer` typed at the question.
     std::string rename_first(const std::string& answer) {
@@ -85,9 +62,7 @@ protected:
         return console_test_output();
     }
 
-    test_support::ScratchDir scratch_;
     std::string root_;
-    fs::path saved_cwd_;
 };
 
 TEST_F(RenameInZoom, AnswerWithAPathKeepsTheMembersListed) {

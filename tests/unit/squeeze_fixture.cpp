@@ -58,37 +58,9 @@ FileEntry entry_for(const std::string& dos_name, uint32_t size, uint16_t time, u
 }
 
 void SqueezeFiles::SetUp() {
-    std::filesystem::create_directory(c_dir());
-    std::filesystem::create_directory(d_dir());
-    saved_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(c_dir());
-    setenv("TOLVANE_DRIVE_C", c_dir().c_str(), 1);
+    std::filesystem::create_directories(d_dir());
     setenv("TOLVANE_DRIVE_D", d_dir().c_str(), 1);
-    setenv("TOLVANE_EMS", "off", 1);
-    std::string error;
-    ASSERT_EQ(platform_reinit_for_tests(error), 0) << error;
-    ems_reset_detection();
-    acquire_memory(1);
-    current_drive = 2;
-    drive_mask_text = "C:*.*";
-    current_dir_text = "C:\\";
-    entry_count = 0;
-    zoom_mode = 0;
-    TerminalType = 0;
-    console_test_capture();
-}
-
-void SqueezeFiles::TearDown() {
-    console_test_release();
-    release_memory(1);
-    std::filesystem::current_path(saved_cwd_);
-    unsetenv("TOLVANE_DRIVE_C");
-    unsetenv("TOLVANE_DRIVE_D");
-    unsetenv("TOLVANE_DRIVE_D_SIZE");
-    unsetenv("TOLVANE_EMS");
-    std::string error;
-    platform_reinit_for_tests(error);
-    entry_count = 0;
+    ProgramTest::SetUp();
 }
 
 std::string SqueezeFiles::squeeze_bytes(const std::string& data, const char* name, unsigned area,

@@ -33,12 +33,10 @@ struct Decoded {
     std::string stored;     // the printable stored name
 };
 
-class SqueezeFiles : public ::testing::Test {
+class SqueezeFiles : public test_support::ProgramTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
-    std::string c_dir() const { return scratch_.path() + "/c"; }
     std::string d_dir() const { return scratch_.path() + "/d"; }
     void put_c(const std::string& host_name, const std::string& bytes) const {
         test_support::write_file(c_dir() + "/" + host_name, bytes);
@@ -56,8 +54,6 @@ protected:
     Decoded unsqueeze_bytes(const std::string& file, unsigned area = 0, int fill_symbol = -1);
 
     long estimate_ = -1;    // sq_analyze's result in the last squeeze_bytes
-    test_support::ScratchDir scratch_;
-    std::filesystem::path saved_cwd_;
 };
 
 }  // namespace squeeze_test

@@ -1,7 +1,12 @@
 // Scratch directories, file helpers and tool checks for the unit tests.
 #include "test_support.h"
 
+#include "arc/member.h"
+#include "core/options.h"
+#include "core/state.h"
+#include "core/store.h"
 #include "platform/dos.h"
+#include "platform/test_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +16,48 @@
 #include <fstream>
 #include <sstream>
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace test_support {
+
+namespace {
+
+std::map<std::string, std::string> tolvane_settings() {
+    std::map<std::string, std::string> settings;
+    for (char** item = environ; *item != nullptr; ++item) {
+        const char* equals = std::strchr(*item, '=');
+        if (std::strncmp(*item, "TOLVANE_", 8) != 0 || equals == nullptr) continue;
+        settings[std::string(*item, static_cast<size_t>(equals - *item))] = equals + 1;
+    }
+    return settings;
+}
+
+// The browser state as start-up leaves it on drive C:'s root, before the
+// first log fills the list.
+void reset_browser_state() {
+    current_pos = 0;
+    entry_count = 0;
+    zoom_mode = 0;
+    cpcdos41 = false;
+    TerminalType = 0;
+    option_block.show_timestamps = 0;
+    drive_mask_text = "C:*.*";
+    current_drive = 2;
+    current_dir_text = "C:\\";
+    dir_total_k = 0;
+    tagged_bytes = 0;
+    tagged_k1 = 0;
+    tagged_k2 = 0;
+    archive_handle = -1;
+}
+
+}  // namespace
 
 ScratchDir::ScratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tolvane-test-XXXXXX").string();
@@ -89,6 +131,34 @@ bool need_tool(const std::string& tool) {
         if (ci != nullptr && std::string(ci) == "true") ADD_FAILURE() << tool << " is required when CI=true";
     }
     return found;
+}
+
+ProgramTest::ProgramTest() : saved_settings_(tolvane_settings()) {}
+
+void ProgramTest::SetUp() {
+    std::filesystem::create_directories(c_dir());
+    saved_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(c_dir());
+    setenv("TOLVANE_DRIVE_C", c_dir().c_str(), 1);
+    setenv("TOLVANE_EMS", "off", 1);
+    std::string error;
+    ASSERT_EQ(platform_reinit_for_tests(error), 0) << error;
+    ems_reset_detection();
+    acquire_memory(1);
+    reset_browser_state();
+    console_test_capture();
+}
+
+void ProgramTest::TearDown() {
+    console_test_release();
+    release_memory(1);
+    reset_browser_state();
+    std::filesystem::current_path(saved_cwd_);
+    for (const auto& [name, value] : tolvane_settings())
+        if (saved_settings_.count(name) == 0) unsetenv(name.c_str());
+    for (const auto& [name, value] : saved_settings_) setenv(name.c_str(), value.c_str(), 1);
+    std::string error;
+    platform_reinit_for_tests(error);
 }
 
 }  // namespace test_support

@@ -1,6 +1,11 @@
-// Helpers shared by the unit tests: scratch directories and small files.
+// Helpers shared by the unit tests: scratch directories and small files,
+// captured output, and the one fixture that sets the program up and back.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,5 +50,26 @@ private:
 int run_shell(const std::string& command);
 // True when the tool is on PATH. When CI=true and it is missing the test fails.
 bool need_tool(const std::string& tool);
+
+// The program around one test: drive C: is <scratch>/c, the host's current
+// directory and logged at its root; EMS is off; the memory buffer and the
+// list store are held; the browser state is as at start-up with an empty
+// list; the console writes into a string. Afterwards all of it is put back,
+// and every TOLVANE_ setting is as it was before the test, whether the
+// fixture, a derived SetUp (before calling this one) or the test set it.
+class ProgramTest : public ::testing::Test {
+protected:
+    ProgramTest();
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string c_dir() const { return scratch_.file("c"); }
+
+    ScratchDir scratch_;
+
+private:
+    std::map<std::string, std::string> saved_settings_;
+    std::filesystem::path saved_cwd_;
+};
 
 }  // namespace test_support
