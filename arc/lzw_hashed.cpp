@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "arc/member.h"
 #include "core/errors.h"
 
 CrunchState crunch;
@@ -77,7 +76,8 @@ int crunch_place(uint16_t pred, uint8_t c) {
     return slot;
 }
 
-void crunch_init(int method) {
+void crunch_init(int method, ByteReader& in) {
+    crunch.in = &in;
     crunch.new_hash = method == 7;
     std::memset(crunch.table, 0, sizeof crunch.table);
     for (int c = 0; c < 256; ++c) {
@@ -95,14 +95,14 @@ void crunch_init(int method) {
 
 int crunch_read_code() {
     if (crunch.nibble < 0) {
-        const int b1 = read_member_byte();
+        const int b1 = reader_getc(*crunch.in);
         if (b1 < 0) return -1;
-        const int b2 = read_member_byte();
+        const int b2 = reader_getc(*crunch.in);
         if (b2 < 0) return -1;
         crunch.nibble = b2 & 0x0F;
         return (b1 << 4) | (b2 >> 4);
     }
-    const int b = read_member_byte();
+    const int b = reader_getc(*crunch.in);
     if (b < 0) return -1;
     const int code = (crunch.nibble << 8) | b;
     crunch.nibble = -1;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "squeeze/buffer_io.h"
+
 // Codes are 12 bits, two codes in three bytes, high bits first:
 //   b1 b2 b3 -> code1 = b1 << 4 | b2 >> 4, code2 = (b2 & 0Fh) << 8 | b3.
 // A code names a table slot. A new string (prefix code, last byte) goes into
@@ -28,6 +30,7 @@ struct StringEntry {
 };
 
 struct CrunchState {
+    ByteReader* in;         // the member's packed bytes
     StringEntry table[CRUNCH_TABLE_SIZE];
     bool new_hash;          // method 7
     int entries_left;       // strings that may still be added
@@ -42,8 +45,9 @@ struct CrunchState {
 
 extern CrunchState crunch;
 
-// Prepares the decoder for a member of method 5, 6 or 7.
-void crunch_init(int method);
+// Prepares the decoder for a member of method 5, 6 or 7 whose packed bytes
+// `in` gives; `in` must outlive the decode.
+void crunch_init(int method, ByteReader& in);
 // Next decoded byte 0..255, or -1 once the member's data ends. Damaged data
 // (a code that names a free slot other than the one being filled, or an
 // unplaceable string) ends the data early; the CRC check reports it.

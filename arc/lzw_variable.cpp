@@ -5,10 +5,7 @@
 
 #include <cstring>
 
-#include "arc/member.h"
 #include "core/errors.h"
-#include "core/store.h"
-#include "squeeze/buffer_io.h"
 
 LzwState lzw;
 
@@ -41,14 +38,14 @@ int next_group() {
         lzw.clear_pending = false;
     }
     int got;
-    if (in_pos < in_limit && in_limit - in_pos >= lzw.width && member_remaining >= static_cast<uint32_t>(lzw.width)) {
+    const uint8_t* ahead = nullptr;
+    if (reader_ahead(*lzw.in, ahead) >= static_cast<size_t>(lzw.width)) {
         // The whole group is in the input area.
-        std::memcpy(lzw.group, memory_buffer + in_pos, static_cast<size_t>(lzw.width));
-        in_pos = static_cast<uint16_t>(in_pos + lzw.width);
-        member_remaining -= static_cast<uint32_t>(lzw.width);
+        std::memcpy(lzw.group, ahead, static_cast<size_t>(lzw.width));
+        reader_skip(*lzw.in, static_cast<size_t>(lzw.width));
         got = lzw.width;
     } else {
-        got = read_member_bytes(lzw.group, lzw.width);
+        got = static_cast<int>(reader_read(*lzw.in, lzw.group, static_cast<size_t>(lzw.width)));
     }
     for (int i = got; i < LZW_GROUP_MAX + 2; ++i) lzw.group[i] = 0;
     lzw.bit_offset = 0;
@@ -75,7 +72,7 @@ inline int read_code() {
 int first_code() {
     lzw.first_call = false;
     if (lzw.method == 8) {
-        const int width = read_member_byte();
+        const int width = reader_getc(*lzw.in);
         if (width != LZW_CRUNCHED_WIDTH) {
             warn(ERR_PACKED_BITS, width, LZW_CRUNCHED_WIDTH);
             return end_of_data();
@@ -322,7 +319,8 @@ void decode_run(int limit) {
 
 }  // namespace
 
-void lzw_init(int method) {
+void lzw_init(int method, ByteReader& in) {
+    lzw.in = &in;
     lzw.method = method;
     lzw.max_width = method == 8 ? LZW_CRUNCHED_WIDTH : LZW_SQUASHED_WIDTH;
     lzw.table_size = 1 << lzw.max_width;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "squeeze/buffer_io.h"
+
 // Codes are sequence numbers: 0..255 single bytes, 256 clears the table,
 // new strings take 257, 258, ... Codes are packed least significant bit
 // first in groups of `width` bytes (eight codes of `width` bits); a change
@@ -36,6 +38,7 @@ inline constexpr int LZW_COPY_CHUNK = 16;
 inline constexpr int LZW_WINDOW_SIZE = LZW_SINGLE_BYTES + 2 * LZW_WINDOW_KEEP + LZW_BLOCK + LZW_STACK_SIZE + LZW_COPY_CHUNK;
 
 struct LzwState {
+    ByteReader* in;         // the member's packed bytes
     int method;
     int max_width;          // 12 or 13
     int table_size;         // 1 << max_width
@@ -65,8 +68,9 @@ struct LzwState {
 
 extern LzwState lzw;
 
-// Prepares the decoder for a member of method 8 or 9.
-void lzw_init(int method);
+// Prepares the decoder for a member of method 8 or 9 whose packed bytes
+// `in` gives; `in` must outlive the decode.
+void lzw_init(int method, ByteReader& in);
 // The next decoded string: its length, with `start` pointing at its first
 // byte (valid until the next call), or -1 at the end of the data. A method 8
 // member whose width byte is not 12 gets message 21 and no data; a code

@@ -140,7 +140,7 @@ int copy_file(const FileEntry& entry, const char* dest_path, int dest_is_current
     if (TerminalType == 1) dos_set_file_time(dest.handle, entry.time, entry.date);
     try {
         if (zoom_mode != 0) {
-            if (extract_member(dest.handle, entry) == 2) abandon_short_write(dest, drive);
+            if (extract_member(dest.handle, entry) == EXTRACT_WRITE_FAILED) abandon_short_write(dest, drive);
         } else {
             copy_data(dest, first_chunk, source_name, drive);
         }

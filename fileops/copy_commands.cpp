@@ -16,9 +16,7 @@
 #include "core/tagging.h"
 #include "fileops/copy.h"
 #include "platform/dos.h"
-#include "squeeze/squeeze.h"
 #include "squeeze/squeeze_command.h"
-#include "squeeze/unsqueeze.h"
 
 namespace {
 

@@ -120,23 +120,22 @@ int pause_for_key(int16_t lines) {
     return 0;
 }
 
-int end_of_text() { return -1; }
-
 // A plain file shown raw from its first byte. The header test may have
 // taken bytes from more than one chunk (a small memory buffer), or none at
 // all (an empty file leaves the input area holding bytes of an earlier
 // read), so the reader starts over at offset 0 rather than rewinding.
-ByteSource restart_plain_file(unsigned chunk) {
-    if (dos_seek(in_handle, 0, 0) != 0) return end_of_text;
-    in_limit = static_cast<uint16_t>(chunk);
-    in_pos = IN_EMPTY;
-    return buf_getc;
+ByteSource restart_plain_file(ByteReader& reader, unsigned chunk) {
+    InputArea& in = *reader.in;
+    if (dos_seek(in.in_handle, 0, 0) != 0) return empty_source();
+    in = input_area(in.in_handle, chunk);
+    reader = file_reader(in);
+    return reader_source(reader);
 }
 
 void filter_text(ByteSource source, int to_printer, int16_t lines) {
     int16_t column = -1;
     for (;;) {
-        int c = source();
+        int c = source_next(source);
         if (c < 0 || c > 0xFF) return;
         c &= 0x7F;
         if (c == TEXT_END) return;
@@ -160,24 +159,25 @@ void filter_text(ByteSource source, int to_printer, int16_t lines) {
     }
 }
 
-void page_source(const FileEntry& entry, int to_printer, unsigned chunk) {
+// The text of the entry through `reader`: a member's decoded data in zoom
+// mode, else a squeezed file's decoded data or a plain file as it is.
+void page_source(const FileEntry& entry, ByteReader& reader, int to_printer, unsigned chunk) {
     SqHeader header;
     SqHeaderInfo info;
     int16_t lines = 0;
-    ByteSource source = nullptr;
+    ByteSource source;
     if (zoom_mode != 0) {
-        source = open_member_reader(entry.method, &header, &info);
-        if (source == nullptr) source = end_of_text;
-    } else if (sq_read_header(&header, &info) == 0) {
+        source = open_member_reader(entry, reader, &header, &info);
+    } else if (sq_read_header(reader, SQ_FILE_HEADER, &header, &info) == SQ_HEADER_OK) {
         if (to_printer == 0) {
             char shown[sizeof header.stored_name];
             printable_name(info.stored_name, shown, sizeof shown);
             scr_printf("Original filename (%s)\n", shown);
         }
         lines = 1;
-        source = usq_getc;
+        source = usq_source();
     } else {
-        source = restart_plain_file(chunk);
+        source = restart_plain_file(reader, chunk);
     }
     if (to_printer == 0) scr_printf("%s", VIEW_HELP_LINE);
     filter_text(source, to_printer, lines);
@@ -189,28 +189,28 @@ void page_file(const FileEntry& entry, int to_printer) {
     if ((entry.attr & ATTR_DIRECTORY) != 0) return;
     scr_newline();
     const unsigned chunk = memory_buffer_size < PAGER_CHUNK ? memory_buffer_size : PAGER_CHUNK;
-    in_limit = static_cast<uint16_t>(chunk);
-    in_pos = IN_EMPTY;
     // In zoom mode the command loop has positioned the open archive at the
     // member; the archive stays open for the rest of the zoom.
     const int own_file = zoom_mode == 0 ? 1 : 0;
-    if (own_file != 0) in_handle = must_open(entry_name_text(entry), 0);
+    InputArea in = input_area(own_file != 0 ? must_open(entry_name_text(entry), 0) : archive_handle, chunk);
+    // A file reads to its end, a member to its packed size.
+    ByteReader reader = own_file != 0 ? file_reader(in) : member_reader(in);
 
     output.to_printer = to_printer;
     output.printer_opened = 0;
     output.printer_failed = 0;
     output.pending = 0;
     try {
-        page_source(entry, to_printer, chunk);
+        page_source(entry, reader, to_printer, chunk);
     } catch (const CommandAbandoned&) {
         // A missing printer or a decoder that gave up: what was filtered
         // before still reaches the printer, and the file is not left open.
         close_output();
-        if (own_file != 0) dos_close(in_handle);
+        if (own_file != 0) dos_close(in.in_handle);
         throw;
     }
     close_output();
-    if (own_file != 0) dos_close(in_handle);
+    if (own_file != 0) dos_close(in.in_handle);
 }
 
 void view_command(FileEntry& entry) { page_file(entry, 0); }

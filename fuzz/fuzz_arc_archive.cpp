@@ -54,16 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             int out = -1;
             if (dos_create(OUTPUT, 0, out) != DOS_OK) std::abort();
             select_member(entry);
-            if (extract_member(out, entry) != 0) std::abort();   // /tmp is not full
+            if (extract_member(out, entry) == EXTRACT_WRITE_FAILED) std::abort();   // /tmp is not full
             dos_close(out);
 
             select_member(entry);
-            in_limit = 2048;
-            in_pos = IN_EMPTY;
+            InputArea in = input_area(archive_handle, 2048);
+            ByteReader reader = member_reader(in);
             SqHeader tree;
             SqHeaderInfo info;
-            const ByteSource source = open_member_reader(entry.method, &tree, &info);
-            for (uint64_t count = 0; source() >= 0; ++count)
+            const ByteSource source = open_member_reader(entry, reader, &tree, &info);
+            for (uint64_t count = 0; source_next(source) >= 0; ++count)
                 if (count > (uint64_t{1} << 32)) std::abort();
         } catch (const CommandAbandoned&) {
             std::abort();

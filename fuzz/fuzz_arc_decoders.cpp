@@ -24,15 +24,16 @@ const int methods[] = {3, 5, 6, 7, 8, 9};
 // far below that, a loop is certain.
 constexpr size_t OUTPUT_LIMIT = 64u << 20;
 
+InputArea in;
+ByteReader reader;
+
 void load(const uint8_t* data, size_t size) {
     std::memcpy(area, data, size);
     memory_buffer = area;
     memory_buffer_size = AREA;
-    in_handle = -1;
-    in_limit = static_cast<uint16_t>(size);
-    in_pos = 0;
-    member_remaining = static_cast<uint32_t>(size);
-    member_length = 0xFFFFFFFFu;
+    in = input_area(-1, static_cast<unsigned>(size));
+    in.in_pos = 0;
+    reader = budget_reader(in, size);
 }
 
 }  // namespace
@@ -46,14 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         load(data, size);
         SqHeader tree;
         SqHeaderInfo info;
-        const ByteSource source = open_member_reader(method, &tree, &info);
+        FileEntry entry{};
+        entry.method = static_cast<uint8_t>(method);
+        entry.size = 0xFFFFFFFFu;
+        const ByteSource source = open_member_reader(entry, reader, &tree, &info);
         size_t produced = 0;
-        for (int c; (c = source()) >= 0 && c <= 255;)
+        for (int c; (c = source_next(source)) >= 0 && c <= 255;)
             if (++produced > OUTPUT_LIMIT) std::abort();
 
         if (method == 8 || method == 9) {
             load(data, size);
-            lzw_init(method);
+            lzw_init(method, reader);
             size_t total = 0;
             const uint8_t* start = nullptr;
             for (int length; (length = lzw_next_string(start)) >= 0;) {

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "arc/member.h"
-#include "core/state.h"
+#include "core/names.h"
 #include "core/store.h"
 #include "squeeze/buffer_io.h"
 #include "squeeze/sq_format.h"
@@ -26,16 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool member = (data[0] & 1) != 0;
     std::memcpy(buffer, data + 1, size - 1);
     // The bytes are the whole input area; the refill after them finds no
-    // file behind the handle and ends the input.
-    in_handle = -1;
-    in_limit = static_cast<uint16_t>(size - 1);
-    in_pos = 0;
-    zoom_mode = member ? 1 : 0;
-    member_remaining = member ? static_cast<uint32_t>(size - 1) : 0;
+    // file behind the handle and ends the input. A member's budget is
+    // exactly its bytes.
+    InputArea in = input_area(-1, static_cast<unsigned>(size - 1));
+    in.in_pos = 0;
+    ByteReader reader = member ? budget_reader(in, size - 1) : file_reader(in);
     SqHeader header;
     SqHeaderInfo info;
-    if (sq_read_header(&header, &info) == 0) {
-        if (!member && (std::strlen(info.name) == 0 || std::strlen(info.name) >= SQ_PLAIN_NAME_SIZE)) __builtin_trap();
+    if (sq_read_header(reader, member ? SQ_MEMBER_TREE : SQ_FILE_HEADER, &header, &info) == SQ_HEADER_OK) {
+        if (!member) {
+            char plain[PLAIN_NAME_SIZE];
+            plain_dos_name(info.stored_name, plain);
+            if (std::strlen(plain) == 0 || std::strlen(plain) >= SQ_PLAIN_NAME_SIZE) __builtin_trap();
+        }
         // Every input bit ends at most one symbol, and a symbol expands to at
         // most 256 bytes: the output is bounded by the input.
         const size_t bound = (size * 8 + 1) * 256;
@@ -46,6 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (usq_getc() >= 0) {
         __builtin_trap();
     }
-    zoom_mode = 0;
     return 0;
 }

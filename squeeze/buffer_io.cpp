@@ -1,39 +1,80 @@
 // The shared streaming layer over the memory buffer.
 #include "squeeze/buffer_io.h"
 
-#include "core/store.h"
+#include <cstring>
+
 #include "platform/dos.h"
 
-int in_handle = -1;
-uint16_t in_limit = 0;
-uint16_t in_pos = IN_EMPTY;
-uint16_t out_start = 0;
-uint16_t out_pos = 0;
-uint16_t out_end = 0;
+InputArea input_area(int handle, unsigned limit) { return {handle, static_cast<uint16_t>(limit), IN_EMPTY, false}; }
 
-int buf_getc() {
-    if (in_pos < in_limit) return memory_buffer[in_pos++];
-    const long got = dos_read(in_handle, memory_buffer, in_limit);
-    if (got <= 0) {
-        in_pos = IN_EMPTY;
-        return -1;
-    }
-    in_limit = static_cast<uint16_t>(got);
-    in_pos = 0;
-    return memory_buffer[in_pos++];
+OutputArea output_area(unsigned start, unsigned end) {
+    return {static_cast<uint16_t>(start), static_cast<uint16_t>(start), static_cast<uint16_t>(end)};
 }
 
-int buf_flush(int out_handle) {
-    const long pending = out_pos - out_start;
-    out_pos = out_start;
+int buf_getc(InputArea& in) {
+    if (in.in_pos < in.in_limit) return memory_buffer[in.in_pos++];
+    const long got = dos_read(in.in_handle, memory_buffer, in.in_limit);
+    if (got <= 0) {
+        if (got < 0) in.read_failed = true;
+        in.in_pos = IN_EMPTY;
+        return -1;
+    }
+    in.in_limit = static_cast<uint16_t>(got);
+    in.in_pos = 0;
+    return memory_buffer[in.in_pos++];
+}
+
+int buf_flush(OutputArea& out, int out_handle) {
+    const long pending = out.out_pos - out.out_start;
+    out.out_pos = out.out_start;
     if (pending == 0) return 0;
-    const long written = dos_write(out_handle, memory_buffer + out_start, static_cast<size_t>(pending));
+    const long written = dos_write(out_handle, memory_buffer + out.out_start, static_cast<size_t>(pending));
     return written == pending ? 0 : 1;
 }
 
-void buf_putc(int byte) { memory_buffer[out_pos++] = static_cast<uint8_t>(byte); }
+void buf_putc(OutputArea& out, int byte) { memory_buffer[out.out_pos++] = static_cast<uint8_t>(byte); }
 
-void buf_putw(int word) {
-    buf_putc(word & 0xFF);
-    buf_putc((word >> 8) & 0xFF);
+void buf_putw(OutputArea& out, int word) {
+    buf_putc(out, word & 0xFF);
+    buf_putc(out, (word >> 8) & 0xFF);
 }
+
+int reader_getc(ByteReader& r) {
+    if (r.remaining == 0) return -1;
+    const int c = buf_getc(*r.in);
+    // The input ended inside the budget: nothing more is read.
+    r.remaining = c < 0 ? 0 : r.remaining - 1;
+    return c;
+}
+
+size_t reader_read(ByteReader& r, uint8_t* to, size_t count) {
+    size_t got = 0;
+    while (got < count) {
+        const uint8_t* at;
+        size_t n = reader_ahead(r, at);
+        if (n == 0) {
+            // Refills the area, or finds the end.
+            const int c = reader_getc(r);
+            if (c < 0) break;
+            to[got++] = static_cast<uint8_t>(c);
+            continue;
+        }
+        if (n > count - got) n = count - got;
+        std::memcpy(to + got, at, n);
+        reader_skip(r, n);
+        got += n;
+    }
+    return got;
+}
+
+namespace {
+
+int next_raw_byte(void* state) { return reader_getc(*static_cast<ByteReader*>(state)); }
+
+int no_byte(void*) { return -1; }
+
+}  // namespace
+
+ByteSource reader_source(ByteReader& r) { return {next_raw_byte, &r}; }
+
+ByteSource empty_source() { return {no_byte, nullptr}; }

@@ -9,7 +9,7 @@ int repeat_next(RepeatState& state) {
         return state.last;
     }
     for (;;) {
-        const int c = state.inner();
+        const int c = source_next(state.inner);
         if (c < 0 || c > 255) return c;
         uint8_t out;
         const int copies = repeat_step(state, static_cast<uint8_t>(c), out);
@@ -18,3 +18,11 @@ int repeat_next(RepeatState& state) {
         return out;
     }
 }
+
+namespace {
+
+int next_expanded(void* state) { return repeat_next(*static_cast<RepeatState*>(state)); }
+
+}  // namespace
+
+ByteSource repeat_source(RepeatState& state) { return {next_expanded, &state}; }

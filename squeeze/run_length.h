@@ -8,11 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
-inline constexpr int REPEAT_MARKER = 0x90;
+#include "squeeze/buffer_io.h"
 
-// A byte source returns the next byte 0..255, or a value outside that range
-// once the data has ended.
-using ByteSource = int (*)();
+inline constexpr int REPEAT_MARKER = 0x90;
 
 struct RepeatState {
     bool marker_pending;   // a marker was read, its count byte not yet
@@ -45,8 +43,10 @@ inline int repeat_step(RepeatState& state, uint8_t byte, uint8_t& out) {
     return 1;
 }
 
-// The layer as a byte source over state.inner.
+// The layer's next byte over state.inner, or the inner source's end value.
 int repeat_next(RepeatState& state);
+// The layer as a byte source; the state must outlive it.
+ByteSource repeat_source(RepeatState& state);
 
 // The layer over a block of its input, for the loops that extract whole
 // files: stretches without a marker go to put_bytes(bytes, count) whole,

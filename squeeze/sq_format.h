@@ -46,7 +46,7 @@ inline constexpr int SQ_END_LEAF_HIGH = 0xFE;      // high byte that marks the e
 // 2,048-byte chunk that the pager reads.
 inline constexpr int SQ_NAME_FIELD_MAX = 255;
 inline constexpr int SQ_WRITTEN_NAME_MAX = 13;     // what this squeezer stores, NUL included
-// A DOS file name NAME.EXT and its NUL.
+// A DOS file name NAME.EXT and its NUL: what a stored name is reduced to.
 inline constexpr int SQ_PLAIN_NAME_SIZE = 13;
 
 #pragma pack(push, 1)
@@ -72,14 +72,12 @@ inline constexpr int SQ_TRAILER_SIZE = sizeof(SqTrailer);
 // alive while the data is decoded. Every child in `nodes` is either a leaf
 // value or an index below `node_count`.
 struct SqHeader {
-    char stored_name[SQ_NAME_FIELD_MAX + 1];  // as stored, bytes below 20h and 7Fh shown as '?'
-    char name[SQ_PLAIN_NAME_SIZE];            // reduced to a plain DOS file name
+    char stored_name[SQ_NAME_FIELD_MAX + 1];  // exactly as stored: outside data, to be reduced before use
     int node_count;
     SqNode nodes[SQ_MAX_NODES];
 };
 
 struct SqHeaderInfo {
-    const char* name;         // the header's plain DOS name: the output file's name
-    const char* stored_name;  // the header's printable stored name
+    const char* stored_name;  // the header's stored name
     uint16_t checksum;        // as stored
 };

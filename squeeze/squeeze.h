@@ -1,17 +1,25 @@
-// Squeezing a file into the SQ Huffman format.
+// Squeezing a stream into the SQ Huffman format: the run-length layer, the
+// frequency count, the Huffman tree limited to 16-bit codes, and the header
+// and bit stream writer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "core/store.h"
+#include "squeeze/buffer_io.h"
 #include "squeeze/sq_format.h"
-
-// ---- The encoder's tables and its steps, in calling order ---------------
 
 // Leaves 0..255 are the bytes, 256 is SQ_END, 257..512 the merged nodes in
 // the order they were made.
 inline constexpr int SQ_TREE_NODES = 2 * SQ_SYMBOLS - 1;
 inline constexpr int SQ_FIRST_MERGED = SQ_SYMBOLS;
 inline constexpr uint16_t SQ_MAX_WEIGHT = 0xFFFF;   // counts saturate here
+
+// Runs longer than this are split; a count byte holds at most 255.
+inline constexpr int RLE_MAX_RUN = 255;
+// Runs shorter than this are sent as plain bytes.
+inline constexpr int RLE_MIN_RUN = 3;
 
 struct HuffNode {
     uint16_t weight;   // leaves: the (scaled) count; merged: sum of the children's, modulo 65536
@@ -20,50 +28,135 @@ struct HuffNode {
     int16_t right;
 };
 
-// Run-length layer states.
-enum SqRleState {
-    RLE_START = 0,        // nothing read yet, or a literal 90h was just sent
-    RLE_HAVE_LAST = 1,    // last_char read and sent; look for a run after it
-    RLE_EMIT_NEXT = 2,    // next_char ends a run and is due
-    RLE_EMIT_COUNT = 3,   // a repeat marker was sent, run_count is due
-};
-
 struct SqEncoder {
     HuffNode node[SQ_TREE_NODES];
     int root;                          // node number of the tree's root
     uint16_t code[SQ_SYMBOLS];         // bit i: branch at depth i; bits from code_len up are 0
     int16_t code_len[SQ_SYMBOLS];      // code length in bits
     uint16_t path_bits;                // branch bits while codes are assigned
-    int rle_state;                     // an SqRleState
-    int last_char;                     // byte, or -1 at the end of the input
-    int next_char;
-    int run_count;                     // 3..255 while a count is due
-    uint16_t checksum;                 // sum of the bytes read from the source
-    uint16_t cur_code;                 // unsent bits of the current code, next bit lowest
-    int cur_bits;                      // their number
-    int cur_sym;                       // symbol being sent; SQ_END once the end was taken
+    uint16_t checksum;                 // sum of the bytes the last pass read
     bool unknown_symbol;               // the second pass met a symbol the first did not count
 };
 
 extern SqEncoder sq;
 
-// The source is read with buf_getc; the coded file goes to the output area.
-int sq_rle_next();                        // next run-length value 0..255, or -1 at the end
-long sq_analyze();                        // first pass: code built; estimated size in bytes
-uint16_t sq_build_code();                 // codes of at most 16 bits from the counted weights; the divisor
+// First pass: every run-length value of the source and one SQ_END counted
+// into the leaf weights (saturating at SQ_MAX_WEIGHT), the bytes summed
+// into sq.checksum.
+void sq_count_symbols(InputArea& in);
+// Builds the code from the counted weights; returns the estimated size of
+// the squeezed file in bytes.
+long sq_analyze();
+uint16_t sq_build_code();                 // codes of at most 16 bits from the weights; the divisor
 uint16_t sq_scale_weights(uint16_t ceiling);   // returns the divisor
 bool node_heavier(int a, int b);
 void heap_sift_down(int16_t* list, int top, int bottom);
 void heap_build(int16_t* list, int n);
 void huff_build_tree(int16_t* list, int n);
 int huff_assign_codes(int level, int node);   // 0, or 1 when a code is longer than 16 bits
-// Header, coded data: 0; 1 the source did not read back as in the first
-// pass (its sum or a symbol differs); 2 a write failed.
-int sq_encode_all(int out_handle, const char* name);
-int sq_write_header(int out_handle, const char* name);   // 0, or 2 when a write failed
-int sq_next_out_byte();                   // next byte of the bit stream, or -1 at its end
+
+enum SqEncodeResult {
+    SQ_ENCODED = 0,          // header and coded data written
+    SQ_SOURCE_CHANGED = 1,   // the source did not read back as in the first pass (its sum or a symbol differs)
+    SQ_WRITE_FAILED = 2,     // a flush failed
+};
+
+// Second pass: the header and the coded data of the source in `in`, through
+// the output area into `out_handle`.
+SqEncodeResult sq_encode_all(InputArea& in, OutputArea& out, int out_handle, const char* name);
+// The header into the output area, flushed as it fills: 0, or 1 when a
+// write failed.
+int sq_write_header(OutputArea& out, int out_handle, const char* name);
 
 // The name of the squeezed copy of `name` (NAME.EXT): the extension's second
 // character becomes 'Q' (one-character extensions get 'Q' appended, no
 // extension gives ".QQQ"). `out` holds at least SQ_PLAIN_NAME_SIZE bytes.
 void sq_output_name(const char* name, char* out);
+
+// ---- The run-length layer ----------------------------------------------
+
+// The source as both passes read it: straight from the input area, which
+// buf_getc refills; the bytes are summed.
+struct SqSourceBytes {
+    InputArea& in;
+    const uint8_t* p = nullptr;
+    const uint8_t* end = nullptr;
+    uint32_t sum = 0;   // modulo 2^32, of which the checksum keeps 16 bits
+
+    explicit SqSourceBytes(InputArea& area) : in(area) { take_area(); }
+
+    void take_area() {
+        if (in.in_pos < in.in_limit) {
+            p = memory_buffer + in.in_pos;
+            end = memory_buffer + in.in_limit;
+        } else {
+            p = end = nullptr;
+        }
+    }
+
+    int next() {
+        if (p != end) {
+            const int c = *p++;
+            sum += static_cast<uint32_t>(c);
+            return c;
+        }
+        return refill();
+    }
+
+    int refill() {
+        if (p != nullptr) in.in_pos = static_cast<uint16_t>(p - memory_buffer);
+        const int c = buf_getc(in);
+        take_area();
+        if (c >= 0) sum += static_cast<uint32_t>(c);
+        return c;
+    }
+
+    // Hands the position back to the input area.
+    void finish() {
+        if (p != nullptr) in.in_pos = static_cast<uint16_t>(p - memory_buffer);
+    }
+};
+
+// The layer over the whole source: every value goes to sink(value), then
+// SQ_END; sink returns false to stop early. A run of 3 to 255 equal bytes
+// becomes byte, SQ_REPEAT, count; a pair stays two plain bytes; each 90h
+// becomes 90h 00h and never starts a run. The source's sum is left in
+// sq.checksum.
+template <typename Sink>
+void sq_rle_pass(InputArea& area, Sink& sink) {
+    SqSourceBytes in(area);
+    const auto run = [&in, &sink] {
+        int last = in.next();
+        for (;;) {
+            if (last < 0) {
+                sink(SQ_END);
+                return;
+            }
+            if (!sink(last)) return;
+            while (last != SQ_REPEAT) {
+                int k = 1;
+                int next = in.next();
+                while (next == last && k < RLE_MAX_RUN) {
+                    ++k;
+                    next = in.next();
+                }
+                if (k >= RLE_MIN_RUN) {
+                    if (!sink(SQ_REPEAT) || !sink(k)) return;
+                } else if (k == 2 && !sink(last)) {
+                    return;
+                }
+                last = next;
+                if (last < 0) {
+                    sink(SQ_END);
+                    return;
+                }
+                if (!sink(last)) return;
+            }
+            if (!sink(0)) return;
+            last = in.next();
+        }
+    };
+    run();
+    in.finish();
+    sq.checksum = static_cast<uint16_t>(in.sum);
+}

@@ -1,9 +1,10 @@
-// 'Q': squeeze or unsqueeze every tagged file into a directory, and the
-// two per-file actions of its mass loop: the squeezed copy with its date and
-// time trailer, and the file restored under its stored name.
+// 'Q': squeeze or unsqueeze every tagged file into a directory, and the two
+// per-file actions: the squeezed copy with its date and time trailer, and
+// the squeezed file restored under its stored name.
 #include "squeeze/squeeze_command.h"
 
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include "core/commands.h"
@@ -18,23 +19,40 @@
 #include "fileops/copy_commands.h"
 #include "platform/dos.h"
 #include "squeeze/buffer_io.h"
-#include "squeeze/sq_format.h"
 #include "squeeze/squeeze.h"
 #include "squeeze/unsqueeze.h"
 
 namespace {
 
+constexpr char BACK11[] = "\b\b\b\b\b\b\b\b\b\b\b";
 constexpr char BACK13[] = "\b\b\b\b\b\b\b\b\b\b\b\b\b";
 
-// The drive letter for "Insufficient space": the destination's, else the
-// logged drive's.
+// A file that is not squeezed (or would not shrink): copied unchanged under
+// its own name `source`, or, when the destination is the directory being
+// shown, only untagged.
+void pass_through(const FileEntry& entry, const char* dest_dir, int dest_is_current, const char* source) {
+    std::string path = dest_dir;
+    join_path(path, source);
+    // A destination that is the source itself is never copied onto.
+    if (dest_is_current == 0 && dos_same_file(path.c_str(), source) == 0) {
+        copy_file(entry, path.c_str(), 0);
+        return;
+    }
+    FileEntry listed = entry;
+    set_tag_state(listed, TAG_UNTAG_SILENT);
+}
+
+int drive_of_letter(int letter) { return std::toupper(letter) - 'A'; }
+
+[[noreturn]] void report_no_space(int letter) {
+    abandon(ERR_INSUFFICIENT_SPACE, letter, static_cast<int>(free_space_k(drive_of_letter(letter))));
+}
+
+// The drive letter for "Insufficient space" after squeezing: the
+// destination's, else the logged drive's.
 int dest_letter(const char* dest_dir) {
     if (dest_dir[0] != '\0' && dest_dir[1] == ':') return dest_dir[0];
     return drive_mask_text.empty() ? 'A' + current_drive : drive_mask_text[0];
-}
-
-[[noreturn]] void report_no_space(int letter) {
-    abandon(ERR_INSUFFICIENT_SPACE, letter, static_cast<int>(free_space_k(std::toupper(letter) - 'A')));
 }
 
 // Percent saved as a 16-bit number. Sources below 100 bytes take the exact
@@ -47,19 +65,19 @@ int reduction_percent(int32_t source, int32_t squeezed) {
 
 // The date and time trailer after the data. The decoder's last refill may
 // already have taken its first byte 77h: then the next byte is FFh.
-int read_trailer(uint16_t& date, uint16_t& time) {
-    const int first = buf_getc();
+int read_trailer(ByteReader& in, uint16_t& date, uint16_t& time) {
+    const int first = reader_getc(in);
     if (first < 0) return 0;
     int magic = SQ_TRAILER_MAGIC;
     if (first != (SQ_TRAILER_MAGIC >> 8)) {
-        const int high = buf_getc();
+        const int high = reader_getc(in);
         if (high < 0) return 0;
         magic = first | high << 8;
     }
     int words[3];
     for (int& word : words) {
-        const int low = buf_getc();
-        const int high = low < 0 ? -1 : buf_getc();
+        const int low = reader_getc(in);
+        const int high = low < 0 ? -1 : reader_getc(in);
         if (high < 0) return 0;
         word = low | high << 8;
     }
@@ -70,8 +88,6 @@ int read_trailer(uint16_t& date, uint16_t& time) {
     return 1;
 }
 
-int drive_of_letter(int letter) { return std::toupper(letter) - 'A'; }
-
 }  // namespace
 
 void squeeze_command(FileEntry&) {
@@ -81,41 +97,28 @@ void squeeze_command(FileEntry&) {
     if (key == 'U') mass_apply(MASS_UNSQUEEZE);
 }
 
-void sq_pass_through(const FileEntry& entry, const char* dest_dir, int dest_is_current, const char* source) {
-    std::string path = dest_dir;
-    join_path(path, source);
-    // A destination that is the source itself is never copied onto.
-    if (dest_is_current == 0 && dos_same_file(path.c_str(), source) == 0) {
-        copy_file(entry, path.c_str(), 0);
-        return;
-    }
-    FileEntry listed = entry;
-    set_tag_state(listed, TAG_UNTAG_SILENT);
-}
-
 void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_current) {
     const std::string name = entry_name_text(entry);
-    in_handle = must_open(name.c_str(), 0);
-    in_limit = static_cast<uint16_t>(memory_buffer_size);
-    in_pos = IN_EMPTY;
+    // The whole memory buffer is the input area of the first pass.
+    InputArea in = input_area(must_open(name.c_str(), 0), memory_buffer_size);
 
     uint8_t first[2] = {0, 0};
-    dos_read(in_handle, first, 2);
+    dos_read(in.in_handle, first, 2);
     if ((first[0] | first[1] << 8) == SQ_MAGIC) {
-        dos_close(in_handle);
-        sq_pass_through(entry, dest_dir, dest_is_current, name.c_str());
+        dos_close(in.in_handle);
+        pass_through(entry, dest_dir, dest_is_current, name.c_str());
         return;
     }
 
-    sq.checksum = 0;
-    sq.rle_state = RLE_START;
     scr_printf(" Scanning...");
-    dos_seek(in_handle, 0, 0);
+    dos_seek(in.in_handle, 0, 0);
+    sq_count_symbols(in);
+    scr_printf("%sAnalyzing...", BACK11);
     const long estimate = sq_analyze();
     if (static_cast<int32_t>(estimate) >= static_cast<int32_t>(entry.size)) {
         scr_printf("%s%-15s", BACK13, "");
-        dos_close(in_handle);
-        sq_pass_through(entry, dest_dir, dest_is_current, name.c_str());
+        dos_close(in.in_handle);
+        pass_through(entry, dest_dir, dest_is_current, name.c_str());
         return;
     }
 
@@ -126,7 +129,7 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
     // A name whose extension already has Q second squeezes onto itself.
     if (dos_same_file(path.c_str(), name.c_str()) != 0) {
         scr_printf("%s%-15s", BACK13, "");
-        dos_close(in_handle);
+        dos_close(in.in_handle);
         warn(ERR_NOT_COPIED, path.c_str());
         FileEntry listed = entry;
         set_tag_state(listed, TAG_UNTAG_SILENT);
@@ -136,7 +139,7 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
     try {
         out = must_create(path.c_str());
     } catch (const CommandAbandoned&) {
-        dos_close(in_handle);
+        dos_close(in.in_handle);
         throw;
     }
     dos_register_partial(path.c_str());
@@ -147,28 +150,27 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
 
     // The second pass reuses the bytes in memory when the first read took the
     // whole file into less than half the buffer.
-    if (in_limit < memory_buffer_size / 2 && in_limit == entry.size) {
-        in_pos = 0;
+    if (in.in_limit < memory_buffer_size / 2 && in.in_limit == entry.size) {
+        in.in_pos = 0;
     } else {
-        in_limit = static_cast<uint16_t>(memory_buffer_size / 2);
-        in_pos = IN_EMPTY;
-        dos_seek(in_handle, 0, 0);
+        in.in_limit = static_cast<uint16_t>(memory_buffer_size / 2);
+        in.in_pos = IN_EMPTY;
+        dos_seek(in.in_handle, 0, 0);
     }
-    out_start = out_pos = in_limit;
-    out_end = static_cast<uint16_t>(memory_buffer_size);
+    OutputArea area = output_area(in.in_limit, memory_buffer_size);
 
     const auto discard = [&] {
-        dos_close(in_handle);
+        dos_close(in.in_handle);
         dos_close(out);
         dos_delete(path.c_str());
         dos_unregister_partial();
     };
-    const int r = sq_encode_all(out, name.c_str());
-    if (r == 2) {
+    const SqEncodeResult r = sq_encode_all(in, area, out, name.c_str());
+    if (r == SQ_WRITE_FAILED) {
         discard();
         report_no_space(dest_letter(dest_dir));
     }
-    if (r == 1) {
+    if (r == SQ_SOURCE_CHANGED) {
         discard();
         warn(ERR_CRC_FAILED);
         return;
@@ -188,34 +190,36 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
     const int64_t squeezed = dos_seek(out, 0, 2);
     scr_printf(" %d%% reduction",
                reduction_percent(static_cast<int32_t>(entry.size), static_cast<int32_t>(squeezed)));
-    dos_close(in_handle);
+    dos_close(in.in_handle);
     dos_close(out);
     dos_unregister_partial();
     if (dest_is_current != 0) store_add_file(path.c_str());
 }
 
 void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_current) {
-    in_limit = out_start = out_pos = static_cast<uint16_t>(memory_buffer_size / 2);
-    out_end = static_cast<uint16_t>(memory_buffer_size);
-    in_pos = IN_EMPTY;
     const std::string source = entry_name_text(entry);
-    in_handle = must_open(source.c_str(), 0);
+    InputArea in = input_area(must_open(source.c_str(), 0), memory_buffer_size / 2);
+    OutputArea area = output_area(memory_buffer_size / 2, memory_buffer_size);
+    ByteReader reader = file_reader(in);
 
     SqHeader header;
     SqHeaderInfo info;
-    if (sq_read_header(&header, &info) != 0) {
-        dos_close(in_handle);
-        sq_pass_through(entry, dest_dir, dest_is_current, source.c_str());
+    if (sq_read_header(reader, SQ_FILE_HEADER, &header, &info) != SQ_HEADER_OK) {
+        dos_close(in.in_handle);
+        pass_through(entry, dest_dir, dest_is_current, source.c_str());
         return;
     }
 
+    // The stored name is outside data: only its plain DOS form names a file.
+    char name[PLAIN_NAME_SIZE];
+    plain_dos_name(info.stored_name, name);
     std::string path = dest_dir;
-    join_path(path, info.name);
-    scr_printf("(%s)", info.name);
+    join_path(path, name);
+    scr_printf("(%s)", name);
     // A stored name that is the squeezed file's own would overwrite the
     // file being read.
     if (dos_same_file(path.c_str(), source.c_str()) != 0) {
-        dos_close(in_handle);
+        dos_close(in.in_handle);
         warn(ERR_NOT_COPIED, path.c_str());
         FileEntry listed = entry;
         set_tag_state(listed, TAG_UNTAG_SILENT);
@@ -225,24 +229,23 @@ void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_cu
     try {
         out = must_create(path.c_str());
     } catch (const CommandAbandoned&) {
-        dos_close(in_handle);
+        dos_close(in.in_handle);
         throw;
     }
     dos_register_partial(path.c_str());
 
-    const int r = usq_decode_all(out, info.checksum);
-    if (r == 2) {
-        dos_close(in_handle);
+    const UsqResult r = usq_decode_all(area, out, info.checksum);
+    if (r == USQ_WRITE_FAILED) {
+        dos_close(in.in_handle);
         dos_close(out);
         dos_delete(path.c_str());
         dos_unregister_partial();
-        const int letter = path.size() > 1 && path[1] == ':' ? path[0] : 'A' + current_drive;
-        abandon(ERR_INSUFFICIENT_SPACE, letter, static_cast<int>(free_space_k(drive_of_letter(letter))));
+        report_no_space(path.size() > 1 && path[1] == ':' ? path[0] : 'A' + current_drive);
     }
-    if (r == 0) {
+    if (r == USQ_DONE) {
         uint16_t date = 0;
         uint16_t time = 0;
-        if (read_trailer(date, time) != 0) {
+        if (read_trailer(reader, date, time) != 0) {
             if (TerminalType == 1) {
                 uint8_t first = 0;
                 dos_seek(out, 0, 0);
@@ -251,8 +254,8 @@ void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_cu
             dos_set_file_time(out, time, date);
         }
     }
-    if (r == 1) warn(ERR_CRC_FAILED);
-    dos_close(in_handle);
+    if (r == USQ_CHECKSUM_DIFFERS) warn(ERR_CRC_FAILED);
+    dos_close(in.in_handle);
     dos_close(out);
     dos_unregister_partial();
     if (dest_is_current != 0) store_add_file(path.c_str());

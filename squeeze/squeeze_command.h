@@ -1,14 +1,12 @@
-// The per-file actions of 'Q': each writes one tagged file of the logged
-// directory into the destination directory `dest_dir` (as typed);
-// `dest_is_current` says that it is the directory being shown.
+// The per-file actions of 'Q': a squeezed copy of a listed file, or the
+// squeezed file restored under its stored name, into a destination directory.
 #pragma once
 
 struct FileEntry;
 
+// dest_dir is the destination as typed; dest_is_current says that it is the
+// directory being shown. A file that is already squeezed or would not
+// shrink (squeeze), or is not squeezed (unsqueeze), is copied unchanged,
+// or only untagged when the destination is the directory being shown.
 void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_current);
 void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_current);
-
-// A file that is not squeezed (or would not shrink): copied unchanged under
-// its own name `source`, or, when the destination is the directory being
-// shown, only untagged.
-void sq_pass_through(const FileEntry& entry, const char* dest_dir, int dest_is_current, const char* source);

@@ -1,27 +1,21 @@
-// The SQ decoder: header reader, byte source and the whole-stream decoder.
+// The SQ decoder: the header reader, the symbol decoder over the node
+// table and the run-length layer, a byte or a whole stream at a time.
 #include "squeeze/unsqueeze.h"
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
-#include "arc/member.h"
-#include "core/errors.h"
-#include "core/names.h"
-#include "core/state.h"
 #include "core/store.h"
-#include "platform/dos.h"
-#include "squeeze/buffer_io.h"
 #include "squeeze/sq_format.h"
 
 // Nothing is decoded before a header has been read.
-UsqDecoder usq = {nullptr, 0, 0, 0, 0, {false, 0, 0, nullptr}, true, {}};
+UsqDecoder usq = {nullptr, nullptr, 0, 0, 0, 0, {false, 0, 0, {nullptr, nullptr}}, true, {}};
 
 namespace {
 
-// Squeezed files are read through the shared reader; a method 4 archive
-// member through the member's budgeted source, which ends at its packed size.
-int raw_byte() { return zoom_mode != 0 ? read_member_byte() : buf_getc(); }
+// A squeezed file reads to its end; a method 4 member no further than its
+// packed size.
+int raw_byte() { return reader_getc(*usq.in); }
 
 // A little-endian word, or -1 when the input ends inside it.
 int raw_word() {
@@ -78,20 +72,13 @@ int usq_walk_symbol() {
 
 namespace {
 
-// Raw bytes of the coded data that can be looked at before they are taken:
-// those left in the input area, and in zoom mode only within the member.
-int bytes_ahead() {
-    if (in_pos >= in_limit) return 0;
-    int n = in_limit - in_pos;
-    if (zoom_mode != 0 && member_remaining < static_cast<uint32_t>(n)) n = static_cast<int>(member_remaining);
-    return n;
-}
-
 // The run-length layer's source: one symbol.
-int next_symbol() {
+int next_symbol(void*) {
     uint8_t symbol;
     return usq_decode_symbols(&symbol, 1) == 1 ? symbol : -1;
 }
+
+int next_byte(void*) { return usq_getc(); }
 
 // Fills the entries of every path of up to USQ_LOOKUP_BITS bits below
 // `node`, reached after `depth` bits `path`. A path that makes node_count
@@ -129,8 +116,8 @@ int usq_decode_symbols(uint8_t* symbols, int max) {
             // The pending bits and the raw bytes ahead, a pair at a time as
             // the walk would take them, are looked at together; only the
             // pairs whose bits were used are taken at the end.
-            const int ahead = bytes_ahead() & ~1;
-            const uint8_t* const first = memory_buffer + (ahead > 0 ? in_pos : 0);
+            const uint8_t* first = nullptr;
+            const int ahead = static_cast<int>(reader_ahead(*usq.in, first) & ~size_t{1});
             const uint8_t* p = first;
             const uint8_t* const stop = first + ahead;
             uint64_t bits = usq.bit_buffer & ((1u << usq.bits_left) - 1);
@@ -176,11 +163,7 @@ int usq_decode_symbols(uint8_t* symbols, int max) {
             have -= 16 * unused;
             usq.bits_left = have;
             usq.bit_buffer = static_cast<uint16_t>(bits & ((1u << have) - 1));
-            const int taken = static_cast<int>(p - first);
-            if (taken > 0) {
-                in_pos = static_cast<uint16_t>(in_pos + taken);
-                if (zoom_mode != 0) member_remaining -= static_cast<uint32_t>(taken);
-            }
+            if (p != first) reader_skip(*usq.in, static_cast<size_t>(p - first));
             if (n == max) break;
         }
         // The end symbol, a damaged path, a code longer than the bits in
@@ -192,46 +175,42 @@ int usq_decode_symbols(uint8_t* symbols, int max) {
     return n;
 }
 
-int sq_read_header(SqHeader* header, SqHeaderInfo* info) {
+SqHeaderResult sq_read_header(ByteReader& in, SqLayout layout, SqHeader* header, SqHeaderInfo* info) {
+    usq.in = &in;
     usq.tree = header->nodes;
     usq.node_count = 0;
     usq.bits_left = 0;
     usq.fill_bits = 0;
-    repeat_start(usq.repeat, next_symbol);
+    repeat_start(usq.repeat, {next_symbol, nullptr});
     usq.ended = true;
-    info->name = header->name;
     info->stored_name = header->stored_name;
     info->checksum = 0;
     header->node_count = 0;
     header->stored_name[0] = '\0';
-    header->name[0] = '\0';
-    // A method 4 member has neither magic, checksum nor name.
-    if (zoom_mode == 0) {
-        if (raw_word() != SQ_MAGIC) return 1;
+    if (layout == SQ_FILE_HEADER) {
+        if (raw_word() != SQ_MAGIC) return SQ_HEADER_NOT_SQUEEZED;
         const int checksum = raw_word();
-        if (checksum < 0) return 3;
+        if (checksum < 0) return SQ_HEADER_DAMAGED;
         int n = 0;
         for (;;) {
             const int c = raw_byte();
-            if (c < 0) return 3;
+            if (c < 0) return SQ_HEADER_DAMAGED;
             if (c == 0) break;
-            if (n == SQ_NAME_FIELD_MAX - 1) return 3;
+            if (n == SQ_NAME_FIELD_MAX - 1) return SQ_HEADER_DAMAGED;
             header->stored_name[n++] = static_cast<char>(c);
         }
         header->stored_name[n] = '\0';
-        plain_dos_name(header->stored_name, header->name);
-        printable_name(header->stored_name, header->stored_name, sizeof header->stored_name);
         info->checksum = static_cast<uint16_t>(checksum);
     }
     const int count = raw_word();
-    if (count < 0) return 3;
-    if (count > SQ_MAX_NODES) return 2;
-    if (count == 0) return 3;
+    if (count < 0) return SQ_HEADER_DAMAGED;
+    if (count > SQ_MAX_NODES) return SQ_HEADER_TOO_MANY_NODES;
+    if (count == 0) return SQ_HEADER_DAMAGED;
     for (int i = 0; i < count; ++i) {
         int16_t children[2];
         for (int16_t& child : children) {
             const int word = raw_word();
-            if (word < 0) return 3;
+            if (word < 0) return SQ_HEADER_DAMAGED;
             child = static_cast<int16_t>(word);
             // A child beyond the table is damage: reaching it ends the data,
             // and the checksum (or the member's CRC) reports it.
@@ -244,50 +223,52 @@ int sq_read_header(SqHeader* header, SqHeaderInfo* info) {
     usq.node_count = count;
     usq_build_lookup(header->nodes, count, usq.lookup);
     usq.ended = false;
-    return 0;
+    return SQ_HEADER_OK;
 }
 
 int usq_getc() { return repeat_next(usq.repeat); }
 
-int usq_decode_all(int out_handle, uint16_t expected_checksum) {
+ByteSource usq_source() { return {next_byte, nullptr}; }
+
+UsqResult usq_decode_all(OutputArea& out, int out_handle, uint16_t expected_checksum) {
     // The symbols a block at a time through the run-length layer into the
     // output area; the sum is taken over each area before it is written.
     constexpr int SYMBOL_BLOCK = 4096;
     uint8_t symbols[SYMBOL_BLOCK];
     uint32_t sum = 0;
     const auto flush = [&] {
-        for (unsigned i = out_start; i < out_pos; ++i) sum += memory_buffer[i];
-        return buf_flush(out_handle) != 0 ? 2 : 0;
+        for (unsigned i = out.out_start; i < out.out_pos; ++i) sum += memory_buffer[i];
+        return buf_flush(out, out_handle);
     };
     const auto bytes = [&](const uint8_t* from, size_t count) {
         while (count > 0) {
-            const size_t n = std::min(count, static_cast<size_t>(out_end - out_pos));
-            std::memcpy(memory_buffer + out_pos, from, n);
-            out_pos = static_cast<uint16_t>(out_pos + n);
+            const size_t n = std::min(count, static_cast<size_t>(out.out_end - out.out_pos));
+            std::memcpy(memory_buffer + out.out_pos, from, n);
+            out.out_pos = static_cast<uint16_t>(out.out_pos + n);
             from += n;
             count -= n;
-            if (out_pos >= out_end && flush() != 0) return 2;
+            if (out.out_pos >= out.out_end && flush() != 0) return 1;
         }
         return 0;
     };
     const auto run = [&](uint8_t byte, size_t count) {
         while (count > 0) {
-            const size_t n = std::min(count, static_cast<size_t>(out_end - out_pos));
-            std::memset(memory_buffer + out_pos, byte, n);
-            out_pos = static_cast<uint16_t>(out_pos + n);
+            const size_t n = std::min(count, static_cast<size_t>(out.out_end - out.out_pos));
+            std::memset(memory_buffer + out.out_pos, byte, n);
+            out.out_pos = static_cast<uint16_t>(out.out_pos + n);
             count -= n;
-            if (out_pos >= out_end && flush() != 0) return 2;
+            if (out.out_pos >= out.out_end && flush() != 0) return 1;
         }
         return 0;
     };
     RepeatState& repeat = usq.repeat;
     // Copies that the byte source still owed.
-    if (run(repeat.last, static_cast<size_t>(repeat.copies_left)) != 0) return 2;
+    if (run(repeat.last, static_cast<size_t>(repeat.copies_left)) != 0) return USQ_WRITE_FAILED;
     repeat.copies_left = 0;
     for (int n = SYMBOL_BLOCK; n == SYMBOL_BLOCK;) {
         n = usq_decode_symbols(symbols, SYMBOL_BLOCK);
-        if (repeat_expand(repeat, symbols, static_cast<size_t>(n), bytes, run) != 0) return 2;
+        if (repeat_expand(repeat, symbols, static_cast<size_t>(n), bytes, run) != 0) return USQ_WRITE_FAILED;
     }
-    if (flush() != 0) return 2;
-    return static_cast<uint16_t>(sum) != expected_checksum ? 1 : 0;
+    if (flush() != 0) return USQ_WRITE_FAILED;
+    return static_cast<uint16_t>(sum) != expected_checksum ? USQ_CHECKSUM_DIFFERS : USQ_DONE;
 }

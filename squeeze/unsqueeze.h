@@ -1,9 +1,10 @@
 // Reading squeezed data: the header reader, the byte decoder and the
-// whole-file unsqueezer.
+// whole-stream decoder into the output area.
 #pragma once
 
 #include <cstdint>
 
+#include "squeeze/buffer_io.h"
 #include "squeeze/run_length.h"
 
 struct SqHeader;
@@ -34,6 +35,7 @@ struct UsqLookup {
 
 // The decoder of one squeezed stream; one decode at a time.
 struct UsqDecoder {
+    ByteReader* in;         // the coded data's raw bytes
     const SqNode* tree;     // node table of the SqHeader being decoded
     int node_count;         // its length; every child index read is below it
     uint16_t bit_buffer;    // pending bits of the coded stream, next bit lowest
@@ -46,12 +48,29 @@ struct UsqDecoder {
 
 extern UsqDecoder usq;
 
-// 0 usable; 1 not SQ_MAGIC; 2 node count above 257; 3 node count 0, input
-// ended inside the header, or no NUL within the 255-byte name field. In zoom
-// mode reads only the node table of a method 4 member through
-// read_member_byte.
-int sq_read_header(SqHeader* header, SqHeaderInfo* info);
+// What sq_read_header found.
+enum SqHeaderResult {
+    SQ_HEADER_OK = 0,               // a usable header: the data can be decoded
+    SQ_HEADER_NOT_SQUEEZED = 1,     // the first word is not SQ_MAGIC
+    SQ_HEADER_TOO_MANY_NODES = 2,   // node count above SQ_MAX_NODES
+    SQ_HEADER_DAMAGED = 3,          // node count 0, input ended inside the header, or no NUL within the name field
+};
+
+// Where the node table stands: a squeezed file begins with magic, checksum
+// and name; an ARC method 4 member holds only the node table and the data.
+enum SqLayout {
+    SQ_FILE_HEADER,
+    SQ_MEMBER_TREE,
+};
+
+// Reads the header from `in` and starts the decoder on the data after it;
+// `in` and `header` must live while the data is decoded. Any result but
+// SQ_HEADER_OK leaves the decoder ended.
+SqHeaderResult sq_read_header(ByteReader& in, SqLayout layout, SqHeader* header, SqHeaderInfo* info);
+// Next decoded byte 0..255, or a negative value once the data has ended.
 int usq_getc();
+// usq_getc as a byte source.
+ByteSource usq_source();
 // The table for a checked node table: every child is a leaf value or an
 // index below node_count.
 void usq_build_lookup(const SqNode* tree, int node_count, UsqLookup* lookup);
@@ -61,5 +80,13 @@ void usq_build_lookup(const SqNode* tree, int node_count, UsqLookup* lookup);
 int usq_decode_symbols(uint8_t* symbols, int max);
 // One symbol by that walk alone, or -1 when the data has ended.
 int usq_walk_symbol();
-// 0 written and the sum matched; 1 the sum differs; 2 a write failed.
-int usq_decode_all(int out_handle, uint16_t expected_checksum);
+
+enum UsqResult {
+    USQ_DONE = 0,               // every byte written and the sum matched
+    USQ_CHECKSUM_DIFFERS = 1,   // every byte written, but the sum differs
+    USQ_WRITE_FAILED = 2,       // a flush failed
+};
+
+// The rest of the data through the output area into `out_handle`, summed
+// and compared with `expected_checksum`.
+UsqResult usq_decode_all(OutputArea& out, int out_handle, uint16_t expected_checksum);

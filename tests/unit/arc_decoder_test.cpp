@@ -30,7 +30,7 @@ Bytes decode(int method, const Bytes& packed) {
     SqHeader tree;
     SqHeaderInfo info;
     console_test_capture();
-    Bytes decoded = drain(open_member_reader(method, &tree, &info));
+    Bytes decoded = drain(open_member_reader(arc_test::member_entry(method), member.reader(), &tree, &info));
     console_test_output();
     console_test_release();
     return decoded;
@@ -39,7 +39,7 @@ Bytes decode(int method, const Bytes& packed) {
 // The same member decoded as extraction does, a block at a time.
 Bytes decode_blocks(int method, const Bytes& packed) {
     MemoryMember member(packed);
-    lzw_init(method);
+    lzw_init(method, member.reader());
     Bytes decoded;
     const uint8_t* start = nullptr;
     for (int length; (length = lzw_decode_block(start)) > 0;) decoded.insert(decoded.end(), start, start + length);
@@ -101,15 +101,22 @@ TEST(ArcRepeats, AbandonedRunDoesNotLeakIntoTheNextMember) {
         MemoryMember member({0x41, 0x90, 0xFF});
         SqHeader tree;
         SqHeaderInfo info;
-        const ByteSource source = open_member_reader(ARC_PACKED, &tree, &info);
-        EXPECT_EQ(source(), 0x41);
-        EXPECT_EQ(source(), 0x41);   // in the middle of the run
+        const ByteSource source = open_member_reader(arc_test::member_entry(ARC_PACKED), member.reader(), &tree, &info);
+        EXPECT_EQ(source_next(source), 0x41);
+        EXPECT_EQ(source_next(source), 0x41);   // in the middle of the run
     }
     EXPECT_EQ(decode(ARC_PACKED, {0x42}), Bytes{0x42});
     EXPECT_EQ(decode(ARC_CRUNCHED_RLE, arc_test::pack_member(ARC_CRUNCHED_RLE, {0x43})), Bytes{0x43});
 }
 
 // ---- Hashed LZW (methods 5 to 7) ------------------------------------------
+
+// The table as a member's decoding starts it; no data is read.
+void fresh_table(int method) {
+    static InputArea nothing = input_area(-1, 0);
+    static ByteReader none = budget_reader(nothing, 0);
+    crunch_init(method, none);
+}
 
 int slot_of_single(uint8_t c) {
     for (int s = 0; s < CRUNCH_TABLE_SIZE; ++s)
@@ -126,7 +133,7 @@ int displaced_singles(int (*hash)(uint16_t, uint8_t)) {
 }
 
 TEST(ArcCrunch, InitialTableWithTheOldHash) {
-    crunch_init(5);
+    fresh_table(5);
     EXPECT_EQ(crunch_hash_old(CRUNCH_NO_PREFIX, 0x00), 2048);
     EXPECT_EQ(slot_of_single(0x00), 2048);
     EXPECT_EQ(crunch_hash_old(CRUNCH_NO_PREFIX, 0x41), 64);
@@ -136,7 +143,7 @@ TEST(ArcCrunch, InitialTableWithTheOldHash) {
 }
 
 TEST(ArcCrunch, InitialTableWithTheNewHash) {
-    crunch_init(7);
+    fresh_table(7);
     EXPECT_EQ(slot_of_single(0x00), 1311);
     EXPECT_EQ(slot_of_single(0x41), 2112);
     EXPECT_EQ(displaced_singles(crunch_hash_new), 0);
@@ -144,7 +151,7 @@ TEST(ArcCrunch, InitialTableWithTheNewHash) {
 
 TEST(ArcCrunch, CodesArePackedTwoInThreeBytes) {
     MemoryMember member({0x41, 0x23, 0x45, 0x67, 0x89});
-    crunch_init(5);
+    crunch_init(5, member.reader());
     EXPECT_EQ(crunch_read_code(), 0x412);
     EXPECT_EQ(crunch_read_code(), 0x345);
     EXPECT_EQ(crunch_read_code(), 0x678);
@@ -175,11 +182,11 @@ TEST(ArcCrunch, FullTableGoesOnDecoding) {
 TEST(ArcCrunch, CodeOfTheSlotBeingFilledIsThePreviousStringAndItsFirstByte) {
     // "aaa": the second code names the slot of "aa", which the decoder
     // fills only in that very step.
-    crunch_init(5);
+    fresh_table(5);
     const int a = slot_of_single('a');
     const int aa = crunch_place(static_cast<uint16_t>(a), 'a');
     EXPECT_EQ(decode(ARC_CRUNCHED_OLD, arc_test::crunch_hashed(bytes_of("aaa"), false)), bytes_of("aaa"));
-    crunch_init(5);
+    fresh_table(5);
     EXPECT_EQ(crunch.table[aa].in_use, 0);
     const Bytes packed = {static_cast<uint8_t>(a >> 4), static_cast<uint8_t>(((a & 0xF) << 4) | (aa >> 8)),
                           static_cast<uint8_t>(aa & 0xFF)};
@@ -192,11 +199,11 @@ Bytes two_codes(int first, int second) {
 }
 
 TEST(ArcCrunch, DamagedStreamsEndTheData) {
-    crunch_init(5);
+    fresh_table(5);
     const int a = slot_of_single('a');
     int free_slot = 0;
     const int filled_next = crunch_place(static_cast<uint16_t>(a), 'a');
-    crunch_init(5);
+    fresh_table(5);
     while (crunch.table[free_slot].in_use != 0 || free_slot == filled_next) ++free_slot;
     // A free slot that is not the one being filled names no string.
     EXPECT_EQ(decode(ARC_CRUNCHED_OLD, two_codes(a, free_slot)), bytes_of("a"));
@@ -214,14 +221,14 @@ TEST(ArcLzw, CodeBeingDefinedDecodesToPreviousStringAndItsFirstByte) {
     EXPECT_EQ(decode(ARC_SQUASHED, {0x41, 0x84, 0x04, 0x1C, 0x08}), bytes_of("ABABABA"));
     EXPECT_EQ(decode(ARC_CRUNCHED, {0x0C, 0x41, 0x84, 0x04, 0x1C, 0x08}), bytes_of("ABABABA"));
     MemoryMember member({0x41, 0x84, 0x04, 0x1C, 0x08});
-    lzw_init(9);
+    lzw_init(9, member.reader());
     const int expected[] = {0x041, 0x042, 0x101, 0x103};
     for (int code : expected) EXPECT_EQ(lzw_read_code(), code);
 }
 
 TEST(ArcLzw, StringsComeWhole) {
     MemoryMember member({0x41, 0x84, 0x04, 0x1C, 0x08});
-    lzw_init(9);
+    lzw_init(9, member.reader());
     const char* expected[] = {"A", "B", "AB", "ABA"};
     for (const char* text : expected) {
         const uint8_t* start = nullptr;

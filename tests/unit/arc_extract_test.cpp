@@ -315,7 +315,7 @@ TEST_F(ArcFiles, StoredMembersEmptyWrongCrcAndAreaSized) {
     EXPECT_EQ(x.messages, "");
 
     x = extract(entries[1]);
-    EXPECT_EQ(x.result, 0);
+    EXPECT_EQ(x.result, EXTRACT_CRC_DIFFERS);
     EXPECT_EQ(x.bytes, bytes_of("stored with a wrong CRC"));
     EXPECT_EQ(x.messages, crc_failed);
 
@@ -340,7 +340,7 @@ TEST_F(ArcFiles, FullDiskEndsTheExtractionWithoutAMessage) {
         int out = -1;
         ASSERT_EQ(dos_create("D:\\OUT.BIN", 0, out), DOS_OK);
         select_member(entry);
-        EXPECT_EQ(extract_member(out, entry), 2) << int(entry.method);
+        EXPECT_EQ(extract_member(out, entry), EXTRACT_WRITE_FAILED) << int(entry.method);
         dos_close(out);
         dos_delete("D:\\OUT.BIN");
         EXPECT_EQ(messages(), "");
@@ -394,7 +394,7 @@ TEST_F(ArcFiles, DamagedMembersEndWithTheirMessage) {
         const std::vector<FileEntry> entries = open_archive("BAD.ARC");
         ASSERT_EQ(entries.size(), 1u) << d.what;
         const arc_test::Extracted x = extract(entries[0]);
-        EXPECT_EQ(x.result, 0) << d.what;
+        EXPECT_EQ(x.result, EXTRACT_CRC_DIFFERS) << d.what;
         EXPECT_EQ(x.messages, d.messages) << d.what;
         EXPECT_LT(x.bytes.size(), d.original.size()) << d.what;
         EXPECT_TRUE(std::equal(x.bytes.begin(), x.bytes.end(), d.original.begin())) << d.what;
@@ -449,7 +449,7 @@ TEST_F(ArcFiles, ArchiveEndingInsideAMember) {
         const std::vector<FileEntry> entries = open_archive("CUT.ARC");
         ASSERT_EQ(entries.size(), 1u);
         const arc_test::Extracted x = extract(entries[0]);
-        EXPECT_EQ(x.result, 0);
+        EXPECT_EQ(x.result, EXTRACT_CRC_DIFFERS);
         EXPECT_EQ(x.messages, crc_failed) << method;
         EXPECT_TRUE(std::equal(x.bytes.begin(), x.bytes.end(), text.begin())) << method;
     }
@@ -486,7 +486,10 @@ TEST_F(ArcFiles, SqueezedMemberCutShortNeverReadsTheNextMember) {
     EXPECT_GT(x.bytes.size(), skewed.size() / 4);
     const size_t stray = 16;
     EXPECT_TRUE(std::equal(x.bytes.begin(), x.bytes.end() - stray, skewed.begin()));
-    EXPECT_EQ(member_remaining, 0u);
+    // Decoding spent the member's budget and read nothing beyond it.
+    uint64_t left = 1;
+    EXPECT_TRUE(view(entries[0], &left) == x.bytes);
+    EXPECT_EQ(left, 0u);
 }
 
 }  // namespace

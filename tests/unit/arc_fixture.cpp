@@ -22,22 +22,27 @@ MemoryMember::MemoryMember(const Bytes& packed)
     std::copy(packed.begin(), packed.end(), area_.begin());
     memory_buffer = area_.data();
     memory_buffer_size = static_cast<unsigned>(area_.size());
-    in_handle = -1;
-    in_limit = static_cast<uint16_t>(packed.size());
-    in_pos = 0;
-    member_remaining = static_cast<uint32_t>(packed.size());
+    in_ = input_area(-1, static_cast<unsigned>(packed.size()));
+    in_.in_pos = 0;
+    reader_ = budget_reader(in_, packed.size());
 }
 
 MemoryMember::~MemoryMember() {
     memory_buffer = saved_buffer_;
     memory_buffer_size = saved_size_;
-    in_pos = IN_EMPTY;
+}
+
+FileEntry member_entry(int method, uint32_t length) {
+    FileEntry entry{};
+    entry.method = static_cast<uint8_t>(method);
+    entry.size = length;
+    return entry;
 }
 
 Bytes drain(ByteSource source, size_t limit) {
     Bytes out;
     for (;;) {
-        const int c = source();
+        const int c = source_next(source);
         if (c < 0 || c > 255) break;
         out.push_back(static_cast<uint8_t>(c));
         if (out.size() > limit) {
@@ -112,14 +117,16 @@ Extracted ArcFiles::extract(const FileEntry& entry, const std::string& out_name)
     return x;
 }
 
-Bytes ArcFiles::view(const FileEntry& entry) {
+Bytes ArcFiles::view(const FileEntry& entry, uint64_t* left) {
     select_member(entry);
-    in_limit = static_cast<uint16_t>(std::min(memory_buffer_size, 2048u));
-    in_pos = IN_EMPTY;
+    InputArea in = input_area(archive_handle, std::min(memory_buffer_size, 2048u));
+    ByteReader reader = member_reader(in);
     SqHeader tree;
     SqHeaderInfo info;
-    const ByteSource source = open_member_reader(entry.method, &tree, &info);
-    return drain(source);
+    const ByteSource source = open_member_reader(entry, reader, &tree, &info);
+    const Bytes bytes = drain(source);
+    if (left != nullptr) *left = reader.remaining;
+    return bytes;
 }
 
 std::string ArcFiles::messages() { return console_test_output(); }

@@ -17,7 +17,7 @@
 namespace arc_test {
 
 // Decoded member bytes fed from memory: the packed data sits in the input
-// area and the budget covers exactly it, so no file is involved.
+// area and the reader's budget covers exactly it, so no file is involved.
 class MemoryMember {
 public:
     explicit MemoryMember(const Bytes& packed);
@@ -25,11 +25,19 @@ public:
     MemoryMember(const MemoryMember&) = delete;
     MemoryMember& operator=(const MemoryMember&) = delete;
 
+    ByteReader& reader() { return reader_; }
+
 private:
     Bytes area_;
     uint8_t* saved_buffer_;
     unsigned saved_size_;
+    InputArea in_;
+    ByteReader reader_;
 };
+
+// A list entry of a member of the method whose length is not known (a
+// squeezed member is then not cut at its length).
+FileEntry member_entry(int method, uint32_t length = 0xFFFFFFFFu);
 
 // Calls the source until it ends; a source that goes on past `limit`
 // bytes fails the test instead of hanging it.
@@ -56,8 +64,9 @@ protected:
     void close_archive();
     // select_member, then extract_member into OUT.BIN.
     Extracted extract(const FileEntry& entry, const std::string& out_name = "OUT.BIN");
-    // select_member, then the byte source as view and print use it.
-    Bytes view(const FileEntry& entry);
+    // select_member, then the byte source as view and print use it;
+    // `left` receives what is left of the member's budget after it.
+    Bytes view(const FileEntry& entry, uint64_t* left = nullptr);
     std::string messages();
 };
 

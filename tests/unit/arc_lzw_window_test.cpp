@@ -119,7 +119,7 @@ TEST_F(ArcFiles, DamagedCodesDecodeAlikeBothWays) {
             ASSERT_EQ(entries.size(), 1u);
             const arc_test::Extracted x = extract(entries[0]);
             const Bytes seen = view(entries[0]);
-            EXPECT_EQ(x.result, 0);
+            EXPECT_NE(x.result, EXTRACT_WRITE_FAILED);
             EXPECT_TRUE(x.bytes == seen) << "method " << method << " round " << round << ": extracted " << x.bytes.size()
                                           << " bytes, viewed " << seen.size();
         }
@@ -138,9 +138,9 @@ TEST_F(ArcFiles, BlocksAndStringsTakeTurns) {
     ASSERT_EQ(entries.size(), 1u);
     for (int strings_per_turn : {1, 2, 50, 3000}) {
         select_member(entries[0]);
-        in_limit = static_cast<uint16_t>(memory_buffer_size / 2);
-        in_pos = IN_EMPTY;
-        lzw_init(ARC_SQUASHED);
+        InputArea in = input_area(archive_handle, memory_buffer_size / 2);
+        ByteReader reader = member_reader(in);
+        lzw_init(ARC_SQUASHED, reader);
         Bytes out;
         const uint8_t* text;
         for (bool more = true; more;) {

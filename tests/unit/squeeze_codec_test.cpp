@@ -13,6 +13,7 @@
 #include "squeeze/squeeze.h"
 #include "squeeze/unsqueeze.h"
 #include "squeeze_fixture.h"
+#include "squeeze_reference.h"
 
 namespace {
 
@@ -73,25 +74,42 @@ std::vector<int> fibonacci(int n) {
 
 class SqueezeCodec : public SqueezeFiles {
 protected:
-    // The run-length layer's output over `data`, and the checksum it kept.
+    // The run-length layer's output over `data`, and the checksum it kept:
+    // the squeezer's pass, which the reference state machine must agree with.
     std::string rle_of(const std::string& data, uint16_t* checksum = nullptr) {
         put_c("rle.bin", data);
-        int in = -1;
-        EXPECT_EQ(dos_open("RLE.BIN", 0, in), DOS_OK);
-        in_handle = in;
-        in_limit = 7;   // small chunks: runs cross refills
-        in_pos = IN_EMPTY;
-        sq.checksum = 0;
-        sq.rle_state = RLE_START;
+        int handle = -1;
+        EXPECT_EQ(dos_open("RLE.BIN", 0, handle), DOS_OK);
+        InputArea in = input_area(handle, 7);   // small chunks: runs cross refills
         std::string out;
+        bool ended = false;
+        const auto take = [&](int v) {
+            EXPECT_FALSE(ended) << "values after the end";
+            if (v == SQ_END)
+                ended = true;
+            else
+                out += static_cast<char>(v);
+            return true;
+        };
+        sq_rle_pass(in, take);
+        EXPECT_TRUE(ended);
+        const uint16_t sum = sq.checksum;
+
+        dos_seek(handle, 0, 0);
+        in = input_area(handle, 7);
+        squeeze_ref::RleMachine machine;
+        squeeze_ref::rle_start(machine, in);
+        std::string reference;
         for (int guard = 0; guard < 1 << 20; ++guard) {
-            const int v = sq_rle_next();
+            const int v = squeeze_ref::rle_next(machine);
             if (v < 0) break;
-            out += static_cast<char>(v);
+            reference += static_cast<char>(v);
         }
-        EXPECT_LT(sq_rle_next(), 0) << "the end repeats";
-        dos_close(in);
-        if (checksum != nullptr) *checksum = sq.checksum;
+        EXPECT_LT(squeeze_ref::rle_next(machine), 0) << "the end repeats";
+        EXPECT_EQ(out, reference) << "the pass and the state machine differ";
+        EXPECT_EQ(sum, machine.checksum);
+        dos_close(handle);
+        if (checksum != nullptr) *checksum = sum;
         return out;
     }
 };
@@ -262,7 +280,7 @@ TEST_F(SqueezeCodec, EveryKindOfInputRoundTrips) {
             EXPECT_EQ(back.result, 0) << c.what << " area " << area;
             EXPECT_TRUE(back.bytes == c.data) << c.what << " area " << area << ": " << back.bytes.size()
                                               << " bytes back of " << c.data.size();
-            EXPECT_EQ(back.name, "T.DAT");
+            EXPECT_EQ(back.stored, "T.DAT");
         }
     }
 }
@@ -270,27 +288,23 @@ TEST_F(SqueezeCodec, EveryKindOfInputRoundTrips) {
 TEST_F(SqueezeCodec, SourceThatChangesBetweenPassesIsNotPassedOff) {
     const std::string first = skewed_bytes(5000, 1);
     put_c("in.bin", first);
-    int in = -1;
-    ASSERT_EQ(dos_open("IN.BIN", 0, in), DOS_OK);
-    in_handle = in;
-    in_limit = static_cast<uint16_t>(memory_buffer_size / 2);
-    in_pos = IN_EMPTY;
-    sq.checksum = 0;
-    sq.rle_state = RLE_START;
+    int handle = -1;
+    ASSERT_EQ(dos_open("IN.BIN", 0, handle), DOS_OK);
+    InputArea in = input_area(handle, memory_buffer_size / 2);
+    sq_count_symbols(in);
     sq_analyze();
     // Same length, other bytes (a symbol the first pass never saw among them).
     std::string second = first;
     second[100] = '#';
     put_c("in.bin", second);
-    dos_seek(in, 0, 0);
-    in_pos = IN_EMPTY;
-    out_start = out_pos = in_limit;
-    out_end = static_cast<uint16_t>(memory_buffer_size);
-    int out = -1;
-    ASSERT_EQ(dos_create("OUT.SQ", 0, out), DOS_OK);
-    EXPECT_EQ(sq_encode_all(out, "IN.BIN"), 1);
-    dos_close(out);
-    dos_close(in);
+    dos_seek(handle, 0, 0);
+    in.in_pos = IN_EMPTY;
+    OutputArea out = output_area(in.in_limit, memory_buffer_size);
+    int out_handle = -1;
+    ASSERT_EQ(dos_create("OUT.SQ", 0, out_handle), DOS_OK);
+    EXPECT_EQ(sq_encode_all(in, out, out_handle, "IN.BIN"), SQ_SOURCE_CHANGED);
+    dos_close(out_handle);
+    dos_close(handle);
 }
 
 TEST(SqueezeName, OutputNameTakesQInTheExtension) {

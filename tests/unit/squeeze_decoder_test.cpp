@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/names.h"
 #include "squeeze/squeeze.h"
 #include "squeeze/unsqueeze.h"
 #include "squeeze_fixture.h"
@@ -225,12 +226,20 @@ TEST_F(SqueezeDecoder, StoredNamesLongerThanTwelveCharactersReadCorrectly) {
     }
 }
 
-TEST_F(SqueezeDecoder, StoredNameIsPrintableAndPlain) {
+// The decoder hands the stored name on exactly as stored; what the file
+// action and the pager make of it is the name helpers' work.
+TEST_F(SqueezeDecoder, StoredNameIsHandedOnAsStored) {
     const Nodes one = {{leaf('A'), leaf(SQ_END)}};
-    const Decoded back = unsqueeze_bytes(sq_file('A', "..\\\x1b[2J\x7f" "evil.txt", one, pack_bits("01")));
-    EXPECT_EQ(back.stored, "..\\?[2J?evil.txt");
-    EXPECT_EQ(back.name, "2JEVIL.TXT");
+    const std::string stored = "..\\\x1b[2J\x7f" "evil.txt";
+    const Decoded back = unsqueeze_bytes(sq_file('A', stored, one, pack_bits("01")));
+    EXPECT_EQ(back.stored, stored);
     EXPECT_EQ(back.bytes, "A");
+    char shown[64];
+    printable_name(back.stored.c_str(), shown, sizeof shown);
+    EXPECT_STREQ(shown, "..\\?[2J?evil.txt");
+    char plain[PLAIN_NAME_SIZE];
+    plain_dos_name(back.stored.c_str(), plain);
+    EXPECT_STREQ(plain, "2JEVIL.TXT");
 }
 
 

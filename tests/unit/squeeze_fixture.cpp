@@ -67,28 +67,23 @@ std::string SqueezeFiles::squeeze_bytes(const std::string& data, const char* nam
                                         int* encode_result) {
     if (area == 0) area = memory_buffer_size / 2;
     put_c("in.bin", data);
-    int in = -1;
-    EXPECT_EQ(dos_open("IN.BIN", 0, in), DOS_OK);
-    in_handle = in;
-    in_limit = static_cast<uint16_t>(area);
-    in_pos = IN_EMPTY;
-    sq.checksum = 0;
-    sq.rle_state = RLE_START;
+    int handle = -1;
+    EXPECT_EQ(dos_open("IN.BIN", 0, handle), DOS_OK);
+    InputArea in = input_area(handle, area);
+    sq_count_symbols(in);
     estimate_ = sq_analyze();
-    dos_seek(in, 0, 0);
-    in_limit = static_cast<uint16_t>(area);
-    in_pos = IN_EMPTY;
-    out_start = out_pos = static_cast<uint16_t>(area);
-    out_end = static_cast<uint16_t>(2 * area);
-    int out = -1;
-    EXPECT_EQ(dos_create("OUT.SQ", 0, out), DOS_OK);
+    dos_seek(handle, 0, 0);
+    in = input_area(handle, area);
+    OutputArea out = output_area(area, 2 * area);
+    int out_handle = -1;
+    EXPECT_EQ(dos_create("OUT.SQ", 0, out_handle), DOS_OK);
     mark_guard(2 * area);
-    const int r = sq_encode_all(out, name);
+    const int r = sq_encode_all(in, out, out_handle, name);
     EXPECT_TRUE(guard_intact(2 * area)) << "the encoder wrote beyond its output area";
     if (encode_result != nullptr) *encode_result = r;
-    EXPECT_TRUE(encode_result != nullptr || r == 0) << "sq_encode_all returned " << r;
-    dos_close(in);
-    dos_close(out);
+    EXPECT_TRUE(encode_result != nullptr || r == SQ_ENCODED) << "sq_encode_all returned " << r;
+    dos_close(handle);
+    dos_close(out_handle);
     return test_support::read_file(host_file(c_dir(), "OUT.SQ"));
 }
 
@@ -96,30 +91,27 @@ Decoded SqueezeFiles::unsqueeze_bytes(const std::string& file, unsigned area, in
     if (area == 0) area = memory_buffer_size / 2;
     put_c("in.sq", file);
     Decoded decoded;
-    int in = -1;
-    EXPECT_EQ(dos_open("IN.SQ", 0, in), DOS_OK);
-    in_handle = in;
-    in_limit = static_cast<uint16_t>(area);
-    in_pos = IN_EMPTY;
-    out_start = out_pos = static_cast<uint16_t>(area);
-    out_end = static_cast<uint16_t>(2 * area);
+    int handle = -1;
+    EXPECT_EQ(dos_open("IN.SQ", 0, handle), DOS_OK);
+    InputArea in = input_area(handle, area);
+    ByteReader reader = file_reader(in);
+    OutputArea out = output_area(area, 2 * area);
     SqHeader header;
     SqHeaderInfo info;
     if (fill_symbol >= 0)
         for (SqNode& node : header.nodes) node.left = node.right = static_cast<int16_t>(~fill_symbol);
-    decoded.header = sq_read_header(&header, &info);
-    if (decoded.header == 0) {
-        decoded.name = info.name;
+    decoded.header = sq_read_header(reader, SQ_FILE_HEADER, &header, &info);
+    if (decoded.header == SQ_HEADER_OK) {
         decoded.stored = info.stored_name;
-        int out = -1;
-        EXPECT_EQ(dos_create("OUT.BIN", 0, out), DOS_OK);
+        int out_handle = -1;
+        EXPECT_EQ(dos_create("OUT.BIN", 0, out_handle), DOS_OK);
         mark_guard(2 * area);
-        decoded.result = usq_decode_all(out, info.checksum);
+        decoded.result = usq_decode_all(out, out_handle, info.checksum);
         EXPECT_TRUE(guard_intact(2 * area)) << "the decoder wrote beyond its output area";
-        dos_close(out);
+        dos_close(out_handle);
         decoded.bytes = test_support::read_file(host_file(c_dir(), "OUT.BIN"));
     }
-    dos_close(in);
+    dos_close(handle);
     return decoded;
 }
 

@@ -29,8 +29,7 @@ struct Decoded {
     int header = -1;        // sq_read_header's result
     int result = -1;        // usq_decode_all's result (when the header was usable)
     std::string bytes;      // the decoded bytes
-    std::string name;       // the plain name from the header
-    std::string stored;     // the printable stored name
+    std::string stored;     // the stored name, as the header holds it
 };
 
 class SqueezeFiles : public test_support::ProgramTest {

@@ -149,7 +149,7 @@ struct Step {
     int in_pos;
     int bits_left;
     int pending;    // the bits not yet used
-    uint32_t budget;
+    uint64_t budget;
 
     bool operator==(const Step&) const = default;
 };
@@ -160,30 +160,29 @@ std::ostream& operator<<(std::ostream& os, const Step& s) {
 }
 
 Step state_after(int symbol) {
-    return {symbol, in_pos, usq.bits_left, usq.bit_buffer & ((1 << usq.bits_left) - 1), member_remaining};
+    return {symbol, usq.in->in->in_pos, usq.bits_left, usq.bit_buffer & ((1 << usq.bits_left) - 1), usq.in->remaining};
 }
 
 enum class Way { Walk, LookupOne, LookupBlocks };
 
 class SqueezeLookup : public SqueezeFiles {
 protected:
-    // Decodes `file` (whole squeezed file, or in zoom mode a method 4
+    // Decodes `file` (whole squeezed file, or with a budget a method 4
     // member's data with a budget of `budget` bytes) through an input area of
     // `area` bytes, the way given; the steps, then the next raw byte.
-    std::vector<Step> decode(const std::string& file, unsigned area, Way way, uint32_t budget = 0) {
+    std::vector<Step> decode(const std::string& file, unsigned area, Way way, uint64_t budget = READ_WHOLE_FILE) {
         put_c("in.sq", file);
-        int in = -1;
-        EXPECT_EQ(dos_open("IN.SQ", 0, in), DOS_OK);
-        in_handle = in;
-        in_limit = static_cast<uint16_t>(area);
-        in_pos = IN_EMPTY;
-        member_remaining = budget;
+        int handle = -1;
+        EXPECT_EQ(dos_open("IN.SQ", 0, handle), DOS_OK);
+        InputArea in = input_area(handle, area);
+        ByteReader reader = budget_reader(in, budget);
+        const SqLayout layout = budget == READ_WHOLE_FILE ? SQ_FILE_HEADER : SQ_MEMBER_TREE;
         SqHeader header;
         SqHeaderInfo info;
         std::vector<Step> steps;
-        if (sq_read_header(&header, &info) != 0) {
+        if (sq_read_header(reader, layout, &header, &info) != SQ_HEADER_OK) {
             ADD_FAILURE() << "unusable header";
-            dos_close(in);
+            dos_close(handle);
             return steps;
         }
         for (int guard = 0; guard < 1 << 20; ++guard) {
@@ -206,8 +205,8 @@ protected:
         }
         // Where the input stands: the state at the end and the next raw byte.
         steps.push_back(state_after(-2));
-        steps.back().symbol = zoom_mode != 0 ? read_member_byte() : buf_getc();
-        dos_close(in);
+        steps.back().symbol = reader_getc(reader);
+        dos_close(handle);
         return steps;
     }
 
@@ -257,7 +256,6 @@ TEST_F(SqueezeLookup, LookupStepsAreTheWalksSteps) {
 // A method 4 member: only the node table, and a budget that may end
 // anywhere in the data, also inside a pair of bytes.
 TEST_F(SqueezeLookup, MemberBudgetIsTakenAsTheWalkTakesIt) {
-    zoom_mode = 1;
     for (const TreeCase& tree : trees()) {
         std::string member = table_words(tree.nodes) + random_data(3000, 5);
         for (size_t i = member.size() - 1500; i < member.size(); ++i)
@@ -271,7 +269,6 @@ TEST_F(SqueezeLookup, MemberBudgetIsTakenAsTheWalkTakesIt) {
             }
         }
     }
-    zoom_mode = 0;
 }
 
 // Every entry of the table says what the walk over its bits finds: the
@@ -280,15 +277,14 @@ TEST_F(SqueezeLookup, MemberBudgetIsTakenAsTheWalkTakesIt) {
 TEST_F(SqueezeLookup, TableEntriesAreWhatTheWalkFinds) {
     for (const TreeCase& tree : trees()) {
         put_c("t.sq", sq_file(tree.nodes, ""));
-        int in = -1;
-        ASSERT_EQ(dos_open("T.SQ", 0, in), DOS_OK);
-        in_handle = in;
-        in_limit = 4096;
-        in_pos = IN_EMPTY;
+        int handle = -1;
+        ASSERT_EQ(dos_open("T.SQ", 0, handle), DOS_OK);
+        InputArea in = input_area(handle, 4096);
+        ByteReader reader = file_reader(in);
         SqHeader header;
         SqHeaderInfo info;
-        ASSERT_EQ(sq_read_header(&header, &info), 0) << tree.what;
-        dos_close(in);
+        ASSERT_EQ(sq_read_header(reader, SQ_FILE_HEADER, &header, &info), SQ_HEADER_OK) << tree.what;
+        dos_close(handle);
         int leaves = 0;
         for (int index = 0; index < USQ_LOOKUP_SIZE; ++index) {
             UsqLookup expected = {0, 0, USQ_WALK};
@@ -328,23 +324,22 @@ TEST_F(SqueezeLookup, WholeFilesDecodeToTheWalksBytes) {
             const std::string file = sq_file(tree.nodes, data);
             // The walk's bytes through the byte source's run-length layer.
             put_c("in.sq", file);
-            int in = -1;
-            ASSERT_EQ(dos_open("IN.SQ", 0, in), DOS_OK);
-            in_handle = in;
-            in_limit = 64;
-            in_pos = IN_EMPTY;
+            int handle = -1;
+            ASSERT_EQ(dos_open("IN.SQ", 0, handle), DOS_OK);
+            InputArea in = input_area(handle, 64);
+            ByteReader reader = file_reader(in);
             SqHeader header;
             SqHeaderInfo info;
-            ASSERT_EQ(sq_read_header(&header, &info), 0);
+            ASSERT_EQ(sq_read_header(reader, SQ_FILE_HEADER, &header, &info), SQ_HEADER_OK);
             RepeatState walked;
-            repeat_start(walked, usq_walk_symbol);
+            repeat_start(walked, {[](void*) { return usq_walk_symbol(); }, nullptr});
             std::string expected;
             uint16_t sum = 0;
             for (int c; (c = repeat_next(walked)) >= 0;) {
                 expected += static_cast<char>(c);
                 sum = static_cast<uint16_t>(sum + c);
             }
-            dos_close(in);
+            dos_close(handle);
 
             // The stored checksum is 0: a sum of 0 is "matched".
             const squeeze_test::Decoded got = unsqueeze_bytes(file, 64);

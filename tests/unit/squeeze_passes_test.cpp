@@ -1,8 +1,8 @@
 // The squeezer's two passes run the run-length layer as one loop over the
-// input area. Against the layer's state machine (sq_rle_next) and the
-// encoder's byte source (sq_next_out_byte): the same counts, tree, header
-// and coded bytes, the same checksum, and the input left as the machine
-// leaves it, for inputs whose runs cross every refill of small areas.
+// input area. Against the reference state machine and byte packer: the
+// same counts, tree, header and coded bytes, the same checksum, and the
+// input left as the machine leaves it, for inputs whose runs cross every
+// refill of small areas.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -14,6 +14,7 @@
 #include "squeeze/buffer_io.h"
 #include "squeeze/squeeze.h"
 #include "squeeze_fixture.h"
+#include "squeeze_reference.h"
 
 namespace {
 
@@ -53,71 +54,60 @@ protected:
         int encode_result;
     };
 
-    // Both passes the state machine's way: counts from sq_rle_next, the code
-    // built from them, the header, then sq_next_out_byte byte by byte.
+    // Both passes the reference way: counts from the state machine, the
+    // code built from them, the header, then the packer byte by byte.
     Result reference(const std::string& data, unsigned area) {
         Result r{};
         put_c("ref.bin", data);
-        int in = -1;
-        EXPECT_EQ(dos_open("REF.BIN", 0, in), DOS_OK);
-        in_handle = in;
-        in_limit = static_cast<uint16_t>(area);
-        in_pos = IN_EMPTY;
-        sq.checksum = 0;
-        sq.rle_state = RLE_START;
+        int handle = -1;
+        EXPECT_EQ(dos_open("REF.BIN", 0, handle), DOS_OK);
+        InputArea in = input_area(handle, area);
+        squeeze_ref::RleMachine machine;
+        squeeze_ref::rle_start(machine, in);
         for (HuffNode& node : sq.node) node = HuffNode{0, 0, -1, -1};
         for (;;) {
-            int s = sq_rle_next();
+            int s = squeeze_ref::rle_next(machine);
             if (s < 0) s = SQ_END;
             if (sq.node[s].weight != SQ_MAX_WEIGHT) ++sq.node[s].weight;
             if (s == SQ_END) break;
         }
-        r.limit_after = in_limit;
+        r.limit_after = in.in_limit;
         sq_build_code();
-        sq.cur_bits = 0;
-        sq.cur_sym = 0;
-        out_start = out_pos = static_cast<uint16_t>(area);
-        out_end = static_cast<uint16_t>(memory_buffer_size);
-        EXPECT_EQ(sq_write_header(-1, "IN.BIN"), 0);
-        r.file.assign(reinterpret_cast<const char*>(memory_buffer + out_start), out_pos - out_start);
-        dos_seek(in, 0, 0);
-        in_limit = static_cast<uint16_t>(area);
-        in_pos = IN_EMPTY;
-        const uint16_t first_pass = sq.checksum;
-        sq.checksum = 0;
-        sq.unknown_symbol = false;
-        sq.rle_state = RLE_START;
-        for (int b; (b = sq_next_out_byte()) >= 0;) r.file += static_cast<char>(b);
-        r.checksum = sq.checksum;
-        r.encode_result = sq.unknown_symbol || sq.checksum != first_pass ? 1 : 0;
-        dos_close(in);
+        sq.checksum = machine.checksum;
+        OutputArea out = output_area(area, memory_buffer_size);
+        EXPECT_EQ(sq_write_header(out, -1, "IN.BIN"), 0);
+        r.file.assign(reinterpret_cast<const char*>(memory_buffer + out.out_start), out.out_pos - out.out_start);
+        dos_seek(handle, 0, 0);
+        in = input_area(handle, area);
+        const uint16_t first_pass = machine.checksum;
+        squeeze_ref::BytePacker packer;
+        squeeze_ref::packer_start(packer, in);
+        for (int b; (b = squeeze_ref::next_out_byte(packer)) >= 0;) r.file += static_cast<char>(b);
+        r.checksum = packer.rle.checksum;
+        r.encode_result = packer.unknown_symbol || packer.rle.checksum != first_pass ? 1 : 0;
+        dos_close(handle);
         return r;
     }
 
-    // The program's passes: sq_analyze and sq_encode_all.
+    // The program's passes: sq_count_symbols, sq_analyze and sq_encode_all.
     Result passes(const std::string& data, unsigned area) {
         Result r{};
         put_c("in.bin", data);
-        int in = -1;
-        EXPECT_EQ(dos_open("IN.BIN", 0, in), DOS_OK);
-        in_handle = in;
-        in_limit = static_cast<uint16_t>(area);
-        in_pos = IN_EMPTY;
-        sq.checksum = 0;
-        sq.rle_state = RLE_START;
+        int handle = -1;
+        EXPECT_EQ(dos_open("IN.BIN", 0, handle), DOS_OK);
+        InputArea in = input_area(handle, area);
+        sq_count_symbols(in);
         sq_analyze();
-        r.limit_after = in_limit;
-        dos_seek(in, 0, 0);
-        in_limit = static_cast<uint16_t>(area);
-        in_pos = IN_EMPTY;
-        out_start = out_pos = static_cast<uint16_t>(area);
-        out_end = static_cast<uint16_t>(2 * area);
-        int out = -1;
-        EXPECT_EQ(dos_create("OUT.SQ", 0, out), DOS_OK);
-        r.encode_result = sq_encode_all(out, "IN.BIN");
+        r.limit_after = in.in_limit;
+        dos_seek(handle, 0, 0);
+        in = input_area(handle, area);
+        OutputArea out = output_area(area, 2 * area);
+        int out_handle = -1;
+        EXPECT_EQ(dos_create("OUT.SQ", 0, out_handle), DOS_OK);
+        r.encode_result = sq_encode_all(in, out, out_handle, "IN.BIN");
         r.checksum = sq.checksum;
-        dos_close(out);
-        dos_close(in);
+        dos_close(out_handle);
+        dos_close(handle);
         r.file = test_support::read_file(squeeze_test::host_file(c_dir(), "OUT.SQ"));
         return r;
     }
@@ -158,25 +148,21 @@ TEST_F(SqueezePasses, FileInMemoryIsReadOnce) {
     ASSERT_LT(data.size(), memory_buffer_size / 2);
     const Result want = reference(data, memory_buffer_size / 2);
     put_c("in.bin", data);
-    int in = -1;
-    ASSERT_EQ(dos_open("IN.BIN", 0, in), DOS_OK);
-    in_handle = in;
-    in_limit = static_cast<uint16_t>(memory_buffer_size);
-    in_pos = IN_EMPTY;
-    sq.checksum = 0;
-    sq.rle_state = RLE_START;
+    int handle = -1;
+    ASSERT_EQ(dos_open("IN.BIN", 0, handle), DOS_OK);
+    InputArea in = input_area(handle, memory_buffer_size);
+    sq_count_symbols(in);
     sq_analyze();
-    ASSERT_EQ(in_limit, data.size());
+    ASSERT_EQ(in.in_limit, data.size());
     // The file is gone: only the bytes in memory can give the data back.
-    dos_close(in);
-    in_handle = -1;
-    in_pos = 0;
-    out_start = out_pos = in_limit;
-    out_end = static_cast<uint16_t>(memory_buffer_size);
-    int out = -1;
-    ASSERT_EQ(dos_create("OUT.SQ", 0, out), DOS_OK);
-    EXPECT_EQ(sq_encode_all(out, "IN.BIN"), 0);
-    dos_close(out);
+    dos_close(handle);
+    in.in_handle = -1;
+    in.in_pos = 0;
+    OutputArea out = output_area(in.in_limit, memory_buffer_size);
+    int out_handle = -1;
+    ASSERT_EQ(dos_create("OUT.SQ", 0, out_handle), DOS_OK);
+    EXPECT_EQ(sq_encode_all(in, out, out_handle, "IN.BIN"), SQ_ENCODED);
+    dos_close(out_handle);
     EXPECT_TRUE(test_support::read_file(squeeze_test::host_file(c_dir(), "OUT.SQ")) == want.file);
 }
 
@@ -191,26 +177,22 @@ TEST_F(SqueezePasses, NewSymbolsWithTheSameSumAreCaught) {
     second[100] = 'A';
     second[101] = '\x87';   // 'c' + 'e' == 'A' + 87h
     put_c("in.bin", first);
-    int in = -1;
-    ASSERT_EQ(dos_open("IN.BIN", 0, in), DOS_OK);
-    in_handle = in;
-    in_limit = 512;
-    in_pos = IN_EMPTY;
-    sq.checksum = 0;
-    sq.rle_state = RLE_START;
+    int handle = -1;
+    ASSERT_EQ(dos_open("IN.BIN", 0, handle), DOS_OK);
+    InputArea in = input_area(handle, 512);
+    sq_count_symbols(in);
     sq_analyze();
-    dos_close(in);
+    dos_close(handle);
     put_c("in.bin", second);
-    ASSERT_EQ(dos_open("IN.BIN", 0, in), DOS_OK);
-    in_handle = in;
-    in_pos = IN_EMPTY;
-    out_start = out_pos = 512;
-    out_end = 1024;
-    int out = -1;
-    ASSERT_EQ(dos_create("OUT.SQ", 0, out), DOS_OK);
-    EXPECT_EQ(sq_encode_all(out, "IN.BIN"), 1);
-    dos_close(out);
-    dos_close(in);
+    ASSERT_EQ(dos_open("IN.BIN", 0, handle), DOS_OK);
+    in.in_handle = handle;
+    in.in_pos = IN_EMPTY;
+    OutputArea out = output_area(512, 1024);
+    int out_handle = -1;
+    ASSERT_EQ(dos_create("OUT.SQ", 0, out_handle), DOS_OK);
+    EXPECT_EQ(sq_encode_all(in, out, out_handle, "IN.BIN"), SQ_SOURCE_CHANGED);
+    dos_close(out_handle);
+    dos_close(handle);
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+// The squeezer's reference run-length layer and bit packer.
+#include "squeeze_reference.h"
+
+#include "squeeze/squeeze.h"
+
+namespace squeeze_ref {
+
+namespace {
+
+int read_source(RleMachine& m) {
+    const int c = buf_getc(*m.in);
+    if (c >= 0) m.checksum = static_cast<uint16_t>(m.checksum + c);
+    return c;
+}
+
+}  // namespace
+
+void rle_start(RleMachine& m, InputArea& in) { m = {&in, RLE_START, -1, -1, 0, 0}; }
+
+int rle_next(RleMachine& m) {
+    switch (m.state) {
+    case RLE_START:
+        m.last_char = read_source(m);
+        m.state = RLE_HAVE_LAST;
+        return m.last_char;
+    case RLE_HAVE_LAST: {
+        // A literal 90h is sent as 90h 00h and never starts a run.
+        if (m.last_char == SQ_REPEAT) {
+            m.state = RLE_START;
+            return 0;
+        }
+        if (m.last_char < 0) return -1;
+        int k = 1;
+        m.next_char = read_source(m);
+        while (m.next_char == m.last_char && k < RLE_MAX_RUN) {
+            ++k;
+            m.next_char = read_source(m);
+        }
+        if (k == 1) {
+            m.last_char = m.next_char;
+            return m.next_char;
+        }
+        if (k < RLE_MIN_RUN) {
+            m.state = RLE_EMIT_NEXT;
+            return m.last_char;
+        }
+        m.run_count = k;
+        m.state = RLE_EMIT_COUNT;
+        return SQ_REPEAT;
+    }
+    case RLE_EMIT_NEXT:
+        m.last_char = m.next_char;
+        m.state = RLE_HAVE_LAST;
+        return m.next_char;
+    case RLE_EMIT_COUNT:
+        m.state = RLE_EMIT_NEXT;
+        return m.run_count;
+    }
+    return -1;
+}
+
+void packer_start(BytePacker& p, InputArea& in) {
+    rle_start(p.rle, in);
+    p.cur_code = 0;
+    p.cur_bits = 0;
+    p.cur_sym = 0;
+    p.unknown_symbol = false;
+}
+
+int next_out_byte(BytePacker& p) {
+    int need = 8;
+    int byte = 0;
+    for (;;) {
+        if (p.cur_bits >= need) {
+            byte = (byte | p.cur_code << (8 - need)) & 0xFF;
+            p.cur_code = static_cast<uint16_t>(p.cur_code >> need);
+            p.cur_bits -= need;
+            return byte;
+        }
+        if (p.cur_bits > 0) {
+            byte = (byte | p.cur_code << (8 - need)) & 0xFF;
+            need -= p.cur_bits;
+        }
+        if (p.cur_sym == SQ_END) {
+            p.cur_bits = 0;
+            return need < 8 ? byte : -1;
+        }
+        int s = rle_next(p.rle);
+        if (s < 0) s = SQ_END;
+        if (sq.code_len[s] == 0) p.unknown_symbol = true;
+        p.cur_code = sq.code[s];
+        p.cur_bits = sq.code_len[s];
+        p.cur_sym = s;
+    }
+}
+
+}  // namespace squeeze_ref

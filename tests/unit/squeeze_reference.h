@@ -1,0 +1,48 @@
+// Reference versions of the squeezer's run-length layer and bit packer,
+// written step by step as the format describes them: a state machine that
+// gives one run-length value per call, and a packer that builds one output
+// byte per call from the codes. The tests hold the squeezer's passes, which
+// run both as loops over the input area, against them.
+#pragma once
+
+#include <cstdint>
+
+#include "squeeze/buffer_io.h"
+
+namespace squeeze_ref {
+
+enum RleState {
+    RLE_START = 0,        // nothing read yet, or a literal 90h was just sent
+    RLE_HAVE_LAST = 1,    // last_char read and sent; look for a run after it
+    RLE_EMIT_NEXT = 2,    // next_char ends a run and is due
+    RLE_EMIT_COUNT = 3,   // a repeat marker was sent, run_count is due
+};
+
+struct RleMachine {
+    InputArea* in;
+    RleState state;
+    int last_char;       // byte, or -1 at the end of the input
+    int next_char;
+    int run_count;       // 3..255 while a count is due
+    uint16_t checksum;   // sum of the bytes read
+};
+
+void rle_start(RleMachine& m, InputArea& in);
+// The next run-length value 0..255, or -1 at the end (and at every call
+// after it).
+int rle_next(RleMachine& m);
+
+// The coded stream a byte at a time from sq.code and sq.code_len.
+struct BytePacker {
+    RleMachine rle;
+    uint16_t cur_code;     // unsent bits of the current code, next bit lowest
+    int cur_bits;          // their number
+    int cur_sym;           // symbol being sent; SQ_END once the end was taken
+    bool unknown_symbol;   // a symbol without a code was met
+};
+
+void packer_start(BytePacker& p, InputArea& in);
+// The next byte of the bit stream, or -1 when it is complete.
+int next_out_byte(BytePacker& p);
+
+}  // namespace squeeze_ref
