@@ -107,7 +107,7 @@ void print_member_line(const ArcHeader& record) {
     printable_name(record.name, name, sizeof name);
     scr_printf("%-12s  %8ld  %s  %3d%%  %8ld  %s  %04x\n", name, static_cast<long>(record.length),
                stowage_text(record.method), saving_factor(record.packed_size, record.length),
-               static_cast<long>(record.packed_size), date_time_text(record.time, record.date), record.crc);
+               static_cast<long>(record.packed_size), date_time_text({.time = record.time, .date = record.date}), record.crc);
 }
 
 FileEntry member_entry(const ArcHeader& record, uint32_t& archive_offset) {

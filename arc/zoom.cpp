@@ -28,7 +28,7 @@ void print_zoom_line(const char* archive_name, const FileEntry& entry) {
     char info[64] = "";
     if (option_block.show_timestamps != 0)
         std::snprintf(info, sizeof info, " %8ld C=%d  %s ", static_cast<long>(entry.size), entry.method,
-                      date_time_text(entry.time, entry.date));
+                      date_time_text({.time = entry.time, .date = entry.date}));
     char extension[5] = {'.', entry.name[8], entry.name[9], entry.name[10], '\0'};
     scr_printf("\n%s:%4d. %c:%-8.8s%s %6ldK %s:%c", archive_name, current_pos + 1, drive_mask_text[0], entry.name,
                extension, static_cast<long>(size_in_k(entry.size, 2)), info, TAG_MARKS[entry.tag <= 2 ? entry.tag : 0]);

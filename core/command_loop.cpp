@@ -213,7 +213,7 @@ void print_entry_line(const FileEntry& entry) {
         std::snprintf(timestamp, sizeof timestamp, " %8ld %c%c%c%c %s ", static_cast<long>(entry.size),
                       (entry.attr & ATTR_ARCHIVE) == 0 ? 'A' : '.', (entry.attr & ATTR_READ_ONLY) != 0 ? 'R' : '.',
                       (entry.attr & ATTR_HIDDEN) != 0 ? 'H' : '.', (entry.attr & ATTR_SYSTEM) != 0 ? 'S' : '.',
-                      date_time_text(entry.time, entry.date));
+                      date_time_text({.time = entry.time, .date = entry.date}));
     const char mark = TAG_MARKS[entry.tag <= 2 ? entry.tag : 0];
 
     if ((entry.attr & ATTR_DIRECTORY) != 0) {

@@ -103,8 +103,10 @@ int32_t size_in_k(uint32_t bytes, int unit) {
     return static_cast<int32_t>((bytes / u) * static_cast<uint32_t>(unit) + (bytes % u != 0 ? unit : 0));
 }
 
-const char* date_time_text(uint16_t time, uint16_t date) {
+const char* date_time_text(DosStamp stamp) {
     static char text[32];
+    const uint16_t time = stamp.time;
+    const uint16_t date = stamp.date;
     const int day = date & 0x1F;
     const int month = (date >> 5) & 0x0F;
     const int year = ((date >> 9) + 80) % 100;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+struct DosStamp;
 struct FileEntry;
 
 inline constexpr char PATH_SEPARATORS[] = "\\/:";
@@ -21,7 +22,7 @@ const char* entry_name_text(const FileEntry& entry);
 const char* fcb_name_text(const char* fcb);
 
 int32_t size_in_k(uint32_t bytes, int unit);
-const char* date_time_text(uint16_t time, uint16_t date);
+const char* date_time_text(DosStamp stamp);
 
 const char* last_component(const char* path);
 int last_of_set(const char* set, const char* text);

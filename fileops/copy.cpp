@@ -137,7 +137,7 @@ int copy_file(const FileEntry& entry, const char* dest_path, int dest_is_current
     if (keep_attr == ATTR_UNDETERMINED) keep_attr = look_up(dest_path, existing) ? existing.attr : entry.attr;
     Destination dest{dest_path, must_create(dest_path, zoom_mode == 0 ? source_name : nullptr), source};
     dos_register_partial(dest_path);
-    if (TerminalType == 1) dos_set_file_time(dest.handle, entry.time, entry.date);
+    if (TerminalType == 1) dos_set_file_time(dest.handle, {.time = entry.time, .date = entry.date});
     try {
         if (zoom_mode != 0) {
             if (extract_member(dest.handle, entry) == EXTRACT_WRITE_FAILED) abandon_short_write(dest, drive);
@@ -153,7 +153,7 @@ int copy_file(const FileEntry& entry, const char* dest_path, int dest_is_current
     if (zoom_mode == 0)
         dos_copy_file_time(source, dest.handle);
     else
-        dos_set_file_time(dest.handle, entry.time, entry.date);
+        dos_set_file_time(dest.handle, {.time = entry.time, .date = entry.date});
     if (source >= 0) dos_close(source);
     dos_close(dest.handle);
     dos_unregister_partial();

@@ -16,6 +16,14 @@ inline constexpr uint8_t ATTR_VOLUME = 0x08;
 inline constexpr uint8_t ATTR_DIRECTORY = 0x10;
 inline constexpr uint8_t ATTR_ARCHIVE = 0x20;
 
+// A DOS time stamp as files, directory entries, archive headers and the
+// squeezed file's trailer hold it: the packed time (hour << 11, minute << 5,
+// seconds / 2) and the packed date ((year - 1980) << 9, month << 5, day).
+struct DosStamp {
+    uint16_t time = 0;
+    uint16_t date = 0;
+};
+
 // DOS error codes returned by the services below (0 is success).
 inline constexpr int DOS_OK = 0;
 inline constexpr int DOSERR_FILE_NOT_FOUND = 2;
@@ -139,8 +147,8 @@ int dos_get_attr(const char* path, uint8_t& attr);             // 4300h
 // target keeps its bits; other values are set on the target, which is what
 // the link is listed as.
 int dos_set_attr(const char* path, uint8_t attr);
-int dos_get_file_time(int handle, uint16_t& time, uint16_t& date);  // 5700h
-int dos_set_file_time(int handle, uint16_t time, uint16_t date);    // 5701h
+int dos_get_file_time(int handle, DosStamp& stamp);  // 5700h
+int dos_set_file_time(int handle, DosStamp stamp);   // 5701h
 // A copy keeps the source's full host time stamp, not only the DOS one.
 int dos_copy_file_time(int from_handle, int to_handle);
 int dos_mkdir(const char* path);                               // 39h

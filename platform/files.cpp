@@ -427,24 +427,24 @@ int dos_set_attr(const char* path, uint8_t attr) {
     return set_host_attributes(host, r.name, attr);
 }
 
-int dos_get_file_time(int handle, uint16_t& time, uint16_t& date) {
-    time = date = 0;
+int dos_get_file_time(int handle, DosStamp& stamp) {
+    stamp = DosStamp{};
     Handle* h = handle_of(handle);
     struct stat st;
     if (!h || fstat(h->fd, &st) != 0)
         return DOSERR_INVALID_HANDLE;
-    pack_dos_time(st.st_mtim, time, date);
+    pack_dos_time(st.st_mtim, stamp.time, stamp.date);
     return DOS_OK;
 }
 
-int dos_set_file_time(int handle, uint16_t time, uint16_t date) {
+int dos_set_file_time(int handle, DosStamp stamp) {
     Handle* h = handle_of(handle);
     if (!h)
         return DOSERR_INVALID_HANDLE;
     timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
-    if (!unpack_dos_time(time, date, times[1]))
+    if (!unpack_dos_time(stamp.time, stamp.date, times[1]))
         return DOSERR_ACCESS_DENIED;
     return futimens(h->fd, times) == 0 ? DOS_OK : DOSERR_ACCESS_DENIED;
 }

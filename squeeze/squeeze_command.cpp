@@ -65,7 +65,7 @@ int reduction_percent(int32_t source, int32_t squeezed) {
 
 // The date and time trailer after the data. The decoder's last refill may
 // already have taken its first byte 77h: then the next byte is FFh.
-int read_trailer(ByteReader& in, uint16_t& date, uint16_t& time) {
+int read_trailer(ByteReader& in, DosStamp& stamp) {
     const int first = reader_getc(in);
     if (first < 0) return 0;
     int magic = SQ_TRAILER_MAGIC;
@@ -83,8 +83,8 @@ int read_trailer(ByteReader& in, uint16_t& date, uint16_t& time) {
     }
     if (magic != SQ_TRAILER_MAGIC) return 0;
     if (words[2] != ((magic + words[0] + words[1]) & 0xFFFF)) return 0;
-    date = static_cast<uint16_t>(words[0]);
-    time = static_cast<uint16_t>(words[1]);
+    stamp.date = static_cast<uint16_t>(words[0]);
+    stamp.time = static_cast<uint16_t>(words[1]);
     return 1;
 }
 
@@ -243,15 +243,14 @@ void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_cu
         report_no_space(path.size() > 1 && path[1] == ':' ? path[0] : 'A' + current_drive);
     }
     if (r == USQ_DONE) {
-        uint16_t date = 0;
-        uint16_t time = 0;
-        if (read_trailer(reader, date, time) != 0) {
+        DosStamp stamp;
+        if (read_trailer(reader, stamp) != 0) {
             if (TerminalType == 1) {
                 uint8_t first = 0;
                 dos_seek(out, 0, 0);
                 dos_read(out, &first, 1);
             }
-            dos_set_file_time(out, time, date);
+            dos_set_file_time(out, stamp);
         }
     }
     if (r == USQ_CHECKSUM_DIFFERS) warn(ERR_CRC_FAILED);

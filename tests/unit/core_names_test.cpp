@@ -112,7 +112,7 @@ TEST_F(NamesTest, DateTimeTextShowsTwelveHourClock) {
         {dos_time(13, 5), dos_date(1987, 9, 13), "13 Sep 87   1:05p"},
         {dos_time(11, 30), dos_date(2026, 12, 22), "22 Dec 26  11:30a"},
     };
-    for (const Case& c : cases) EXPECT_STREQ(date_time_text(c.time, c.date), c.text);
+    for (const Case& c : cases) EXPECT_STREQ(date_time_text({.time = c.time, .date = c.date}), c.text);
 }
 
 TEST_F(NamesTest, PathPieces) {

@@ -783,11 +783,11 @@ TEST_F(PlatformFs, FileTimesAreSetAndCopied) {
     ASSERT_EQ(dos_open("DST", 2, dst), DOS_OK);
     const uint16_t date = uint16_t((7 << 9) | (6 << 5) | 15);   // 15 June 1987
     const uint16_t time = uint16_t((13 << 11) | (5 << 5) | 21);  // 13:05:42
-    ASSERT_EQ(dos_set_file_time(src, time, date), DOS_OK);
-    uint16_t t = 0, d = 0;
-    ASSERT_EQ(dos_get_file_time(src, t, d), DOS_OK);
-    EXPECT_EQ(t, time);
-    EXPECT_EQ(d, date);
+    ASSERT_EQ(dos_set_file_time(src, {.time = time, .date = date}), DOS_OK);
+    DosStamp read_back;
+    ASSERT_EQ(dos_get_file_time(src, read_back), DOS_OK);
+    EXPECT_EQ(read_back.time, time);
+    EXPECT_EQ(read_back.date, date);
     struct stat st;
     ASSERT_EQ(stat(host("src").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtime, 550760742);

@@ -76,7 +76,10 @@ protected:
     void stamp_of(const std::string& dos_path, uint16_t& time, uint16_t& date) {
         int handle = -1;
         ASSERT_EQ(dos_open(dos_path.c_str(), 0, handle), DOS_OK) << dos_path;
-        dos_get_file_time(handle, time, date);
+        DosStamp stamp;
+        dos_get_file_time(handle, stamp);
+        time = stamp.time;
+        date = stamp.date;
         dos_close(handle);
     }
     void limit_d(const char* size) {
