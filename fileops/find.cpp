@@ -3,6 +3,7 @@
 // "Found -->" line for every file that matches, then the totals.
 #include "fileops/find.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -197,10 +198,12 @@ void find_on_disk(const char* spec) {
     parse_to_fcb(disk_pattern, mask[0] != '\0' ? mask : "*.*");
 
     // Printed paths begin with the directory part as typed, separator
-    // included, even where the directory test took the separator off.
+    // included, even where the directory test took the separator off; a
+    // typed '/' is printed as the '\' that DOS paths use.
     std::string start(spec, dir.size());
     const char after = spec[dir.size()];
     if (after != '\0' && std::strchr(PATH_SEPARATORS, after) != nullptr) start += after;
+    std::replace(start.begin(), start.end(), '/', '\\');
     join_path(start, "");
 
     int drive = current_drive;

@@ -1,7 +1,8 @@
 # 'F' with a path searches the tree below it: the files of each directory
 # in directory order, then each subdirectory's tree in turn. Names that are
 # no DOS names show as their aliases; links that lead back up the tree are
-# not followed; paths start with the directory part as typed.
+# not followed; paths start with the directory part as typed, each '/' in
+# it printed as '\'.
 % setup
 mkdir -p sub/deep "sub/Long Directory Name" zeta
 printf r > README.TXT
@@ -18,6 +19,8 @@ printf z > zeta/z.txt
 % keys
 F\\*.TXT\r
 Fsub/\r
+Fsub/*.dat\r
+FC:/sub/deep/*.*\r
 Fsub\\deep\r
 Fsub\\*.*\r
 Fsub\\longdi~1\\*.txt\r
@@ -47,13 +50,27 @@ Found --> \\ZETA\\Z.TXT
    1. C:ANNUAL~1.TXT      2K : F  Find what? sub/
 
 Searching for "sub/". Press ^S to pause, ^X to abort.
-Found --> sub/HIDDEN~1.TXT
-Found --> sub/A.TXT
-Found --> sub/B.DAT
-Found --> sub/LONGDI~1\\D.TXT
-Found --> sub/DEEP\\C.TXT
+Found --> sub\\HIDDEN~1.TXT
+Found --> sub\\A.TXT
+Found --> sub\\B.DAT
+Found --> sub\\LONGDI~1\\D.TXT
+Found --> sub\\DEEP\\C.TXT
 
 2 directories searched, 5 files searched, 5 files found.
+
+   1. C:ANNUAL~1.TXT      2K : F  Find what? sub/*.dat
+
+Searching for "sub/*.dat". Press ^S to pause, ^X to abort.
+Found --> sub\\B.DAT
+
+2 directories searched, 5 files searched, 1 files found.
+
+   1. C:ANNUAL~1.TXT      2K : F  Find what? C:/sub/deep/*.*
+
+Searching for "C:/sub/deep/*.*". Press ^S to pause, ^X to abort.
+Found --> C:\\sub\\deep\\C.TXT
+
+0 directories searched, 1 files searched, 1 files found.
 
    1. C:ANNUAL~1.TXT      2K : F  Find what? sub\\deep
 
