@@ -146,13 +146,15 @@ const std::string& found_path(int slot) {
 }
 
 void search_directory(int parent) {
-    if (check_abort() != 0) end_search();
     const int first = dirs_recorded;
     std::string path;   // found_path(parent), made at the first match
     DosDirEntry found;
     // Names, the directory bit and the link mark are all the walk needs.
     for (int status = dos_fcb_search_first_names(ALL_NAMES, SEARCH_ATTRIBUTES, found); status == DOS_OK;
          status = dos_fcb_search_next(found)) {
+        // Every entry, so that a key typed while a big directory is read
+        // stops the search there and is not left for the command loop.
+        if (check_abort() != 0) end_search();
         const char* name = fcb_name_text(found.fcb);
         if ((found.attr & ATTR_DIRECTORY) != 0) {
             // A link to a directory is never followed, wherever it leads: the

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 
 #include "platform/platform_internal.h"
 #include "platform/test_hooks.h"
@@ -111,6 +112,19 @@ int next_byte(int wait_ms) {
     }
 }
 
+// A poll (06h) comes before every entry of a tree search and every
+// character the pager shows, and a poll of the terminal is a system call
+// where DOS's costs next to nothing. The terminal is asked at most once in
+// this time; no typist can tell, and the key waits for the next one.
+constexpr int64_t TERMINAL_POLL_NS = 1'000'000;
+int64_t last_terminal_poll = 0;
+
+int64_t monotonic_ns() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 bool input_waiting() {
     if (pending_byte >= 0)
         return true;
@@ -120,6 +134,17 @@ bool input_waiting() {
         return false;
     pollfd p{0, POLLIN, 0};
     return poll(&p, 1, 0) > 0;
+}
+
+// input_waiting for a poll: the terminal itself at most once a TERMINAL_POLL_NS.
+bool poll_waiting() {
+    if (pending_byte >= 0 || test_input || input_ended)
+        return input_waiting();
+    const int64_t now = monotonic_ns();
+    if (now - last_terminal_poll < TERMINAL_POLL_NS)
+        return false;
+    last_terminal_poll = now;
+    return input_waiting();
 }
 
 int tilde_key(int n) {
@@ -292,7 +317,7 @@ int console_key_poll() {
         return -1;
     // Keys come from a person: what they answer must already be out.
     console_flush();
-    if (!input_waiting())
+    if (!poll_waiting())
         return -1;
     int key = read_key();
     return key < 0 ? -1 : key;
