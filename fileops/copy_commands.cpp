@@ -60,7 +60,11 @@ const char* resolve_directory(const char* path) {
 }
 
 int is_current_directory(const char* path) {
-    const bool same = upper(resolve_directory(path)) == upper(current_dir_text);
+    // The same text, or another path to the same host directory: another
+    // drive mapped onto it, or a link that leads back to it.
+    const std::string resolved = resolve_directory(path);
+    const bool same = upper(resolved) == upper(current_dir_text) ||
+                      dos_same_file(resolved.c_str(), current_dir_text.c_str()) == 1;
     if (zoom_mode == 0) return same ? 1 : 0;
     if (same) zoom_mode = 2;
     return 0;
