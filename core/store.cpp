@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/names.h"
 #include "core/state.h"
+#include "core/tagging.h"
 #include "platform/dos.h"
 
 uint8_t* memory_buffer = nullptr;
@@ -132,6 +133,14 @@ void store_add_file(const char* path) {
         store_get(listed, slot);
         if (wildcard_match(fresh.name, listed.name)) break;
     }
+    // The totals keep counting what the list shows: an entry replaced takes
+    // its mark out of the tag totals and its size out of the directory's,
+    // and the fresh entry's size goes in.
+    if (slot < entry_count) {
+        set_tag_state(listed, TAG_UNTAG_SILENT);
+        dir_total_k -= size_in_k(listed.size, 2);
+    }
+    dir_total_k += size_in_k(found.size, 2);
     fresh.attr = found.attr;
     fresh.size = found.size;
     fresh.time = found.time;
