@@ -39,6 +39,7 @@ inline constexpr int TAB_STOP = 8;
 inline constexpr size_t PRINT_BUFFER_SIZE = 512;
 
 inline constexpr char PRINTER_NAME[] = "PRN";
+inline constexpr char PRINTER_IS_SOURCE[] = "\a\nCan't print: the printer is the file being read.\n";
 inline constexpr char VIEW_HELP_LINE[] =
     "Press ^S to pause, ^X to abort, L for line, any key to go to next screen\n";
 
@@ -193,6 +194,13 @@ void page_file(const FileEntry& entry, int to_printer) {
     // member; the archive stays open for the rest of the zoom.
     const int own_file = zoom_mode == 0 ? 1 : 0;
     InputArea in = input_area(own_file != 0 ? must_open(entry_name_text(entry), 0) : archive_handle, chunk);
+    // A printer file that is the file being read (the entry, or the archive
+    // of a member) would grow with every byte printed and never end.
+    if (to_printer != 0 && printer_is_handle(in.in_handle) == 1) {
+        if (own_file != 0) dos_close(in.in_handle);
+        scr_printf("%s", PRINTER_IS_SOURCE);
+        return;
+    }
     // A file reads to its end, a member to its packed size.
     ByteReader reader = own_file != 0 ? file_reader(in) : member_reader(in);
 

@@ -214,6 +214,9 @@ int dos_exec(const char* command);
 int printer_open();
 int printer_write(const char* text, size_t length);
 void printer_close();
+// 1 when the printer is a file (TOLVANE_PRINTER) that is the file open as
+// `handle`, under whatever name: printing it would append to what is read.
+int printer_is_handle(int handle);
 
 // Closes every handle the program opened except `keep` (-1 for none): an
 // abandoned command leaves nothing open but the archive being browsed.

@@ -516,6 +516,11 @@ int dos_same_file(const char* a, const char* b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
 }
 
+int host_fd(int handle) {
+    Handle* h = handle_of(handle);
+    return h ? h->fd : -1;
+}
+
 int dos_same_file_handle(int handle, const char* path) {
     Handle* h = handle_of(handle);
     Resolved r;

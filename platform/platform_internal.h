@@ -204,6 +204,8 @@ uint32_t clamp_size(int64_t size);
 // ---- Files and console ---------------------------------------------------------
 
 void close_all_handles();
+// The host descriptor of a DOS handle, or -1.
+int host_fd(int handle);
 void reset_searches();
 // Puts the terminal back in the mode it had at start-up (signal safe).
 void console_restore_terminal();

@@ -183,6 +183,17 @@ int printer_open() {
     return on_path("lpr") ? start_printer_command("lpr") : 1;
 }
 
+int printer_is_handle(int handle) {
+    const char* setting = getenv("TOLVANE_PRINTER");
+    if (!setting || !*setting || setting[0] == '|')
+        return 0;
+    struct stat printer, read;
+    const int fd = host_fd(handle);
+    if (fd < 0 || stat(setting, &printer) != 0 || fstat(fd, &read) != 0)
+        return 0;   // a printer file that does not exist yet is no file being read
+    return printer.st_dev == read.st_dev && printer.st_ino == read.st_ino ? 1 : 0;
+}
+
 int printer_write(const char* text, size_t length) {
     if (printer_fd < 0)
         return 1;
