@@ -1,6 +1,7 @@
 // 'Z': into a directory, or into an ARC archive whose members then take the
 // place of the directory list until 'Z' brings the directory back.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -69,7 +70,7 @@ int list_members(int handle) {
                saving_factor(packed_sum, length_sum), static_cast<long>(packed_sum));
     // As for a directory of more entries than the list holds.
     if (cut) warn(ERR_TOO_MANY_FILES, ARC_MAX_MEMBERS);
-    dos_free(records);
+    std::free(records);
     return n;
 }
 

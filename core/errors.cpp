@@ -2,6 +2,7 @@
 // must_ wrappers.
 #include "core/errors.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/console.h"
@@ -59,7 +60,10 @@ void fatal(ErrorCode code, MessageArg a, MessageArg b) {
 }
 
 void* must_alloc(size_t size) {
-    void* block = dos_alloc(size);
+    // The program's own heap, as a DOS program's runtime heap lies in its
+    // data segment: the DOS memory blocks that the store and the memory
+    // buffer take at start-up cannot use it up.
+    void* block = std::malloc(size);
     if (block == nullptr) fatal(ERR_CANT_ALLOCATE, static_cast<int>(size));
     return block;
 }

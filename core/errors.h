@@ -53,6 +53,9 @@ void warn(ErrorCode code, MessageArg a = {}, MessageArg b = {});
 [[noreturn]] void abandon(ErrorCode code, MessageArg a = {}, MessageArg b = {});
 [[noreturn]] void fatal(ErrorCode code, MessageArg a = {}, MessageArg b = {});
 
+// Small blocks (texts, the zoom's header records) from the program's heap,
+// not from the DOS memory blocks; given back with std::free. Lack of memory
+// there ends the program with message 0.
 void* must_alloc(size_t size);
 char* dup_string(const char* text);
 int must_open(const char* name, int mode);
