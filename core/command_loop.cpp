@@ -193,7 +193,7 @@ void print_usage() {
         "  TOLVANE_DRIVE_<L>_SIZE=<n>K  give drive L a capacity (K or M)\n"
         "  TOLVANE_EMS=off              no expanded memory driver\n"
         "  TOLVANE_EMS_FAIL=<fn>:<st>   make EMS function fn (hex) return status st (hex)\n"
-        "  TOLVANE_DOS_MEMORY=<bytes>   cap the memory the program may allocate\n"
+        "  TOLVANE_DOS_MEMORY=<bytes>   cap the DOS memory (memory buffer, list without EMS)\n"
         "  TOLVANE_PRINTER=<file>|'|cmd' where 'P' prints (default: lpr)\n"
         "  COMSPEC, PATH, OS            shell for '!', its search path, console type\n");
 }
