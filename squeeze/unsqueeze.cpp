@@ -152,7 +152,9 @@ int usq_decode_symbols(uint8_t* symbols, int max) {
                 } else if (entry.kind != USQ_LEAF || length > have) {
                     break;
                 }
-                bits >>= length;
+                // A code may take all 64 bits in hand; a shift by 64 would
+                // leave them all.
+                bits = length < 64 ? bits >> length : 0;
                 have -= length;
                 symbols[n++] = static_cast<uint8_t>(symbol);
             }

@@ -352,3 +352,34 @@ TEST_F(SqueezeLookup, WholeFilesDecodeToTheWalksBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A code of exactly 64 bits that starts a block, when the decoder holds
+// 64 bits: taking it must leave none, not all of them again, or its last
+// bit comes back over the next code. '6' is 0^k 1 for k below 63; 0^63 1
+// is 'X' and 0^63 0 is 'Z'.
+TEST_F(SqueezeLookup, CodeOfAllTheBitsInHand) {
+    Nodes nodes;
+    for (int i = 0; i < 63; ++i) nodes.push_back({i + 1, leaf('6')});
+    nodes.push_back({leaf('Z'), leaf('X')});
+    const std::string data = std::string(7, '\0') + "\x80" + std::string(8, '\0') + "\x01";
+    const std::string expected = "XZ6";
+    const std::string file = sq_file(nodes, data);
+    for (unsigned area : areas) {
+        const std::vector<Step> walk = decode(file, area, Way::Walk);
+        std::string walked;
+        for (int s : symbols_of(walk)) walked += static_cast<char>(s);
+        ASSERT_EQ(walked, expected) << "area " << area;
+        const std::vector<Step> blocks = decode(file, area, Way::LookupBlocks);
+        std::string looked_up;
+        for (int s : symbols_of(blocks)) looked_up += static_cast<char>(s);
+        EXPECT_EQ(looked_up, expected) << "area " << area;
+        EXPECT_EQ(decode(file, area, Way::LookupOne), walk) << "area " << area;
+        // Whole files through the output area.
+        const squeeze_test::Decoded back = unsqueeze_bytes(file, area);
+        EXPECT_EQ(back.bytes, expected) << "area " << area;
+    }
+}
+
+}  // namespace
