@@ -32,6 +32,7 @@ const char* const error_messages[ERROR_CODE_COUNT] = {
     "\a\nFile \"%s\" NOT COPIED\n",
     "\a\nFile packed with %d bits, I can only handle %d\n",
     "\a\nEMS Error, code = %2xH. Program aborted.\n",
+    "\aThe old %s was erased to make room and is lost.\n",
 };
 
 namespace {
@@ -78,16 +79,5 @@ char* dup_string(const char* text) {
 int must_open(const char* name, int mode) {
     int handle = -1;
     if (dos_open(name, mode, handle) != DOS_OK) abandon(ERR_CANT_OPEN, name);
-    return handle;
-}
-
-int must_create(const char* name, const char* copy_of) {
-    DosDirEntry found;
-    if (dos_find_first(name, ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY, found) == DOS_OK &&
-        (found.attr & ATTR_READ_ONLY) != 0)
-        dos_set_attr(name, 0);
-    int handle = -1;
-    const int status = copy_of != nullptr ? dos_create_copy(name, copy_of, 0, handle) : dos_create(name, 0, handle);
-    if (status != DOS_OK) abandon(ERR_CANT_CREATE, name);
     return handle;
 }

@@ -29,6 +29,7 @@ enum ErrorCode {
     ERR_NOT_COPIED = 20,
     ERR_PACKED_BITS = 21,
     ERR_EMS = 22,
+    ERR_OLD_COPY_LOST = 23,
     ERROR_CODE_COUNT
 };
 
@@ -59,6 +60,3 @@ void warn(ErrorCode code, MessageArg a = {}, MessageArg b = {});
 void* must_alloc(size_t size);
 char* dup_string(const char* text);
 int must_open(const char* name, int mode);
-// `copy_of` names the file being copied: a new file under that file's own
-// DOS name then keeps its host name.
-int must_create(const char* name, const char* copy_of = nullptr);

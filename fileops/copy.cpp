@@ -11,6 +11,7 @@
 #include "core/options.h"
 #include "core/state.h"
 #include "core/store.h"
+#include "fileops/output_file.h"
 #include "platform/dos.h"
 
 namespace {
@@ -20,7 +21,11 @@ inline constexpr uint8_t LOOKUP_ATTRIBUTES = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DI
 inline constexpr int ATTR_UNDETERMINED = 0xFF;
 // Bytes moved by one in-kernel copy call: large enough that the calls cost
 // nothing next to the data, small enough that a full disk is found early.
+// Every call starts at a multiple of it, which the host copies fastest.
 inline constexpr size_t KERNEL_CHUNK = 16u << 20;
+// Where the kernel cannot copy, the memory buffer carries the data in
+// whole pages, so every write starts on a page boundary of the file.
+inline constexpr size_t PAGE = 4096;
 
 bool look_up(const char* path, DosDirEntry& found) {
     return dos_find_first(path, LOOKUP_ATTRIBUTES, found) == DOS_OK;
@@ -33,57 +38,54 @@ int destination_drive(const char* dest_path) {
     return current_drive;
 }
 
-// A destination being written; whatever ends the copy early removes it, so
-// no partial file is ever left under the destination's name.
-struct Destination {
-    const char* path;
-    int handle;
-    int source;   // the plain copy's source, -1 in zoom mode
-    bool written = true;
-
-    void discard() {
-        if (!written) return;
-        written = false;
-        if (source >= 0) dos_close(source);
-        dos_close(handle);
-        dos_delete(path);
-        dos_unregister_partial();
+// The space check: when the drive lacks room for the entry and an old copy
+// under the destination's name would make room, that copy goes first (its
+// attributes are kept for the new one). True when it was erased: from then
+// on a failure loses it. A copy that will not fit even so is refused and
+// leaves the old file in place.
+bool make_room(const FileEntry& entry, const char* dest_path, int drive, int& keep_attr) {
+    DosDirEntry existing;
+    bool erased = false;
+    if (free_bytes(drive) < entry.size && look_up(dest_path, existing) &&
+        free_bytes(drive) + existing.size >= entry.size) {
+        keep_attr = existing.attr;
+        if ((existing.attr & ATTR_READ_ONLY) != 0) dos_set_attr(dest_path, 0);
+        if (dos_delete(dest_path) != DOS_OK) {
+            dos_set_attr(dest_path, existing.attr);
+            abandon(ERR_CANT_ERASE, dest_path);
+        }
+        erased = true;
     }
-};
-
-[[noreturn]] void abandon_short_write(Destination& dest, int drive) {
-    dest.discard();
-    abandon(ERR_INSUFFICIENT_SPACE, 'A' + drive, static_cast<int>(free_space_k(drive)));
+    if (free_bytes(drive) < entry.size)
+        abandon(ERR_INSUFFICIENT_SPACE, 'A' + drive, static_cast<int>(free_space_k(drive)));
+    return erased;
 }
 
 // A read error is never taken as a length: the partial copy goes.
-[[noreturn]] void abandon_read_error(Destination& dest, const char* source_name) {
-    dest.discard();
+[[noreturn]] void abandon_read_error(OutputFile& out, const char* source_name) {
+    out.discard();
     abandon(ERR_CANT_OPEN, source_name);
 }
 
-// The plain copy: the first chunk, already read, from the memory buffer;
-// the rest inside the host kernel where it can copy between the two files
-// (not across file systems, say), else a memory buffer at a time.
-void copy_data(Destination& dest, long chunk, const char* source_name, int drive) {
-    bool in_kernel = true;
+// The plain copy: inside the host kernel from the first byte where it can
+// copy between the two files; through the memory buffer elsewhere (across
+// file systems, say), and for the rest of a file whose kernel copy failed,
+// which then shows whether reading or writing failed.
+void copy_data(OutputFile& out, int source, const char* source_name, int drive) {
     for (;;) {
-        if (chunk < 0) abandon_read_error(dest, source_name);
-        if (dos_write(dest.handle, memory_buffer, static_cast<size_t>(chunk)) != chunk)
-            abandon_short_write(dest, drive);
-        if (chunk == 0) return;
-        while (in_kernel) {
-            bool full = false;
-            const long copied = dos_copy_chunk(dest.source, dest.handle, KERNEL_CHUNK, full);
-            if (full) abandon_short_write(dest, drive);
-            if (copied == -2) {
-                in_kernel = false;
-                break;
-            }
-            if (copied < 0) abandon_read_error(dest, source_name);
-            if (copied == 0) return;
-        }
-        chunk = dos_read(dest.source, memory_buffer, memory_buffer_size);
+        bool full = false;
+        const long copied = dos_copy_chunk(source, out.handle(), KERNEL_CHUNK, full);
+        if (full) out.abandon_no_space('A' + drive);
+        if (copied < 0) break;
+        if (copied == 0) return;
+    }
+    const size_t chunk = memory_buffer_size >= PAGE ? memory_buffer_size / PAGE * PAGE : memory_buffer_size;
+    for (;;) {
+        const long got = dos_read(source, memory_buffer, chunk);
+        if (got < 0) abandon_read_error(out, source_name);
+        if (got == 0) return;
+        if (dos_write(out.handle(), memory_buffer, static_cast<size_t>(got)) != got)
+            out.abandon_no_space('A' + drive);
     }
 }
 
@@ -112,51 +114,28 @@ int copy_file(const FileEntry& entry, const char* dest_path, int dest_is_current
 
     const int drive = destination_drive(dest_path);
     int keep_attr = ATTR_UNDETERMINED;
-    DosDirEntry existing;
-    if (free_bytes(drive) < entry.size && look_up(dest_path, existing)) {
-        // Only make room when the copy will fit once the old file is gone;
-        // a copy that is refused leaves the old file in place.
-        if (free_bytes(drive) + existing.size >= entry.size) {
-            keep_attr = existing.attr;
-            if ((existing.attr & ATTR_READ_ONLY) != 0) dos_set_attr(dest_path, 0);
-            if (dos_delete(dest_path) != DOS_OK) {
-                dos_set_attr(dest_path, existing.attr);
-                abandon(ERR_CANT_ERASE, dest_path);
-            }
-        }
-    }
-    if (free_bytes(drive) < entry.size)
-        abandon(ERR_INSUFFICIENT_SPACE, 'A' + drive, static_cast<int>(free_space_k(drive)));
-
-    int source = -1;
-    long first_chunk = 0;
-    if (zoom_mode == 0) {
-        source = must_open(source_name, 0);
-        first_chunk = dos_read(source, memory_buffer, memory_buffer_size);
-    }
-    if (keep_attr == ATTR_UNDETERMINED) keep_attr = look_up(dest_path, existing) ? existing.attr : entry.attr;
-    Destination dest{dest_path, must_create(dest_path, zoom_mode == 0 ? source_name : nullptr), source};
-    dos_register_partial(dest_path);
-    if (TerminalType == 1) dos_set_file_time(dest.handle, {.time = entry.time, .date = entry.date});
+    const bool erased = make_room(entry, dest_path, drive, keep_attr);
     try {
+        int source = zoom_mode == 0 ? must_open(source_name, 0) : -1;
+        DosDirEntry existing;
+        if (keep_attr == ATTR_UNDETERMINED) keep_attr = look_up(dest_path, existing) ? existing.attr : entry.attr;
+        OutputFile out(dest_path, zoom_mode == 0 ? source_name : nullptr);
+        if (TerminalType == 1) dos_set_file_time(out.handle(), {.time = entry.time, .date = entry.date});
         if (zoom_mode != 0) {
-            if (extract_member(dest.handle, entry) == EXTRACT_WRITE_FAILED) abandon_short_write(dest, drive);
+            if (extract_member(out.handle(), entry) == EXTRACT_WRITE_FAILED) out.abandon_no_space('A' + drive);
+            dos_set_file_time(out.handle(), {.time = entry.time, .date = entry.date});
         } else {
-            copy_data(dest, first_chunk, source_name, drive);
+            copy_data(out, source, source_name, drive);
+            // The host time stamp of the source is kept whole.
+            dos_copy_file_time(source, out.handle());
+            dos_close(source);
         }
+        out.commit(static_cast<uint8_t>(keep_attr | ATTR_ARCHIVE));
     } catch (const CommandAbandoned&) {
-        // A decoder that gave up, or an abort: the partial file goes too.
-        dest.discard();
+        // A failed write or read, a decoder that gave up, an abort: the
+        // output went with it; an old copy erased to make room is gone.
+        if (erased) warn(ERR_OLD_COPY_LOST, dest_path);
         throw;
     }
-    // The host time stamp of the source is kept whole; a member gets its stored one.
-    if (zoom_mode == 0)
-        dos_copy_file_time(source, dest.handle);
-    else
-        dos_set_file_time(dest.handle, {.time = entry.time, .date = entry.date});
-    if (source >= 0) dos_close(source);
-    dos_close(dest.handle);
-    dos_unregister_partial();
-    dos_set_attr(dest_path, static_cast<uint8_t>(keep_attr | ATTR_ARCHIVE));
     return 0;
 }

@@ -101,27 +101,27 @@ uint8_t host_hidden_system(const std::string& path, const std::string& name, boo
     return uint8_t((stored >= 0 ? uint8_t(stored) : default_bits(name, is_dir)) & (ATTR_HIDDEN | ATTR_SYSTEM));
 }
 
-int set_host_attributes(const std::string& path, const std::string& name, uint8_t attr) {
+int set_host_attributes(const std::string& path, const std::string& name, uint8_t attr, int fd) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0)
+    if ((fd >= 0 ? fstat(fd, &st) : stat(path.c_str(), &st)) != 0)
         return DOSERR_FILE_NOT_FOUND;
     bool is_dir = S_ISDIR(st.st_mode);
     uint8_t want = attr & XATTR_BITS;
     uint8_t defaults = default_bits(name, is_dir);
-    int stored = read_dosattrib(path);
+    int stored = fd >= 0 ? fread_dosattrib(fd) : read_dosattrib(path);
     // Without a stored value the defaults apply, so setting exactly them
     // needs no extended attribute: it works where the file system has none.
     // There the archive bit cannot be kept at all (files always show it),
     // so only a change of hidden or system is refused: "attributes 0"
     // before a delete still clears read-only.
     if (stored >= 0 ? (stored & XATTR_BITS) != want : want != defaults) {
-        if (write_dosattrib(path, -1, want | (is_dir ? ATTR_DIRECTORY : 0)) != 0 &&
+        if (write_dosattrib(path, fd, want | (is_dir ? ATTR_DIRECTORY : 0)) != 0 &&
             (stored >= 0 || ((want ^ defaults) & (ATTR_HIDDEN | ATTR_SYSTEM)) != 0))
             return DOSERR_ACCESS_DENIED;
     }
     mode_t mode = st.st_mode & 07777;
     mode_t new_mode = (attr & ATTR_READ_ONLY) ? mode & ~mode_t(0222) : mode | S_IWUSR;
-    if (new_mode != mode && chmod(path.c_str(), new_mode) != 0)
+    if (new_mode != mode && (fd >= 0 ? fchmod(fd, new_mode) : chmod(path.c_str(), new_mode)) != 0)
         return DOSERR_ACCESS_DENIED;
     return DOS_OK;
 }

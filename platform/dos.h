@@ -131,8 +131,9 @@ long dos_write(int handle, const void* buffer, size_t count);
 // A chunk of a copy from `from`'s position to `to`'s, moved inside the host
 // kernel. Returns the bytes copied (0 at the end of `from`) with `full` set
 // when the destination's drive had no room for them all, as a short write
-// on a full disk; -1 on an error; -2 when the host cannot copy between
-// these two files this way (the caller then reads and writes).
+// on a full disk; -1 when the host did not copy this way (between these
+// two files, or at all: the caller then reads and writes, which also
+// tells a failed read from a failed write).
 long dos_copy_chunk(int from, int to, size_t count, bool& full);
 // 42h: whence 0 start, 1 current, 2 end; returns the new position or -1.
 int64_t dos_seek(int handle, int64_t offset, int whence);
@@ -160,10 +161,18 @@ int dos_same_file_handle(int handle, const char* path);
 // Deletes test it, so they never descend through a link; a tree walk
 // reads is_link of the entries its search returns instead.
 int dos_is_link(const char* path);
-// Removes a partly written file: used on a short write, an abort or SIGTERM.
-// While registered, a signal that ends the program removes it too.
-void dos_register_partial(const char* path);
-void dos_unregister_partial();
+// An output: a file written as `path` (3Ch, named as dos_create_copy
+// names it) that takes that name only when it is complete. Until then it
+// is a new file under a temporary name in the same directory (".tolvane-",
+// six letters or digits, '-', the name), never listed, and `path` keeps
+// whatever it held; for a link to a file, the file it points to is
+// replaced. An existing file's owner and permission bits carry over.
+int dos_create_output(const char* path, const char* copy_of, int& handle);
+// Gives the output its attributes (as 4301h) and moves it over its name in
+// one step. Failing, it is removed as on dos_close: 0 or a DOS error.
+// Closing an output without this call (dos_close, an abandoned command's
+// clean-up, SIGTERM, SIGHUP, a fatal end) removes it.
+int dos_commit_output(int handle, uint8_t attr);
 
 // ---- Memory blocks (48h, 49h) ------------------------------------------
 

@@ -1,10 +1,12 @@
 // File services on DOS paths: handles as small numbers over host file
-// descriptors, create/open/read/write with the drive capacity, delete,
-// rename that never replaces, attributes, dates, directories.
+// descriptors, create/open/read/write with the drive capacity, outputs
+// written under a temporary name until they are complete, delete, rename
+// that never replaces, attributes, dates, directories.
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,9 +26,38 @@ struct Handle {
     int fd = -1;
     int drive = 0;
     bool archive_marked = false;   // archive bit set after the first write
+    // Kept here so that reads and writes need no lseek or fstat: the file
+    // position, and the file's length as far as this handle has seen it.
+    int64_t pos = 0;
+    int64_t size = 0;
+    // An output (dos_create_output): written as `temp` in the directory
+    // `dir_fd` until it is committed under `final_name`. `temp` is "" for
+    // every other file; the signal handler reads it.
+    int dir_fd = -1;
+    char temp[NAME_MAX + 1] = "";
+    std::string final_name;
 };
 
 Handle handles[MAX_HANDLES];
+
+// Holds SIGTERM, SIGHUP and SIGINT back while the table of outputs
+// changes, so that the handler that removes them never sees half an entry.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : {SIGTERM, SIGHUP, SIGINT})
+            sigaddset(&set, sig);
+        sigprocmask(SIG_BLOCK, &set, &old_);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t old_;
+};
 
 Handle* handle_of(int handle) {
     int i = handle - FIRST_HANDLE;
@@ -35,10 +66,13 @@ Handle* handle_of(int handle) {
     return &handles[i];
 }
 
-int take_handle(int fd, int drive, int& handle) {
+int take_handle(int fd, int drive, int& handle, int64_t size = 0) {
     for (int i = 0; i < MAX_HANDLES; ++i) {
         if (handles[i].fd < 0) {
-            handles[i] = Handle{fd, drive, false};
+            handles[i] = Handle{};
+            handles[i].fd = fd;
+            handles[i].drive = drive;
+            handles[i].size = size;
             handle = FIRST_HANDLE + i;
             return DOS_OK;
         }
@@ -70,17 +104,22 @@ int existing_entry(const char* path, Resolved& r, std::string& host) {
 }
 
 // A write may reach a file through a link; the file itself must then lie
-// inside the drive too.
-bool target_inside(int drive, const std::string& path) {
+// inside the drive too. With `dir` and `name`, a link's are replaced by
+// those of the file it points to.
+bool target_inside(int drive, const std::string& path, std::string* dir = nullptr, std::string* name = nullptr) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return true;
     char real[PATH_MAX];
     if (!realpath(path.c_str(), real))
         return false;
-    std::string dir = real;
-    dir.erase(dir.rfind('/'));
-    return inside_root(drive, dir.empty() ? "/" : dir);
+    const char* slash = strrchr(real, '/');
+    std::string real_dir(real, slash == real ? 1 : size_t(slash - real));
+    if (name)
+        *name = slash + 1;
+    if (dir)
+        *dir = real_dir;
+    return inside_root(drive, real_dir);
 }
 
 void account(int drive, int64_t change) {
@@ -106,11 +145,35 @@ bool holds_current_dir(int drive, const std::vector<std::string>& comps) {
     return false;
 }
 
-int create_at(const Resolved& r, const std::string& new_name, uint8_t attr, int& handle) {
+// The entry a file created as `path` is written to, and its host name:
+// the existing entry's; for a copy of `copy_of` under that file's own DOS
+// name, the source's host name; else the typed name cut to DOS form in
+// lower case.
+int file_target(const char* path, const char* copy_of, Resolved& r, std::string& name) {
+    int rc = resolve_path(path, r);
+    if (rc != DOS_OK)
+        return rc;
+    if (r.dots || (r.exists && r.name.empty()))
+        return DOSERR_ACCESS_DENIED;
+    if (r.exists) {
+        name = r.name;
+        return DOS_OK;
+    }
+    Resolved src;
+    std::string src_host, named;
+    if (copy_of && !r.last.empty() && existing_entry(copy_of, src, src_host) == DOS_OK &&
+        lookup_component(host_path(src.drive, src.dir), r.last, named) && named == src.name) {
+        name = src.name;
+        return DOS_OK;
+    }
+    name = has_wildcard(r.last) ? std::string() : new_host_name(r.last);
+    return name.empty() ? DOSERR_PATH_NOT_FOUND : DOS_OK;
+}
+
+int create_at(const Resolved& r, const std::string& name, uint8_t attr, int& handle) {
     std::string dir_host = host_path(r.drive, r.dir);
     if (!inside_root(r.drive, dir_host))
         return DOSERR_ACCESS_DENIED;
-    std::string name = r.exists ? r.name : new_name;
     std::string path = host_path(r.drive, r.dir, name);
     int64_t old_size = 0;
     int fd = -1;
@@ -133,60 +196,50 @@ int create_at(const Resolved& r, const std::string& new_name, uint8_t attr, int&
     return take_handle(fd, r.drive, handle);
 }
 
+// An output that is not committed is never kept: its temporary file goes,
+// and the name it was to take keeps what it held before.
+void discard_output(Handle& h) {
+    SignalsHeld held;
+    close(h.fd);
+    unlinkat(h.dir_fd, h.temp, 0);
+    account(h.drive, -h.size);
+    close(h.dir_fd);
+    h = Handle{};
+}
+
+void close_handle(Handle& h) {
+    if (h.temp[0] != '\0') {
+        discard_output(h);
+        return;
+    }
+    close(h.fd);
+    h = Handle{};
+}
+
 }  // namespace
 
 void close_all_handles() {
-    for (Handle& h : handles) {
+    for (Handle& h : handles)
         if (h.fd >= 0)
-            close(h.fd);
-        h = Handle{};
-    }
+            close_handle(h);
 }
 
 void dos_close_all_except(int keep) {
-    for (int i = 0; i < MAX_HANDLES; ++i) {
-        if (handles[i].fd >= 0 && FIRST_HANDLE + i != keep) {
-            close(handles[i].fd);
-            handles[i] = Handle{};
-        }
-    }
+    for (int i = 0; i < MAX_HANDLES; ++i)
+        if (handles[i].fd >= 0 && FIRST_HANDLE + i != keep)
+            close_handle(handles[i]);
 }
 
 int dos_create(const char* path, uint8_t attr, int& handle) {
-    handle = -1;
-    Resolved r;
-    int rc = resolve_path(path, r);
-    if (rc != DOS_OK)
-        return rc;
-    if (r.dots || (r.exists && r.name.empty()))
-        return DOSERR_ACCESS_DENIED;
-    std::string name;
-    if (!r.exists) {
-        name = has_wildcard(r.last) ? std::string() : new_host_name(r.last);
-        if (name.empty())
-            return DOSERR_PATH_NOT_FOUND;
-    }
-    return create_at(r, name, attr, handle);
+    return dos_create_copy(path, nullptr, attr, handle);
 }
 
 int dos_create_copy(const char* path, const char* source, uint8_t attr, int& handle) {
     handle = -1;
-    Resolved src, r;
-    std::string src_host;
-    int rc = resolve_path(path, r);
-    if (rc != DOS_OK)
-        return rc;
-    // The copy keeps the source's host name when the new name is the DOS
-    // name of the source, looked up where the source lives.
-    if (!r.exists && !r.dots && !r.last.empty() && existing_entry(source, src, src_host) == DOS_OK) {
-        std::string named;
-        if (lookup_component(host_path(src.drive, src.dir), r.last, named) && named == src.name) {
-            rc = create_at(r, src.name, attr, handle);
-            if (rc == DOS_OK)
-                return rc;
-        }
-    }
-    return dos_create(path, attr, handle);
+    Resolved r;
+    std::string name;
+    int rc = file_target(path, source, r, name);
+    return rc != DOS_OK ? rc : create_at(r, name, attr, handle);
 }
 
 int dos_open(const char* path, int mode, int& handle) {
@@ -210,13 +263,17 @@ int dos_open(const char* path, int mode, int& handle) {
     int fd = open(host.c_str(), flags[mode] | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return errno == ENOENT ? DOSERR_FILE_NOT_FOUND : DOSERR_ACCESS_DENIED;
-    return take_handle(fd, r.drive, handle);
+    return take_handle(fd, r.drive, handle, st.st_size);
 }
 
 int dos_close(int handle) {
     Handle* h = handle_of(handle);
     if (!h)
         return DOSERR_INVALID_HANDLE;
+    if (h->temp[0] != '\0') {
+        discard_output(*h);
+        return DOS_OK;
+    }
     int rc = close(h->fd);
     *h = Handle{};
     return rc == 0 ? DOS_OK : DOSERR_ACCESS_DENIED;
@@ -231,34 +288,41 @@ long dos_read(int handle, void* buffer, size_t count) {
         ssize_t n = read(h->fd, static_cast<char*>(buffer) + done, count - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0) {
+            h->pos += int64_t(done);
             return done ? long(done) : -1;
+        }
         if (n == 0)
             break;
         done += size_t(n);
     }
+    h->pos += int64_t(done);
     return long(done);
 }
 
-// How much of `count` bytes at `pos` fits on the handle's drive: only
-// growth of the file counts against a drive's capacity.
-static size_t room_for(const Handle& h, off_t pos, const struct stat& st, size_t count) {
+// How much of `count` bytes at the handle's position fits on its drive:
+// only growth of the file counts against a drive's capacity.
+static size_t room_for(const Handle& h, size_t count) {
     const Drive& d = drives[h.drive];
     if (d.capacity == 0)
         return count;
     uint64_t used = drive_used_bytes(h.drive);
     uint64_t room = d.capacity > used ? d.capacity - used : 0;
-    uint64_t size = uint64_t(st.st_size);
-    if (uint64_t(pos) + count <= size + room)
+    uint64_t end = uint64_t(h.size) + room;
+    uint64_t pos = uint64_t(h.pos);
+    if (pos + count <= end)
         return count;
-    return size + room > uint64_t(pos) ? size_t(size + room - uint64_t(pos)) : 0;
+    return end > pos ? size_t(end - pos) : 0;
 }
 
-// After `done` bytes went in at `pos`: the drive's use and the archive bit.
-static void note_written(Handle& h, off_t pos, const struct stat& st, size_t done) {
-    int64_t new_end = int64_t(pos) + int64_t(done);
-    if (new_end > st.st_size)
-        account(h.drive, new_end - st.st_size);
+// After `done` bytes went in at the handle's position: the position, the
+// length, the drive's use and the archive bit.
+static void note_written(Handle& h, size_t done) {
+    h.pos += int64_t(done);
+    if (h.pos > h.size) {
+        account(h.drive, h.pos - h.size);
+        h.size = h.pos;
+    }
     if (done && !h.archive_marked) {
         mark_archive(h.fd);
         h.archive_marked = true;
@@ -269,11 +333,7 @@ long dos_write(int handle, const void* buffer, size_t count) {
     Handle* h = handle_of(handle);
     if (!h)
         return -1;
-    struct stat st;
-    off_t pos = lseek(h->fd, 0, SEEK_CUR);
-    if (pos < 0 || fstat(h->fd, &st) != 0)
-        return -1;
-    count = room_for(*h, pos, st, count);
+    count = room_for(*h, count);
     size_t done = 0;
     while (done < count) {
         ssize_t n = write(h->fd, static_cast<const char*>(buffer) + done, count - done);
@@ -286,7 +346,7 @@ long dos_write(int handle, const void* buffer, size_t count) {
         }
         done += size_t(n);
     }
-    note_written(*h, pos, st, done);
+    note_written(*h, done);
     return long(done);
 }
 
@@ -296,31 +356,25 @@ long dos_copy_chunk(int from, int to, size_t count, bool& full) {
     Handle* h = handle_of(to);
     if (!src || !h)
         return -1;
-    struct stat st;
-    off_t pos = lseek(h->fd, 0, SEEK_CUR);
-    if (pos < 0 || fstat(h->fd, &st) != 0)
-        return -1;
-    const size_t allowed = room_for(*h, pos, st, count);
+    const size_t allowed = room_for(*h, count);
     ssize_t n;
     do {
         n = copy_file_range(src->fd, nullptr, h->fd, nullptr, allowed, 0);
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)
-            return -2;
         if (errno == ENOSPC || errno == EDQUOT) {
             full = true;
             return 0;
         }
-        return -1;
+        return -1;   // across file systems, say, or a read or write error
     }
+    src->pos += n;
     if (size_t(n) == allowed && allowed < count) {
         // Room ran out before the chunk did: full when the source has more.
         char probe;
-        ssize_t more = pread(src->fd, &probe, 1, lseek(src->fd, 0, SEEK_CUR));
-        full = more > 0;
+        full = pread(src->fd, &probe, 1, off_t(src->pos)) > 0;
     }
-    note_written(*h, pos, st, size_t(n));
+    note_written(*h, size_t(n));
     return long(n);
 }
 
@@ -330,7 +384,10 @@ int64_t dos_seek(int handle, int64_t offset, int whence) {
         return -1;
     static const int how[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     off_t pos = lseek(h->fd, off_t(offset), how[whence]);
-    return pos < 0 ? -1 : int64_t(pos);
+    if (pos < 0)
+        return -1;
+    h->pos = int64_t(pos);
+    return h->pos;
 }
 
 int dos_delete(const char* path) {
@@ -540,50 +597,144 @@ int dos_is_link(const char* path) {
     return lstat(resolved_host(r).c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? 1 : 0;
 }
 
-// ---- Partial files -------------------------------------------------------------
+// ---- Outputs ------------------------------------------------------------------
 
 namespace {
 
-char partial_path[PATH_MAX + 1];
-volatile sig_atomic_t partial_set = 0;
+constexpr char TEMP_PREFIX[] = ".tolvane-";
+constexpr size_t TEMP_PREFIX_LENGTH = sizeof TEMP_PREFIX - 1;
+constexpr size_t TEMP_TAG_LENGTH = 6;   // letters and digits that make the name unique
 
-// The path is copied with the ending signals held back, so a handler
-// never sees half a name.
-void store_partial(const char* text, size_t length) {
-    sigset_t set, old;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    sigaddset(&set, SIGINT);
-    sigprocmask(SIG_BLOCK, &set, &old);
-    memcpy(partial_path, text, length);
-    partial_path[length] = 0;
-    partial_set = 1;
-    sigprocmask(SIG_SETMASK, &old, nullptr);
+bool temp_tag_char(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+}
+
+// ".tolvane-", six letters or digits, '-', and as much of the final name as
+// fits a host name, not cut inside a UTF-8 sequence.
+void make_temp_name(const std::string& final_name, char temp[NAME_MAX + 1]) {
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    static uint64_t counter = 0;
+    unsigned char random[TEMP_TAG_LENGTH];
+    if (getrandom(random, sizeof random, GRND_NONBLOCK) != ssize_t(sizeof random)) {
+        uint64_t mix = (uint64_t(getpid()) << 32) ^ ++counter * 0x9E3779B97F4A7C15ull;
+        for (unsigned char& c : random) {
+            c = static_cast<unsigned char>(mix);
+            mix = mix >> 8 | mix << 56;
+        }
+    }
+    memcpy(temp, TEMP_PREFIX, TEMP_PREFIX_LENGTH);
+    size_t n = TEMP_PREFIX_LENGTH;
+    for (unsigned char c : random)
+        temp[n++] = digits[c % 36];
+    temp[n++] = '-';
+    size_t keep = std::min(final_name.size(), size_t(NAME_MAX) - n);
+    while (keep > 0 && keep < final_name.size() && (static_cast<unsigned char>(final_name[keep]) & 0xC0) == 0x80)
+        --keep;
+    memcpy(temp + n, final_name.data(), keep);
+    temp[n + keep] = '\0';
 }
 
 }  // namespace
 
-void dos_register_partial(const char* path) {
-    Resolved r;
-    if (resolve_path(path, r) != DOS_OK || r.dots)
-        return;
-    std::string name = r.exists ? r.name : new_host_name(r.last);
-    if (name.empty())
-        return;
-    std::string host = host_path(r.drive, r.dir, name);
-    if (host.size() > PATH_MAX)
-        return;
-    store_partial(host.c_str(), host.size());
+bool is_output_temp_name(const char* name) {
+    if (strncmp(name, TEMP_PREFIX, TEMP_PREFIX_LENGTH) != 0)
+        return false;
+    const char* tag = name + TEMP_PREFIX_LENGTH;
+    for (size_t i = 0; i < TEMP_TAG_LENGTH; ++i)
+        if (!temp_tag_char(tag[i]))
+            return false;
+    return tag[TEMP_TAG_LENGTH] == '-';
 }
 
-void dos_unregister_partial() {
-    partial_set = 0;
+int dos_create_output(const char* path, const char* copy_of, int& handle) {
+    handle = -1;
+    Resolved r;
+    std::string name;
+    int rc = file_target(path, copy_of, r, name);
+    if (rc != DOS_OK)
+        return rc;
+    std::string dir = host_path(r.drive, r.dir);
+    if (!inside_root(r.drive, dir))
+        return DOSERR_ACCESS_DENIED;
+    struct stat old {};
+    if (r.exists) {
+        // A file that a link points to is replaced where it lies, so the
+        // link stays and shows the new content.
+        if (stat(host_path(r.drive, r.dir, name).c_str(), &old) != 0 || !S_ISREG(old.st_mode) ||
+            !target_inside(r.drive, host_path(r.drive, r.dir, name), &dir, &name))
+            return DOSERR_ACCESS_DENIED;
+    }
+    int dir_fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0)
+        return errno == ENOENT ? DOSERR_PATH_NOT_FOUND : DOSERR_ACCESS_DENIED;
+    SignalsHeld held;
+    char temp[NAME_MAX + 1];
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        make_temp_name(name, temp);
+        fd = openat(dir_fd, temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        rc = errno == ENOENT ? DOSERR_PATH_NOT_FOUND : DOSERR_ACCESS_DENIED;
+        close(dir_fd);
+        return rc;
+    }
+    if (r.exists) {
+        // The new file keeps the old one's owner where the host allows it,
+        // and its permissions; it stays writable until it is committed.
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Another user's file: the new one belongs to whoever writes it.
+        }
+        fchmod(fd, (old.st_mode & 07777) | S_IWUSR);
+    }
+    rc = take_handle(fd, r.drive, handle);
+    if (rc != DOS_OK) {
+        unlinkat(dir_fd, temp, 0);
+        close(dir_fd);
+        return rc;
+    }
+    Handle& h = *handle_of(handle);
+    h.dir_fd = dir_fd;
+    memcpy(h.temp, temp, sizeof temp);
+    h.final_name = name;
+    return DOS_OK;
+}
+
+int dos_commit_output(int handle, uint8_t attr) {
+    Handle* h = handle_of(handle);
+    if (!h || h->temp[0] == '\0')
+        return DOSERR_INVALID_HANDLE;
+    // The attributes are those of the final name: a name that begins with
+    // a dot shows hidden by default, and the temporary one always does.
+    set_host_attributes(std::string(), h->final_name, attr, h->fd);
+    struct stat old;
+    const bool replaces = fstatat(h->dir_fd, h->final_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          S_ISREG(old.st_mode);
+    if (close(h->fd) != 0) {
+        h->fd = -1;
+        discard_output(*h);
+        return DOSERR_ACCESS_DENIED;
+    }
+    SignalsHeld held;
+    h->fd = -1;
+    if (renameat(h->dir_fd, h->temp, h->dir_fd, h->final_name.c_str()) != 0) {
+        discard_output(*h);
+        return DOSERR_ACCESS_DENIED;
+    }
+    if (replaces)
+        account(h->drive, -int64_t(old.st_size));
+    close(h->dir_fd);
+    *h = Handle{};
+    return DOS_OK;
 }
 
 void remove_partial_file() {
-    if (partial_set) {
-        unlink(partial_path);
-        partial_set = 0;
+    for (Handle& h : handles) {
+        if (h.temp[0] != '\0') {
+            unlinkat(h.dir_fd, h.temp, 0);
+            h.temp[0] = '\0';
+        }
     }
 }

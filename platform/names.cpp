@@ -636,6 +636,8 @@ std::string new_host_name(const std::string& typed) {
 
 bool listable_entry(int dir_fd, const char* name, unsigned char type, uint8_t& kind, uint8_t& link) {
     link = 0;
+    if (is_output_temp_name(name))
+        return false;   // an output still being written, or left by a killed run
     switch (type) {
     case DT_REG:
         kind = KIND_FILE;
@@ -749,6 +751,8 @@ bool lookup_component(const std::string& dir_host, const std::string& typed, std
     for (const std::string* guess : {&typed, &lower}) {
         if (guess == &lower && lower == typed)
             break;
+        if (is_output_temp_name(guess->c_str()))
+            continue;
         if (stat((base + *guess).c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
             host = *guess;
             if (st_out && stated) {

@@ -192,8 +192,9 @@ bool inside_root(int drive, const std::string& dir_host);
 uint8_t host_attributes(const std::string& path, const std::string& name, const struct stat& st);
 // Hidden and system alone: the extended attribute or the name, no stat.
 uint8_t host_hidden_system(const std::string& path, const std::string& name, bool is_dir);
-// Sets read-only, hidden, system and archive; 0 or a DOS error.
-int set_host_attributes(const std::string& path, const std::string& name, uint8_t attr);
+// Sets read-only, hidden, system and archive; 0 or a DOS error. With `fd`,
+// on that open file, `name` being the name it shows.
+int set_host_attributes(const std::string& path, const std::string& name, uint8_t attr, int fd = -1);
 // Adds the archive bit after a write (only where the extended attribute
 // holds the bits; without it archive is the default already).
 void mark_archive(int fd);
@@ -213,5 +214,9 @@ int console_init();
 int memory_init(std::string& error);
 int ems_init(std::string& error);
 void printer_reset();
-// Removes the registered partial file (signal safe).
+// Removes the temporary file of every output not yet committed (signal
+// safe): the clean-up of SIGTERM, SIGHUP and a fatal end.
 void remove_partial_file();
+// The name pattern of outputs being written (dos_create_output); such a
+// file is never listed or found by a DOS name.
+bool is_output_temp_name(const char* name);

@@ -66,7 +66,6 @@ int platform_reinit_for_tests(std::string& error) {
     forget_listings();
     forget_aliases();
     printer_reset();
-    dos_unregister_partial();
     return read_settings(error);
 }
 

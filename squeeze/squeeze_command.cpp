@@ -3,7 +3,6 @@
 // the squeezed file restored under its stored name.
 #include "squeeze/squeeze_command.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "core/tagging.h"
 #include "fileops/copy.h"
 #include "fileops/copy_commands.h"
+#include "fileops/output_file.h"
 #include "platform/dos.h"
 #include "squeeze/buffer_io.h"
 #include "squeeze/squeeze.h"
@@ -42,13 +42,7 @@ void pass_through(const FileEntry& entry, const char* dest_dir, int dest_is_curr
     set_tag_state(listed, TAG_UNTAG_SILENT);
 }
 
-int drive_of_letter(int letter) { return std::toupper(letter) - 'A'; }
-
-[[noreturn]] void report_no_space(int letter) {
-    abandon(ERR_INSUFFICIENT_SPACE, letter, static_cast<int>(free_space_k(drive_of_letter(letter))));
-}
-
-// The drive letter for "Insufficient space" after squeezing: the
+// The drive letter for "Insufficient space" after (un)squeezing: the
 // destination's, else the logged drive's.
 int dest_letter(const char* dest_dir) {
     if (dest_dir[0] != '\0' && dest_dir[1] == ':') return dest_dir[0];
@@ -135,64 +129,51 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
         set_tag_state(listed, TAG_UNTAG_SILENT);
         return;
     }
-    int out = -1;
+    const int letter = dest_letter(dest_dir);
     try {
-        out = must_create(path.c_str());
+        OutputFile out(path.c_str());
+        std::string shown = "(";
+        shown += out_name;
+        shown += ')';
+        scr_printf("%s%-15s", BACK13, shown.c_str());
+
+        // The second pass reuses the bytes in memory when the first read took
+        // the whole file into less than half the buffer.
+        if (in.in_limit < memory_buffer_size / 2 && in.in_limit == entry.size) {
+            in.in_pos = 0;
+        } else {
+            in.in_limit = static_cast<uint16_t>(memory_buffer_size / 2);
+            in.in_pos = IN_EMPTY;
+            dos_seek(in.in_handle, 0, 0);
+        }
+        OutputArea area = output_area(in.in_limit, memory_buffer_size);
+
+        const SqEncodeResult r = sq_encode_all(in, area, out.handle(), name.c_str());
+        if (r == SQ_WRITE_FAILED) out.abandon_no_space(letter);
+        if (r == SQ_SOURCE_CHANGED) {
+            // The source read back otherwise than in the first pass.
+            out.discard();
+            dos_close(in.in_handle);
+            warn(ERR_CRC_FAILED);
+            return;
+        }
+        const uint16_t check = static_cast<uint16_t>(SQ_TRAILER_MAGIC + entry.date + entry.time);
+        const uint8_t trailer[SQ_TRAILER_SIZE] = {
+            SQ_TRAILER_MAGIC & 0xFF, SQ_TRAILER_MAGIC >> 8,
+            static_cast<uint8_t>(entry.date & 0xFF), static_cast<uint8_t>(entry.date >> 8),
+            static_cast<uint8_t>(entry.time & 0xFF), static_cast<uint8_t>(entry.time >> 8),
+            static_cast<uint8_t>(check & 0xFF), static_cast<uint8_t>(check >> 8),
+        };
+        if (dos_write(out.handle(), trailer, SQ_TRAILER_SIZE) != SQ_TRAILER_SIZE) out.abandon_no_space(letter);
+        const int64_t squeezed = dos_seek(out.handle(), 0, 2);
+        out.commit(ATTR_ARCHIVE);
+        scr_printf(" %d%% reduction",
+                   reduction_percent(static_cast<int32_t>(entry.size), static_cast<int32_t>(squeezed)));
     } catch (const CommandAbandoned&) {
         dos_close(in.in_handle);
         throw;
     }
-    dos_register_partial(path.c_str());
-    std::string shown = "(";
-    shown += out_name;
-    shown += ')';
-    scr_printf("%s%-15s", BACK13, shown.c_str());
-
-    // The second pass reuses the bytes in memory when the first read took the
-    // whole file into less than half the buffer.
-    if (in.in_limit < memory_buffer_size / 2 && in.in_limit == entry.size) {
-        in.in_pos = 0;
-    } else {
-        in.in_limit = static_cast<uint16_t>(memory_buffer_size / 2);
-        in.in_pos = IN_EMPTY;
-        dos_seek(in.in_handle, 0, 0);
-    }
-    OutputArea area = output_area(in.in_limit, memory_buffer_size);
-
-    const auto discard = [&] {
-        dos_close(in.in_handle);
-        dos_close(out);
-        dos_delete(path.c_str());
-        dos_unregister_partial();
-    };
-    const SqEncodeResult r = sq_encode_all(in, area, out, name.c_str());
-    if (r == SQ_WRITE_FAILED) {
-        discard();
-        report_no_space(dest_letter(dest_dir));
-    }
-    if (r == SQ_SOURCE_CHANGED) {
-        discard();
-        warn(ERR_CRC_FAILED);
-        return;
-    }
-
-    const uint16_t check = static_cast<uint16_t>(SQ_TRAILER_MAGIC + entry.date + entry.time);
-    const uint8_t trailer[SQ_TRAILER_SIZE] = {
-        SQ_TRAILER_MAGIC & 0xFF, SQ_TRAILER_MAGIC >> 8,
-        static_cast<uint8_t>(entry.date & 0xFF), static_cast<uint8_t>(entry.date >> 8),
-        static_cast<uint8_t>(entry.time & 0xFF), static_cast<uint8_t>(entry.time >> 8),
-        static_cast<uint8_t>(check & 0xFF), static_cast<uint8_t>(check >> 8),
-    };
-    if (dos_write(out, trailer, SQ_TRAILER_SIZE) != SQ_TRAILER_SIZE) {
-        discard();
-        report_no_space(dest_letter(dest_dir));
-    }
-    const int64_t squeezed = dos_seek(out, 0, 2);
-    scr_printf(" %d%% reduction",
-               reduction_percent(static_cast<int32_t>(entry.size), static_cast<int32_t>(squeezed)));
     dos_close(in.in_handle);
-    dos_close(out);
-    dos_unregister_partial();
     if (dest_is_current != 0) store_add_file(path.c_str());
 }
 
@@ -225,37 +206,26 @@ void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_cu
         set_tag_state(listed, TAG_UNTAG_SILENT);
         return;
     }
-    int out = -1;
     try {
-        out = must_create(path.c_str());
+        OutputFile out(path.c_str());
+        const UsqResult r = usq_decode_all(area, out.handle(), info.checksum);
+        if (r == USQ_WRITE_FAILED) out.abandon_no_space(dest_letter(dest_dir));
+        DosStamp stamp;
+        if (r == USQ_DONE && read_trailer(reader, stamp) != 0) {
+            if (TerminalType == 1) {
+                uint8_t first = 0;
+                dos_seek(out.handle(), 0, 0);
+                dos_read(out.handle(), &first, 1);
+            }
+            dos_set_file_time(out.handle(), stamp);
+        }
+        // A checksum that differs is a warning: the output stays.
+        if (r == USQ_CHECKSUM_DIFFERS) warn(ERR_CRC_FAILED);
+        out.commit(ATTR_ARCHIVE);
     } catch (const CommandAbandoned&) {
         dos_close(in.in_handle);
         throw;
     }
-    dos_register_partial(path.c_str());
-
-    const UsqResult r = usq_decode_all(area, out, info.checksum);
-    if (r == USQ_WRITE_FAILED) {
-        dos_close(in.in_handle);
-        dos_close(out);
-        dos_delete(path.c_str());
-        dos_unregister_partial();
-        report_no_space(path.size() > 1 && path[1] == ':' ? path[0] : 'A' + current_drive);
-    }
-    if (r == USQ_DONE) {
-        DosStamp stamp;
-        if (read_trailer(reader, stamp) != 0) {
-            if (TerminalType == 1) {
-                uint8_t first = 0;
-                dos_seek(out, 0, 0);
-                dos_read(out, &first, 1);
-            }
-            dos_set_file_time(out, stamp);
-        }
-    }
-    if (r == USQ_CHECKSUM_DIFFERS) warn(ERR_CRC_FAILED);
     dos_close(in.in_handle);
-    dos_close(out);
-    dos_unregister_partial();
     if (dest_is_current != 0) store_add_file(path.c_str());
 }

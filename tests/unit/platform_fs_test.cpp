@@ -858,7 +858,122 @@ TEST_F(PlatformFs, HandlesAreSmallNumbersAndRunOut) {
     EXPECT_EQ(dos_read(open_handles[1], &h, 1), -1);
 }
 
-TEST_F(PlatformFs, SigtermRemovesTheRegisteredPartialFile) {
+// ---- Outputs ------------------------------------------------------------------
+
+// The host names of a directory that are outputs being written.
+std::vector<std::string> temporaries(const std::string& dir) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(".tolvane-", 0) == 0)
+            found.push_back(name);
+    }
+    return found;
+}
+
+TEST_F(PlatformFs, AnOutputTakesItsNameOnlyWhenCommitted) {
+    put("old.txt", "old contents");
+    ASSERT_EQ(chmod(host("old.txt").c_str(), 0640), 0);
+    int h;
+    ASSERT_EQ(dos_create_output("OLD.TXT", nullptr, h), DOS_OK);
+    EXPECT_EQ(dos_write(h, "new", 3), 3);
+    // While it is written the old file is whole, and the output is a
+    // recognisable temporary file that no listing or look-up shows.
+    EXPECT_EQ(test_support::read_file(host("old.txt")), "old contents");
+    const std::vector<std::string> temps = temporaries(root_);
+    ASSERT_EQ(temps.size(), 1u);
+    EXPECT_EQ(temps[0].size(), std::string(".tolvane-abc123-old.txt").size()) << temps[0];
+    EXPECT_EQ(temps[0].substr(15), "-old.txt");
+    EXPECT_EQ(names(0x16), std::vector<std::string>{"OLD.TXT"});
+    DosDirEntry e;
+    EXPECT_NE(dos_find_first(temps[0].c_str(), 0x16, e), DOS_OK);
+    int other;
+    EXPECT_NE(dos_open(temps[0].c_str(), 0, other), DOS_OK);
+    ASSERT_EQ(dos_commit_output(h, ATTR_READ_ONLY | ATTR_ARCHIVE), DOS_OK);
+    EXPECT_EQ(test_support::read_file(host("old.txt")), "new");
+    EXPECT_EQ(attr_of("OLD.TXT"), ATTR_READ_ONLY | ATTR_ARCHIVE);
+    struct stat st;
+    ASSERT_EQ(stat(host("old.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0440u);   // the old permissions, less the write bits
+    EXPECT_TRUE(temporaries(root_).empty());
+    EXPECT_EQ(dos_close(h), DOSERR_INVALID_HANDLE);
+}
+
+TEST_F(PlatformFs, AnOutputClosedUncommittedLeavesTheOldFile) {
+    put("keep.txt", "precious");
+    setenv("TOLVANE_DRIVE_C_SIZE", "64K", 1);
+    reinit();
+    const uint64_t free_before = dos_free_space_bytes(2);
+    const std::string block(20000, 'n');
+    // Closed, left by an abandoned command, or at a fresh start: each removes it.
+    for (int way = 0; way < 3; ++way) {
+        int h;
+        ASSERT_EQ(dos_create_output("KEEP.TXT", nullptr, h), DOS_OK);
+        ASSERT_EQ(dos_write(h, block.data(), block.size()), long(block.size()));
+        EXPECT_EQ(dos_free_space_bytes(2), free_before - block.size());
+        if (way == 0)
+            EXPECT_EQ(dos_close(h), DOS_OK);
+        else if (way == 1)
+            dos_close_all_except(-1);
+        else
+            reinit();
+        EXPECT_EQ(test_support::read_file(host("keep.txt")), "precious") << way;
+        EXPECT_TRUE(temporaries(root_).empty()) << way;
+        EXPECT_EQ(dos_free_space_bytes(2), free_before) << way;
+    }
+    // Committed over the old file, only the new one's bytes count.
+    int h;
+    ASSERT_EQ(dos_create_output("KEEP.TXT", nullptr, h), DOS_OK);
+    ASSERT_EQ(dos_write(h, block.data(), block.size()), long(block.size()));
+    ASSERT_EQ(dos_commit_output(h, ATTR_ARCHIVE), DOS_OK);
+    EXPECT_EQ(dos_free_space_bytes(2), free_before + 8 - block.size());
+}
+
+TEST_F(PlatformFs, AnOutputNamesItselfAsCreateDoes) {
+    put("Annual Report.docx", "data");
+    put("target.txt", "t");
+    ASSERT_EQ(symlink("target.txt", host("link.txt").c_str()), 0);
+    make_dir(host("dest"));
+    struct Case {
+        const char* path;
+        const char* copy_of;
+        const char* host;   // the file that holds the output once committed
+    } cases[] = {
+        {"DEST\\ANNUAL~1.DOC", "ANNUAL~1.DOC", "dest/Annual Report.docx"},
+        {"DEST\\LongFileName.Text", nullptr, "dest/longfile.tex"},
+        {"annual~1.doc", nullptr, "Annual Report.docx"},
+        {"LINK.TXT", nullptr, "target.txt"},   // a link's file is replaced, the link stays
+    };
+    for (const Case& c : cases) {
+        int h;
+        ASSERT_EQ(dos_create_output(c.path, c.copy_of, h), DOS_OK) << c.path;
+        EXPECT_EQ(dos_write(h, "out", 3), 3);
+        ASSERT_EQ(dos_commit_output(h, ATTR_ARCHIVE), DOS_OK) << c.path;
+        EXPECT_EQ(test_support::read_file(host(c.host)), "out") << c.path;
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(host("link.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    int h;
+    for (const char* bad : {"DEST", "a*b", "MISSING\\NEW.TXT", ".."})
+        EXPECT_NE(dos_create_output(bad, nullptr, h), DOS_OK) << bad;
+    EXPECT_TRUE(temporaries(root_).empty());
+    EXPECT_TRUE(temporaries(host("dest")).empty());
+}
+
+TEST_F(PlatformFs, LeftoverTemporariesAreNeverListedOrFound) {
+    put("real.txt");
+    put(".tolvane-k3x9qa-real.txt", "left by a killed run");
+    put(".tolvane-notmine.txt", "a user's own file");   // not the pattern: listed
+    EXPECT_EQ(names(0x16), (std::vector<std::string>{"TOLVAN~1.TXT", "REAL.TXT"}));   // byte order of host names
+    int h;
+    EXPECT_NE(dos_open(".tolvane-k3x9qa-real.txt", 0, h), DOS_OK);
+    EXPECT_EQ(dos_open(".tolvane-notmine.txt", 0, h), DOS_OK);
+    dos_close(h);
+}
+
+TEST_F(PlatformFs, SigtermRemovesAnOutputNotYetCommitted) {
+    put("part.dat", "old");
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -866,9 +981,8 @@ TEST_F(PlatformFs, SigtermRemovesTheRegisteredPartialFile) {
         if (platform_init(error) != 0)
             _exit(10);
         int h;
-        if (dos_create("PART.DAT", 0, h) != DOS_OK || dos_write(h, "half", 4) != 4)
+        if (dos_create_output("PART.DAT", nullptr, h) != DOS_OK || dos_write(h, "half", 4) != 4)
             _exit(11);
-        dos_register_partial("PART.DAT");
         raise(SIGTERM);
         _exit(12);
     }
@@ -876,23 +990,23 @@ TEST_F(PlatformFs, SigtermRemovesTheRegisteredPartialFile) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_FALSE(exists(host("part.dat")));
+    EXPECT_EQ(test_support::read_file(host("part.dat")), "old");
+    EXPECT_TRUE(temporaries(root_).empty());
 
-    // Unregistered, the finished file stays.
+    // Committed, the finished file stays.
     pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         std::string error;
         int h;
-        if (platform_init(error) != 0 || dos_create("DONE.DAT", 0, h) != DOS_OK)
+        if (platform_init(error) != 0 || dos_create_output("DONE.DAT", nullptr, h) != DOS_OK ||
+            dos_write(h, "done", 4) != 4 || dos_commit_output(h, ATTR_ARCHIVE) != DOS_OK)
             _exit(10);
-        dos_register_partial("DONE.DAT");
-        dos_unregister_partial();
         raise(SIGTERM);
         _exit(12);
     }
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(exists(host("done.dat")));
+    EXPECT_EQ(test_support::read_file(host("done.dat")), "done");
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+// Outputs written under a temporary name and moved over the destination
+// when complete.
+#include "fileops/output_file.h"
+
+#include "core/errors.h"
+#include "core/names.h"
+#include "platform/dos.h"
+
+OutputFile::OutputFile(const char* path, const char* copy_of) : path_(path) {
+    if (dos_create_output(path, copy_of, handle_) != DOS_OK) abandon(ERR_CANT_CREATE, path);
+}
+
+void OutputFile::commit(uint8_t attr) {
+    const int handle = handle_;
+    handle_ = -1;
+    if (dos_commit_output(handle, attr) != DOS_OK) abandon(ERR_CANT_CREATE, path_.c_str());
+}
+
+void OutputFile::discard() {
+    if (handle_ < 0) return;
+    dos_close(handle_);
+    handle_ = -1;
+}
+
+void OutputFile::abandon_no_space(int letter) {
+    discard();
+    const int drive = (letter | 0x20) - 'a';
+    abandon(ERR_INSUFFICIENT_SPACE, letter, static_cast<int>(free_space_k(drive)));
+}

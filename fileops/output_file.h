@@ -1,0 +1,37 @@
+// The one way a command writes a file (a copy, an extracted member, a
+// squeezed or an unsqueezed file): under a temporary name next to the
+// destination, which the file takes only once it is complete.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Until commit() the destination keeps what it held, and every way out
+// that is not a commit (a short write, a read error, an abandoned command,
+// SIGTERM or SIGHUP, the end of the program) removes the temporary file.
+class OutputFile {
+public:
+    // `copy_of` names the file being copied: a new file under that file's
+    // own DOS name then keeps its host name. Abandons the command with
+    // "Can't create file" when the output cannot be made.
+    explicit OutputFile(const char* path, const char* copy_of = nullptr);
+    ~OutputFile() { discard(); }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    int handle() const { return handle_; }
+    const char* path() const { return path_.c_str(); }
+    // The output, its date and time already set, gets the attribute byte
+    // and takes the destination's name in one step. Abandons the command
+    // with "Can't create file" when the host refuses.
+    void commit(uint8_t attr);
+    // Removes the output; nothing once it is committed or gone.
+    void discard();
+    // Removes the output, then abandons the command with "Insufficient
+    // space left on <letter>:" and the K then free on that drive.
+    [[noreturn]] void abandon_no_space(int letter);
+
+private:
+    std::string path_;
+    int handle_ = -1;
+};

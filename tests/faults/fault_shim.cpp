@@ -1,0 +1,179 @@
+// A fault injector for the tests, preloaded into the program (LD_PRELOAD):
+// writes, reads and renames of chosen files fail, or the program is killed,
+// at a chosen byte of the file, as on a full or failing disk.
+//
+//   FAULT_WRITE=<errno>@<offset>   writes to a file whose path holds
+//                                  FAULT_WRITE_MATCH stop at <offset>: the
+//                                  bytes before it go in, then every write
+//                                  fails with <errno> (ENOSPC, EIO)
+//   FAULT_SIGNAL=<signal>@<offset> such a write that reaches <offset> puts
+//                                  the bytes before it in, then the program
+//                                  gets <signal> (TERM, KILL, HUP)
+//   FAULT_READ=<errno>@<offset>    reads of a file whose path holds
+//                                  FAULT_READ_MATCH fail from <offset> on
+//   FAULT_RENAME=<errno>           every rename fails
+//   FAULT_NO_COPY_RANGE=1          the kernel copy is not there (EXDEV), so
+//                                  copies go through read and write
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct Fault {
+    bool armed = false;
+    int value = 0;        // the errno, or the signal
+    off_t offset = 0;
+    const char* match = nullptr;
+};
+
+int errno_named(const char* name) {
+    if (strcmp(name, "ENOSPC") == 0) return ENOSPC;
+    if (strcmp(name, "EIO") == 0) return EIO;
+    if (strcmp(name, "EDQUOT") == 0) return EDQUOT;
+    if (strcmp(name, "EACCES") == 0) return EACCES;
+    return EIO;
+}
+
+int signal_named(const char* name) {
+    if (strcmp(name, "KILL") == 0) return SIGKILL;
+    if (strcmp(name, "HUP") == 0) return SIGHUP;
+    return SIGTERM;
+}
+
+Fault parse(const char* var, const char* match_var, int (*named)(const char*)) {
+    Fault f;
+    const char* text = getenv(var);
+    if (text == nullptr) return f;
+    char name[32] = {};
+    long long offset = 0;
+    if (sscanf(text, "%31[^@]@%lld", name, &offset) < 1) return f;
+    f.armed = true;
+    f.value = named(name);
+    f.offset = static_cast<off_t>(offset);
+    f.match = match_var != nullptr ? getenv(match_var) : nullptr;
+    return f;
+}
+
+struct Faults {
+    Fault write = parse("FAULT_WRITE", "FAULT_WRITE_MATCH", errno_named);
+    Fault signal = parse("FAULT_SIGNAL", "FAULT_WRITE_MATCH", signal_named);
+    Fault read = parse("FAULT_READ", "FAULT_READ_MATCH", errno_named);
+    Fault rename = parse("FAULT_RENAME", nullptr, errno_named);
+    bool no_copy_range = getenv("FAULT_NO_COPY_RANGE") != nullptr;
+};
+
+Faults& faults() {
+    static Faults f;
+    return f;
+}
+
+template <class F>
+F* next(const char* name) {
+    return reinterpret_cast<F*>(dlsym(RTLD_NEXT, name));
+}
+
+// Whether the file open as `fd` is one the fault is for.
+bool hits(const Fault& f, int fd) {
+    if (!f.armed) return false;
+    if (f.match == nullptr) return true;
+    char link[64], path[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n < 0) return false;
+    path[n] = '\0';
+    return strstr(path, f.match) != nullptr;
+}
+
+off_t position(int fd, const loff_t* given) {
+    return given != nullptr ? static_cast<off_t>(*given) : lseek(fd, 0, SEEK_CUR);
+}
+
+// How many of `count` bytes at `pos` may pass a fault at `limit`.
+size_t allowed(off_t pos, size_t count, off_t limit) {
+    if (pos >= limit) return 0;
+    return static_cast<size_t>(limit - pos) < count ? static_cast<size_t>(limit - pos) : count;
+}
+
+}  // namespace
+
+extern "C" {
+
+ssize_t write(int fd, const void* buffer, size_t count) {
+    static auto* real = next<ssize_t(int, const void*, size_t)>("write");
+    Faults& f = faults();
+    const bool failing = hits(f.write, fd);
+    const bool killing = hits(f.signal, fd);
+    if (!failing && !killing) return real(fd, buffer, count);
+    const off_t pos = position(fd, nullptr);
+    const Fault& fault = failing ? f.write : f.signal;
+    const size_t pass = allowed(pos, count, fault.offset);
+    if (pass == count) return real(fd, buffer, count);
+    if (pass > 0) return real(fd, buffer, pass);
+    if (killing) {
+        kill(getpid(), f.signal.value);
+        return real(fd, buffer, count);   // the program ignored the signal
+    }
+    errno = f.write.value;
+    return -1;
+}
+
+ssize_t read(int fd, void* buffer, size_t count) {
+    static auto* real = next<ssize_t(int, void*, size_t)>("read");
+    Faults& f = faults();
+    if (!hits(f.read, fd)) return real(fd, buffer, count);
+    const size_t pass = allowed(position(fd, nullptr), count, f.read.offset);
+    if (pass > 0) return real(fd, buffer, pass);
+    errno = f.read.value;
+    return -1;
+}
+
+ssize_t copy_file_range(int in, loff_t* in_off, int out, loff_t* out_off, size_t count, unsigned flags) {
+    static auto* real = next<ssize_t(int, loff_t*, int, loff_t*, size_t, unsigned)>("copy_file_range");
+    Faults& f = faults();
+    if (f.no_copy_range) {
+        errno = EXDEV;
+        return -1;
+    }
+    size_t pass = count;
+    int error = 0;
+    if (hits(f.read, in)) {
+        pass = allowed(position(in, in_off), pass, f.read.offset);
+        if (pass == 0) error = f.read.value;
+    }
+    const bool killing = hits(f.signal, out);
+    const Fault* limit = hits(f.write, out) ? &f.write : killing ? &f.signal : nullptr;
+    if (error == 0 && limit != nullptr) {
+        pass = allowed(position(out, out_off), pass, limit->offset);
+        if (pass == 0) {
+            if (limit == &f.signal) {
+                kill(getpid(), f.signal.value);
+                return real(in, in_off, out, out_off, count, flags);
+            }
+            error = f.write.value;
+        }
+    }
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
+    return real(in, in_off, out, out_off, pass, flags);
+}
+
+int renameat(int from_dir, const char* from, int to_dir, const char* to) {
+    static auto* real = next<int(int, const char*, int, const char*)>("renameat");
+    if (faults().rename.armed) {
+        errno = faults().rename.value;
+        return -1;
+    }
+    return real(from_dir, from, to_dir, to);
+}
+
+}  // extern "C"
