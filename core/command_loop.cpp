@@ -274,7 +274,7 @@ void show_help() {
         if (entry.tag == 1) ++tagged;
     }
     scr_printf("%3d", tagged);
-    scr_printf("  Tagged files = %7ldK (%7ldK).", static_cast<long>(tagged_k2), static_cast<long>(tagged_k1));
+    print_tag_totals();
     scr_printf("    %3uK used for memory buffer.", memory_buffer_size / 1024);
     scr_newline();
 }

@@ -104,11 +104,15 @@ char* read_line(char* buffer) {
 
 int prompt_line(char* buffer) { return read_line(buffer)[0] == '\0' ? 1 : 0; }
 
+int is_abort_key(int key) {
+    return key > 0 && key < KEY_EXTENDED && std::strchr(ABORT_KEYS, key) != nullptr ? 1 : 0;
+}
+
+void print_aborted() { scr_printf("\n\a--Aborted--\n"); }
+
 int check_abort() {
-    const int key = console_key_poll();
-    if (key < 0 || key >= KEY_EXTENDED) return 0;
-    if (key == 0 || std::strchr(ABORT_KEYS, key) == nullptr) return 0;
-    scr_printf("\n\a--Aborted--\n");
+    if (is_abort_key(console_key_poll()) == 0) return 0;
+    print_aborted();
     return 1;
 }
 

@@ -12,21 +12,12 @@
 
 char find_pattern[11] = {};
 
-namespace {
-
-// Hidden, system and directory entries: everything but volume labels.
-inline constexpr uint8_t SCAN_ATTRIBUTES = 0x16;
-
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-}  // namespace
-
 int log_directory(const char* spec) {
     if (spec[0] == '.' && spec[1] == '.') parse_to_fcb(find_pattern, last_component(current_dir_text.c_str()));
 
-    int drive = current_drive;
-    if (is_letter(spec[0]) && spec[1] == ':') {
-        drive = (spec[0] & ~0x20) - 'A';
+    const int typed_drive = drive_of_path(spec);
+    const int drive = typed_drive >= 0 ? typed_drive : current_drive;
+    if (typed_drive >= 0) {
         if (!dos_drive_valid(drive)) {
             warn(ERR_INVALID_DRIVE);
             return 1;
@@ -69,7 +60,7 @@ int scan_directory(const char* mask, int max, int32_t* total) {
     store_set_slot(0);
     int count = 0;
     DosDirEntry found;
-    int status = dos_fcb_search_first(pattern, SCAN_ATTRIBUTES, found);
+    int status = dos_fcb_search_first(pattern, ATTR_ANY_ENTRY, found);
     while (status == DOS_OK && count < max) {
         FileEntry entry{};
         std::memcpy(entry.name, found.fcb, sizeof entry.name);
@@ -93,8 +84,7 @@ void sort_list(int count) {
     while (gap <= count) gap = 3 * gap + 1;
     gap /= 3;
     // Each pass sinks slot i into a row that is already in order, so the
-    // first pair in order ends it: walking on to the start of the row, as
-    // the original did, compares pairs that can no longer swap.
+    // first pair in order ends it: the pairs below it cannot swap.
     for (; gap > 0; gap /= 3)
         for (int i = gap; i < count; ++i)
             for (int j = i - gap; j >= 0 && store_compare_names(j, j + gap) > 0; j -= gap) store_swap(j, j + gap);

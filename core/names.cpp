@@ -58,12 +58,17 @@ const char* const month_names[13] = {"   ", "Jan", "Feb", "Mar", "Apr", "May", "
 
 }  // namespace
 
+int drive_of_path(const char* path) {
+    const char letter = upper(path[0]);
+    if (letter < 'A' || letter > 'Z' || path[1] != ':') return -1;
+    return letter - 'A';
+}
+
 int parse_to_fcb(char fcb[11], const char* text, int* drive) {
     std::memset(fcb, ' ', 11);
     int result = 0;
-    int typed_drive = -1;
-    if (((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')) && text[1] == ':') {
-        typed_drive = upper(text[0]) - 'A';
+    const int typed_drive = drive_of_path(text);
+    if (typed_drive >= 0) {
         if (!dos_drive_valid(typed_drive)) result = 1;
         text += 2;
     }
@@ -142,8 +147,7 @@ void join_path(std::string& dir, const char* name) {
 
 int is_directory(std::string& path) {
     if (path.empty()) return 0;
-    const bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
-    if (path.size() == 2 && letter && path[1] == ':') return 1;
+    if (path.size() == 2 && drive_of_path(path.c_str()) >= 0) return 1;
     if (path.size() == 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return 1;
     if (path == "\\" || path == "/") return 1;
     if (path.rfind("..", 0) == 0 || path == ".") return 1;
@@ -152,7 +156,7 @@ int is_directory(std::string& path) {
     // answer with SUB's own "." entry and log the wrong directory.
     if (any_of_set("*?", last_component(path.c_str())) >= 0) return 0;
     DosDirEntry found;
-    if (dos_find_first(path.c_str(), ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY, found) != DOS_OK) return 0;
+    if (dos_find_first(path.c_str(), ATTR_ANY_ENTRY, found) != DOS_OK) return 0;
     return (found.attr & ATTR_DIRECTORY) != 0 ? 1 : 0;
 }
 

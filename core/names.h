@@ -16,6 +16,9 @@ inline constexpr char PATH_SEPARATORS[] = "\\/:";
 // either way. `drive` receives the drive number typed (0 = A) or -1.
 int parse_to_fcb(char fcb[11], const char* text, int* drive = nullptr);
 int wildcard_match(const char* pattern, const char* name);
+// The drive that a path's leading letter and ':' name (0 = A), or -1 when
+// it starts otherwise.
+int drive_of_path(const char* path);
 
 // NAME.EXT of an entry, bit 7 cleared; the text lives until the next call.
 const char* entry_name_text(const FileEntry& entry);

@@ -122,7 +122,7 @@ void store_swap(int a, int b) {
 
 void store_add_file(const char* path) {
     DosDirEntry found;
-    if (dos_find_first(path, ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY, found) != DOS_OK) return;
+    if (dos_find_first(path, ATTR_ANY_ENTRY, found) != DOS_OK) return;
     if (entry_count >= MAX_ENTRIES) return;
     FileEntry fresh{};
     std::memcpy(fresh.name, found.fcb, sizeof fresh.name);

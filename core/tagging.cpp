@@ -10,13 +10,14 @@
 
 namespace {
 
-const char* const mode_labels[] = {"Unt", "T", "Ret"};
-
-void print_totals() {
-    scr_printf("  Tagged files = %7ldK (%7ldK).", static_cast<long>(tagged_k2), static_cast<long>(tagged_k1));
-}
+// What a retag line says it does, by mode: untag, tag, retag.
+const char* const mode_words[] = {"Untagging", "Tagging", "Retagging"};
 
 }  // namespace
+
+void print_tag_totals() {
+    scr_printf("  Tagged files = %7ldK (%7ldK).", static_cast<long>(tagged_k2), static_cast<long>(tagged_k1));
+}
 
 void set_tag_state(FileEntry& entry, int mode) {
     if ((entry.attr & ATTR_DIRECTORY) != 0 && mode <= TAG_PROCESSED) return;
@@ -32,7 +33,7 @@ void set_tag_state(FileEntry& entry, int mode) {
         tagged_k1 -= k1;
         tagged_k2 -= k2;
     }
-    if (mode == TAG_UNTAG || mode == TAG_TAG || mode == TAG_SHOW_TOTALS) print_totals();
+    if (mode == TAG_UNTAG || mode == TAG_TAG || mode == TAG_SHOW_TOTALS) print_tag_totals();
     switch (mode) {
         case TAG_UNTAG:
         case TAG_UNTAG_SILENT: entry.tag = 0; break;
@@ -52,7 +53,7 @@ void retag(const char* pattern, int mode) {
         const bool selected = (mode == TAG_PROCESSED && entry.tag == 2) ||
                               ((entry.attr & ATTR_DIRECTORY) == 0 && wildcard_match(pattern, entry.name) != 0);
         if (!selected) continue;
-        scr_printf("\n%sagging --> %c: %-8.8s.%3.3s   ", mode_labels[mode], drive_mask_text[0], entry.name,
+        scr_printf("\n%s --> %c: %-8.8s.%3.3s   ", mode_words[mode], drive_mask_text[0], entry.name,
                    entry.name + 8);
         set_tag_state(entry, handed_on);
     }

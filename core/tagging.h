@@ -15,3 +15,6 @@ enum TagMode {
 // with store_put, so `entry` must be the one most recently read.
 void set_tag_state(FileEntry& entry, int mode);
 void retag(const char* pattern, int mode);
+// "  Tagged files = ...": the K totals of the tagged files, in 2K units and
+// in 1K units.
+void print_tag_totals();

@@ -14,9 +14,6 @@
 
 namespace {
 
-// The bits function 4301h may set.
-inline constexpr uint8_t SETTABLE_BITS = ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE;
-
 // The attribute byte an answer to 'Y' stands for: archive unless the answer
 // holds an A, plus H, R and S as named; every other character is ignored,
 // so "None" gives archive alone.
@@ -49,7 +46,7 @@ void attributes_command(FileEntry&) {
         if (entry.tag != 1) continue;
         scr_printf("\nSetting --> %c: %-8.8s.%3.3s to %s  ", drive_mask_text[0], entry.name, entry.name + 8, answer);
         // Archive alone cleared: the file keeps its other bits.
-        const uint8_t attributes = value != 0 ? value : static_cast<uint8_t>(entry.attr & SETTABLE_BITS & ~ATTR_ARCHIVE);
+        const uint8_t attributes = value != 0 ? value : static_cast<uint8_t>(entry.attr & ATTR_SETTABLE & ~ATTR_ARCHIVE);
         const std::string name = entry_name_text(entry);
         DosDirEntry found;
         if (find_listed_entry(entry, i, found) == 0 || dos_set_attr(name.c_str(), attributes) != DOS_OK) {
@@ -58,7 +55,7 @@ void attributes_command(FileEntry&) {
             // What the disk now holds, which is what the next scan shows.
             uint8_t now = attributes;
             if (dos_get_attr(name.c_str(), now) != DOS_OK) now = attributes;
-            entry.attr = static_cast<uint8_t>((entry.attr & ~SETTABLE_BITS) | (now & SETTABLE_BITS));
+            entry.attr = static_cast<uint8_t>((entry.attr & ~ATTR_SETTABLE) | (now & ATTR_SETTABLE));
         }
         set_tag_state(entry, TAG_PROCESSED);
     }

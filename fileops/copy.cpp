@@ -16,8 +16,6 @@
 
 namespace {
 
-// Every kind of entry but a volume label.
-inline constexpr uint8_t LOOKUP_ATTRIBUTES = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
 inline constexpr int ATTR_UNDETERMINED = 0xFF;
 // Bytes moved by one in-kernel copy call: large enough that the calls cost
 // nothing next to the data, small enough that a full disk is found early.
@@ -28,14 +26,14 @@ inline constexpr size_t KERNEL_CHUNK = 16u << 20;
 inline constexpr size_t PAGE = 4096;
 
 bool look_up(const char* path, DosDirEntry& found) {
-    return dos_find_first(path, LOOKUP_ATTRIBUTES, found) == DOS_OK;
+    return dos_find_first(path, ATTR_ANY_ENTRY, found) == DOS_OK;
 }
 
 uint64_t free_bytes(int drive) { return static_cast<uint64_t>(free_space_k(drive)) * 1024; }
 
 int destination_drive(const char* dest_path) {
-    if (dest_path[0] != '\0' && dest_path[1] == ':') return (dest_path[0] & ~0x20) - 'A';
-    return current_drive;
+    const int drive = drive_of_path(dest_path);
+    return drive >= 0 ? drive : current_drive;
 }
 
 // The space check: when the drive lacks room for the entry and an old copy

@@ -36,8 +36,9 @@ const char* resolve_directory(const char* path) {
     cut_to_directory(work);
     const char logged = drive_mask_text[0];
     char letter = logged;
-    if (work.size() >= 2 && work[1] == ':') {
-        letter = static_cast<char>(std::toupper(static_cast<unsigned char>(work[0])));
+    const int typed_drive = drive_of_path(work.c_str());
+    if (typed_drive >= 0) {
+        letter = static_cast<char>('A' + typed_drive);
         if (letter == logged)
             work.erase(0, 2);
         else

@@ -21,11 +21,6 @@ namespace {
 inline constexpr char ALL_NAMES[11] = {'?', '?', '?', '?', '?', '?', '?', '?', '?', '?', '?'};
 // What the FCB delete (13h) removes besides normal files.
 inline constexpr uint8_t FILE_SEARCH = ATTR_HIDDEN | ATTR_SYSTEM;
-// Every kind of entry but a volume label: what a name may lead to, and
-// what a directory can still hold once its files went.
-inline constexpr uint8_t ANY_ENTRY_SEARCH = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
-// The bits function 4301h may set.
-inline constexpr uint8_t SETTABLE_BITS = ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE;
 
 bool agreed() { return read_answer_key() == 'Y'; }
 
@@ -42,7 +37,7 @@ struct ClearedAttributes {
     void restore() {
         if (!cleared) return;
         cleared = false;
-        if (dos_set_attr(path.c_str(), original & SETTABLE_BITS) != DOS_OK)
+        if (dos_set_attr(path.c_str(), original & ATTR_SETTABLE) != DOS_OK)
             warn(ERR_CANT_RESET_ATTR);
     }
 };
@@ -126,7 +121,7 @@ void drop_from_list(FileEntry& entry, int position) {
 
 int find_listed_entry(const FileEntry& entry, int position, DosDirEntry& found) {
     const std::string name = entry_name_text(entry);
-    if (dos_find_first(name.c_str(), ANY_ENTRY_SEARCH, found) != DOS_OK) return 0;
+    if (dos_find_first(name.c_str(), ATTR_ANY_ENTRY, found) != DOS_OK) return 0;
     if (std::memcmp(found.fcb, entry.name, sizeof found.fcb) != 0) return 0;
     if (((found.attr ^ entry.attr) & ATTR_DIRECTORY) != 0) return 0;
     if (std::memchr(entry.name, '~', 8) == nullptr) return 1;
@@ -145,7 +140,7 @@ int clear_directory() {
         dos_fcb_delete(ALL_NAMES, FILE_SEARCH);
     }
     int left = 0;
-    for (int status = dos_fcb_search_first(ALL_NAMES, ANY_ENTRY_SEARCH, found); status == DOS_OK;
+    for (int status = dos_fcb_search_first(ALL_NAMES, ATTR_ANY_ENTRY, found); status == DOS_OK;
          status = dos_fcb_search_next(found)) {
         if (found.name[0] == '.') continue;
         warn(ERR_CANT_ERASE, found.name);

@@ -20,8 +20,6 @@
 
 namespace {
 
-// Directories, hidden and system files: every entry but volume labels.
-inline constexpr uint8_t SEARCH_ATTRIBUTES = 0x16;
 inline constexpr char ALL_NAMES[12] = "???????????";
 
 inline constexpr int KEY_CTRL_C = 0x03;
@@ -74,8 +72,8 @@ void poll_match_keys() {
         read_pause_key();
         return;
     }
-    if (key <= 0 || key >= KEY_EXTENDED || std::strchr(ABORT_KEYS, key) == nullptr) return;
-    scr_printf("\n\a--Aborted--\n");
+    if (is_abort_key(key) == 0) return;
+    print_aborted();
     end_search();
 }
 
@@ -150,7 +148,7 @@ void search_directory(int parent) {
     std::string path;   // found_path(parent), made at the first match
     DosDirEntry found;
     // Names, the directory bit and the link mark are all the walk needs.
-    for (int status = dos_fcb_search_first_names(ALL_NAMES, SEARCH_ATTRIBUTES, found); status == DOS_OK;
+    for (int status = dos_fcb_search_first_names(ALL_NAMES, ATTR_ANY_ENTRY, found); status == DOS_OK;
          status = dos_fcb_search_next(found)) {
         // Every entry, so that a key typed while a big directory is read
         // stops the search there and is not left for the command loop.
@@ -208,9 +206,8 @@ void find_on_disk(const char* spec) {
     std::replace(start.begin(), start.end(), '/', '\\');
     join_path(start, "");
 
-    int drive = current_drive;
-    if (dir.size() >= 2 && dir[1] == ':' && std::isalpha(static_cast<unsigned char>(dir[0])) != 0)
-        drive = std::toupper(static_cast<unsigned char>(dir[0])) - 'A';
+    const int typed_drive = drive_of_path(dir.c_str());
+    const int drive = typed_drive >= 0 ? typed_drive : current_drive;
     const std::string resolved = resolve_directory(dir.c_str());
     // resolve_directory falls back to the drive's current directory when
     // the text names none; the search would then print paths that are not

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "arc/member.h"
 #include "core/commands.h"
@@ -53,10 +52,6 @@ struct PagerOutput {
 };
 
 PagerOutput output;
-
-int is_abort_key(int key) {
-    return key > 0 && key < KEY_EXTENDED && std::strchr(ABORT_KEYS, key) != nullptr ? 1 : 0;
-}
 
 void flush_printer() {
     if (output.pending == 0) return;

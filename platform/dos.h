@@ -15,6 +15,10 @@ inline constexpr uint8_t ATTR_SYSTEM = 0x04;
 inline constexpr uint8_t ATTR_VOLUME = 0x08;
 inline constexpr uint8_t ATTR_DIRECTORY = 0x10;
 inline constexpr uint8_t ATTR_ARCHIVE = 0x20;
+// The search attribute that admits every entry but a volume label.
+inline constexpr uint8_t ATTR_ANY_ENTRY = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
+// The bits that set-attributes (4301h) may set.
+inline constexpr uint8_t ATTR_SETTABLE = ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE;
 
 // A DOS time stamp as files, directory entries, archive headers and the
 // squeezed file's trailer hold it: the packed time (hour << 11, minute << 5,

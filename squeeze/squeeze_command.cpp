@@ -45,7 +45,7 @@ void pass_through(const FileEntry& entry, const char* dest_dir, int dest_is_curr
 // The drive letter for "Insufficient space" after (un)squeezing: the
 // destination's, else the logged drive's.
 int dest_letter(const char* dest_dir) {
-    if (dest_dir[0] != '\0' && dest_dir[1] == ':') return dest_dir[0];
+    if (drive_of_path(dest_dir) >= 0) return dest_dir[0];
     return drive_mask_text.empty() ? 'A' + current_drive : drive_mask_text[0];
 }
 
