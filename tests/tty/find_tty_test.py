@@ -42,10 +42,11 @@ def history(term):
 
 
 def since(term, marker):
-    """The screen history after the last line that holds `marker`."""
+    """The screen history after the last line that holds `marker`; empty
+    while no line holds it yet (a loaded machine may not have drawn it)."""
     lines = history(term).splitlines()
-    last = max(i for i, line in enumerate(lines) if marker in line)
-    return lines[last:]
+    found = [i for i, line in enumerate(lines) if marker in line]
+    return lines[found[-1]:] if found else []
 
 
 def wait_for_prompt_after(term, marker, timeout=10.0):
