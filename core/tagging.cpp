@@ -19,7 +19,7 @@ void print_tag_totals() {
     scr_printf("  Tagged files = %7ldK (%7ldK).", static_cast<long>(tagged_k2), static_cast<long>(tagged_k1));
 }
 
-void set_tag_state(FileEntry& entry, int mode) {
+void set_tag_state(FileEntry& entry, TagMode mode) {
     if ((entry.attr & ATTR_DIRECTORY) != 0 && mode <= TAG_PROCESSED) return;
     const int32_t k1 = size_in_k(entry.size, 1);
     const int32_t k2 = size_in_k(entry.size, 2);
@@ -44,8 +44,8 @@ void set_tag_state(FileEntry& entry, int mode) {
     store_put(entry);
 }
 
-void retag(const char* pattern, int mode) {
-    const int handed_on = mode == TAG_PROCESSED ? TAG_TAG : mode;
+void retag(const char* pattern, TagMode mode) {
+    const TagMode handed_on = mode == TAG_PROCESSED ? TAG_TAG : mode;
     FileEntry entry;
     for (int i = 0; i < entry_count; ++i) {
         store_get(entry, i);
@@ -64,7 +64,7 @@ void wildcard_tag_command(FileEntry&) {
     char line[READ_LINE_SIZE];
     scr_printf("  Tag what? ");
     if (prompt_line(line) != 0) return;
-    int mode = TAG_TAG;
+    TagMode mode = TAG_TAG;
     const char* text = line;
     if (*text == '!') {
         mode = TAG_UNTAG;

@@ -13,8 +13,8 @@ enum TagMode {
 
 // The only operation that changes marks and totals; writes the entry back
 // with store_put, so `entry` must be the one most recently read.
-void set_tag_state(FileEntry& entry, int mode);
-void retag(const char* pattern, int mode);
+void set_tag_state(FileEntry& entry, TagMode mode);
+void retag(const char* pattern, TagMode mode);
 // "  Tagged files = ...": the K totals of the tagged files, in 2K units and
 // in 1K units.
 void print_tag_totals();

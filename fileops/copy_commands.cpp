@@ -91,13 +91,13 @@ void copy_command(FileEntry& entry) {
 
 void mass_copy_command(FileEntry&) { mass_apply(MASS_COPY); }
 
-void mass_apply(int mode) {
+void mass_apply(MassAction action) {
     char answer[READ_LINE_SIZE];
     scr_printf("\n  Copy to drive? ");
     if (prompt_line(answer) != 0) return;
     const int dest_is_current = is_current_directory(answer);
     std::string directory = answer;
-    if (is_directory(directory) == 0 || (mode == MASS_COPY && dest_is_current == 1))
+    if (is_directory(directory) == 0 || (action == MASS_COPY && dest_is_current == 1))
         abandon(ERR_CANNOT_COPY_TO_PATH, directory.c_str());
 
     FileEntry entry;
@@ -108,11 +108,11 @@ void mass_apply(int mode) {
         if (zoom_mode != 0) select_member(entry);
         std::string destination = directory;
         join_path(destination, entry_name_text(entry));
-        scr_printf("%s  --> %c:%-8.8s.%3.3s to %s", mode == MASS_COPY ? "Copying" : "SQ/USQ", drive_mask_text[0],
-                   entry.name, entry.name + 8, mode == MASS_COPY ? destination.c_str() : directory.c_str());
-        if (mode == MASS_COPY)
+        scr_printf("%s  --> %c:%-8.8s.%3.3s to %s", action == MASS_COPY ? "Copying" : "SQ/USQ", drive_mask_text[0],
+                   entry.name, entry.name + 8, action == MASS_COPY ? destination.c_str() : directory.c_str());
+        if (action == MASS_COPY)
             copy_file(entry, destination.c_str(), dest_is_current);
-        else if (mode == MASS_SQUEEZE)
+        else if (action == MASS_SQUEEZE)
             squeeze_file(entry, directory.c_str(), dest_is_current);
         else
             unsqueeze_file(entry, directory.c_str(), dest_is_current);

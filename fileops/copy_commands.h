@@ -2,9 +2,12 @@
 // squeeze.
 #pragma once
 
-inline constexpr int MASS_COPY = 0;
-inline constexpr int MASS_SQUEEZE = 1;
-inline constexpr int MASS_UNSQUEEZE = 2;
+// What the tagged-entry loop does with each tagged entry.
+enum MassAction {
+    MASS_COPY,        // 'M'
+    MASS_SQUEEZE,     // 'Q' S
+    MASS_UNSQUEEZE,   // 'Q' U
+};
 
 // "D:\PATH" of the directory part of a typed path; the text lives until the
 // next call. Leaves the logged drive and directory current.
@@ -15,4 +18,4 @@ const char* resolve_directory(const char* path);
 // Every command that asks whether it writes into the logged directory asks
 // this.
 int is_current_directory(const char* path);
-void mass_apply(int mode);
+void mass_apply(MassAction action);

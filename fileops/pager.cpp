@@ -107,13 +107,18 @@ int poll_keys() {
     return 0;
 }
 
-// The wait after a full screen. Returns -1 for an abort key, else the new
-// line count: one line more for 'L', a new screen for any other key.
-int pause_for_key(int16_t lines) {
+// The key that ends the wait after a full screen.
+enum PauseAnswer {
+    PAUSE_ABORT,        // an abort key: the text ends
+    PAUSE_ONE_LINE,     // 'L': one line more
+    PAUSE_NEW_SCREEN,   // any other key
+};
+
+PauseAnswer pause_for_key() {
     const int key = read_pause_key();
-    if (is_abort_key(key) != 0) return -1;
-    if (key == 'L' || key == 'l') return lines - 1;
-    return 0;
+    if (is_abort_key(key) != 0) return PAUSE_ABORT;
+    if (key == 'L' || key == 'l') return PAUSE_ONE_LINE;
+    return PAUSE_NEW_SCREEN;
 }
 
 // A plain file shown raw from its first byte. The header test may have
@@ -142,9 +147,9 @@ void filter_text(ByteSource source, int to_printer, int16_t lines) {
         }
         if (lines >= static_cast<int>(option_block.screen_lines)) {
             if (to_printer == 0) {
-                const int next = pause_for_key(lines);
-                if (next < 0) return;
-                lines = static_cast<int16_t>(next);
+                const PauseAnswer answer = pause_for_key();
+                if (answer == PAUSE_ABORT) return;
+                lines = answer == PAUSE_ONE_LINE ? static_cast<int16_t>(lines - 1) : 0;
             } else {
                 lines = 0;
             }
