@@ -183,6 +183,7 @@ ExtractResult extract_member(int out_handle, const FileEntry& entry) {
         break;
     }
     if (failed != 0 || flush_member_output(out, out_handle) != 0) return EXTRACT_WRITE_FAILED;
+    if (reader_failed(reader)) return EXTRACT_READ_FAILED;
     if (member_crc == entry.crc) return EXTRACT_DONE;
     warn(ERR_CRC_FAILED);
     return EXTRACT_CRC_DIFFERS;

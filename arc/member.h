@@ -38,6 +38,7 @@ enum ExtractResult {
     EXTRACT_DONE = 0,           // decoded to the end with the header's CRC
     EXTRACT_CRC_DIFFERS = 1,    // decoded to the end; message 11 has been shown
     EXTRACT_WRITE_FAILED = 2,   // a write failed: nothing more was decoded, nothing shown
+    EXTRACT_READ_FAILED = 3,    // reading the archive failed, which ended the data; nothing shown
 };
 
 // Decodes the member select_member positioned at into `out_handle`. A

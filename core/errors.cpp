@@ -33,6 +33,8 @@ const char* const error_messages[ERROR_CODE_COUNT] = {
     "\a\nFile packed with %d bits, I can only handle %d\n",
     "\a\nEMS Error, code = %2xH. Program aborted.\n",
     "\aThe old %s was erased to make room and is lost.\n",
+    "\a\nCan't read file \"%s\".\n",
+    "\a\nFile \"%s\" got shorter while it was copied.\n",
 };
 
 namespace {

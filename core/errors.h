@@ -30,6 +30,8 @@ enum ErrorCode {
     ERR_PACKED_BITS = 21,
     ERR_EMS = 22,
     ERR_OLD_COPY_LOST = 23,
+    ERR_CANT_READ = 24,
+    ERR_SOURCE_SHRANK = 25,
     ERROR_CODE_COUNT
 };
 

@@ -59,32 +59,41 @@ bool make_room(const FileEntry& entry, const char* dest_path, int drive, int& ke
     return erased;
 }
 
-// A read error is never taken as a length: the partial copy goes.
-[[noreturn]] void abandon_read_error(OutputFile& out, const char* source_name) {
-    out.discard();
-    abandon(ERR_CANT_OPEN, source_name);
-}
-
 // The plain copy: inside the host kernel from the first byte where it can
 // copy between the two files; through the memory buffer elsewhere (across
 // file systems, say), and for the rest of a file whose kernel copy failed,
-// which then shows whether reading or writing failed.
-void copy_data(OutputFile& out, int source, const char* source_name, int drive) {
+// which then shows whether reading or writing failed. False, with the
+// message shown, when the source could not be read to its end: a read
+// error is never taken as the end, nor a source that got shorter than it
+// was when the copy began as a whole copy.
+bool copy_data(OutputFile& out, int source, const char* source_name, int drive) {
+    const int64_t length = dos_seek(source, 0, 2);
+    dos_seek(source, 0, 0);
+    int64_t copied = 0;
     for (;;) {
         bool full = false;
-        const long copied = dos_copy_chunk(source, out.handle(), KERNEL_CHUNK, full);
+        const long n = dos_copy_chunk(source, out.handle(), KERNEL_CHUNK, full);
         if (full) out.abandon_no_space('A' + drive);
-        if (copied < 0) break;
-        if (copied == 0) return;
+        if (n <= 0) break;
+        copied += n;
     }
     const size_t chunk = memory_buffer_size >= PAGE ? memory_buffer_size / PAGE * PAGE : memory_buffer_size;
     for (;;) {
         const long got = dos_read(source, memory_buffer, chunk);
-        if (got < 0) abandon_read_error(out, source_name);
-        if (got == 0) return;
+        if (got < 0) {
+            warn(ERR_CANT_READ, source_name);
+            return false;
+        }
+        if (got == 0) break;
         if (dos_write(out.handle(), memory_buffer, static_cast<size_t>(got)) != got)
             out.abandon_no_space('A' + drive);
+        copied += got;
     }
+    if (copied < length) {
+        warn(ERR_SOURCE_SHRANK, source_name);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -98,17 +107,17 @@ int same_file_name(const char* name, const char* dest_path) {
     return *name == '\0' && *part == '\0' ? 1 : 0;
 }
 
-int copy_file(const FileEntry& entry, const char* dest_path, int dest_is_current) {
+CopyResult copy_file(const FileEntry& entry, const char* dest_path, int dest_is_current) {
     if ((entry.attr & ATTR_DIRECTORY) != 0) {
         warn(ERR_COPY_DIRECTORY);
-        return 1;
+        return COPY_REFUSED;
     }
     char source_name[13];
     std::strcpy(source_name, entry_name_text(entry));
-    if (dest_is_current != 0 && same_file_name(source_name, dest_path) == 1) return 1;
+    if (dest_is_current != 0 && same_file_name(source_name, dest_path) == 1) return COPY_REFUSED;
     // The same file under another spelling, or the archive being read.
-    if (zoom_mode == 0 && dos_same_file(source_name, dest_path) == 1) return 1;
-    if (zoom_mode != 0 && dos_same_file_handle(archive_handle, dest_path) == 1) return 1;
+    if (zoom_mode == 0 && dos_same_file(source_name, dest_path) == 1) return COPY_REFUSED;
+    if (zoom_mode != 0 && dos_same_file_handle(archive_handle, dest_path) == 1) return COPY_REFUSED;
 
     const int drive = destination_drive(dest_path);
     int keep_attr = ATTR_UNDETERMINED;
@@ -119,21 +128,33 @@ int copy_file(const FileEntry& entry, const char* dest_path, int dest_is_current
         if (keep_attr == ATTR_UNDETERMINED) keep_attr = look_up(dest_path, existing) ? existing.attr : entry.attr;
         OutputFile out(dest_path, zoom_mode == 0 ? source_name : nullptr);
         if (TerminalType == 1) dos_set_file_time(out.handle(), {.time = entry.time, .date = entry.date});
+        bool whole = true;
         if (zoom_mode != 0) {
-            if (extract_member(out.handle(), entry) == EXTRACT_WRITE_FAILED) out.abandon_no_space('A' + drive);
+            const ExtractResult r = extract_member(out.handle(), entry);
+            if (r == EXTRACT_WRITE_FAILED) out.abandon_no_space('A' + drive);
+            if (r == EXTRACT_READ_FAILED) {
+                warn(ERR_CANT_READ, source_name);
+                whole = false;
+            }
             dos_set_file_time(out.handle(), {.time = entry.time, .date = entry.date});
         } else {
-            copy_data(out, source, source_name, drive);
+            whole = copy_data(out, source, source_name, drive);
             // The host time stamp of the source is kept whole.
             dos_copy_file_time(source, out.handle());
             dos_close(source);
         }
+        if (!whole) {
+            // Reported: the rest of a mass copy goes on.
+            out.discard();
+            if (erased) warn(ERR_OLD_COPY_LOST, dest_path);
+            return COPY_FAILED;
+        }
         out.commit(static_cast<uint8_t>(keep_attr | ATTR_ARCHIVE));
     } catch (const CommandAbandoned&) {
-        // A failed write or read, a decoder that gave up, an abort: the
-        // output went with it; an old copy erased to make room is gone.
+        // A failed write, a decoder that gave up, an abort: the output went
+        // with it; an old copy erased to make room is gone.
         if (erased) warn(ERR_OLD_COPY_LOST, dest_path);
         throw;
     }
-    return 0;
+    return COPY_DONE;
 }

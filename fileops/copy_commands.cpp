@@ -79,10 +79,9 @@ void copy_command(FileEntry& entry) {
     const int dest_is_current = is_current_directory(answer);
     std::string destination = answer;
     if (is_directory(destination) == 1) join_path(destination, entry_name_text(entry));
-    if (copy_file(entry, destination.c_str(), dest_is_current) == 1) {
-        warn(ERR_NOT_COPIED, destination.c_str());
-        return;
-    }
+    const CopyResult copied = copy_file(entry, destination.c_str(), dest_is_current);
+    if (copied == COPY_REFUSED) warn(ERR_NOT_COPIED, destination.c_str());
+    if (copied != COPY_DONE) return;
     if (dest_is_current == 1) {
         store_add_file(destination.c_str());
         sort_list(entry_count);

@@ -107,6 +107,12 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
     scr_printf(" Scanning...");
     dos_seek(in.in_handle, 0, 0);
     sq_count_symbols(in);
+    if (in.read_failed) {
+        // A code built from part of the file would squeeze only that part.
+        dos_close(in.in_handle);
+        warn(ERR_CANT_READ, name.c_str());
+        return;
+    }
     scr_printf("%sAnalyzing...", BACK11);
     const long estimate = sq_analyze();
     if (static_cast<int32_t>(estimate) >= static_cast<int32_t>(entry.size)) {
@@ -150,6 +156,12 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
 
         const SqEncodeResult r = sq_encode_all(in, area, out.handle(), name.c_str());
         if (r == SQ_WRITE_FAILED) out.abandon_no_space(letter);
+        if (in.read_failed) {
+            out.discard();
+            dos_close(in.in_handle);
+            warn(ERR_CANT_READ, name.c_str());
+            return;
+        }
         if (r == SQ_SOURCE_CHANGED) {
             // The source read back otherwise than in the first pass.
             out.discard();
@@ -187,7 +199,11 @@ void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_cu
     SqHeaderInfo info;
     if (sq_read_header(reader, SQ_FILE_HEADER, &header, &info) != SQ_HEADER_OK) {
         dos_close(in.in_handle);
-        pass_through(entry, dest_dir, dest_is_current, source.c_str());
+        // A header cut short by a read error says nothing about the file.
+        if (reader_failed(reader))
+            warn(ERR_CANT_READ, source.c_str());
+        else
+            pass_through(entry, dest_dir, dest_is_current, source.c_str());
         return;
     }
 
@@ -218,6 +234,13 @@ void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_cu
                 dos_read(out.handle(), &first, 1);
             }
             dos_set_file_time(out.handle(), stamp);
+        }
+        if (reader_failed(reader)) {
+            // The data, or its trailer, ended by a read error: no output.
+            out.discard();
+            dos_close(in.in_handle);
+            warn(ERR_CANT_READ, source.c_str());
+            return;
         }
         // A checksum that differs is a warning: the output stays.
         if (r == USQ_CHECKSUM_DIFFERS) warn(ERR_CRC_FAILED);

@@ -9,8 +9,15 @@
 //   FAULT_SIGNAL=<signal>@<offset> such a write that reaches <offset> puts
 //                                  the bytes before it in, then the program
 //                                  gets <signal> (TERM, KILL, HUP)
-//   FAULT_READ=<errno>@<offset>    reads of a file whose path holds
-//                                  FAULT_READ_MATCH fail from <offset> on
+//   FAULT_READ=<errno>@<from>[-<to>] reads of a file whose path holds
+//                                  FAULT_READ_MATCH that reach the bytes
+//                                  from <from> (up to <to>, a bad stretch
+//                                  of the disk) get the bytes before them,
+//                                  then fail; FAULT_READ_SPARE=<n> lets the
+//                                  first n such reads pass
+//   FAULT_SHRINK=<offset>          the first read of such a file that
+//                                  reaches <offset> finds it cut there, as
+//                                  if another program had just truncated it
 //   FAULT_RENAME=<errno>           every rename fails
 //   FAULT_NO_COPY_RANGE=1          the kernel copy is not there (EXDEV), so
 //                                  copies go through read and write
@@ -31,6 +38,7 @@ struct Fault {
     bool armed = false;
     int value = 0;        // the errno, or the signal
     off_t offset = 0;
+    off_t end = -1;       // reads: the first byte after the bad stretch, -1 for none
     const char* match = nullptr;
 };
 
@@ -53,11 +61,12 @@ Fault parse(const char* var, const char* match_var, int (*named)(const char*)) {
     const char* text = getenv(var);
     if (text == nullptr) return f;
     char name[32] = {};
-    long long offset = 0;
-    if (sscanf(text, "%31[^@]@%lld", name, &offset) < 1) return f;
+    long long offset = 0, end = -1;
+    if (sscanf(text, "%31[^@]@%lld-%lld", name, &offset, &end) < 1) return f;
     f.armed = true;
     f.value = named(name);
     f.offset = static_cast<off_t>(offset);
+    f.end = static_cast<off_t>(end);
     f.match = match_var != nullptr ? getenv(match_var) : nullptr;
     return f;
 }
@@ -68,6 +77,8 @@ struct Faults {
     Fault read = parse("FAULT_READ", "FAULT_READ_MATCH", errno_named);
     Fault rename = parse("FAULT_RENAME", nullptr, errno_named);
     bool no_copy_range = getenv("FAULT_NO_COPY_RANGE") != nullptr;
+    long spare = getenv("FAULT_READ_SPARE") != nullptr ? atol(getenv("FAULT_READ_SPARE")) : 0;
+    off_t shrink = getenv("FAULT_SHRINK") != nullptr ? atoll(getenv("FAULT_SHRINK")) : -1;
 };
 
 Faults& faults() {
@@ -80,16 +91,22 @@ F* next(const char* name) {
     return reinterpret_cast<F*>(dlsym(RTLD_NEXT, name));
 }
 
-// Whether the file open as `fd` is one the fault is for.
-bool hits(const Fault& f, int fd) {
-    if (!f.armed) return false;
-    if (f.match == nullptr) return true;
-    char link[64], path[4096];
+// The host path of the file open as `fd`, or false.
+bool path_of(int fd, char (&path)[4096]) {
+    char link[64];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t n = readlink(link, path, sizeof path - 1);
     if (n < 0) return false;
     path[n] = '\0';
-    return strstr(path, f.match) != nullptr;
+    return true;
+}
+
+// Whether the file open as `fd` is one the fault is for.
+bool hits(const Fault& f, int fd) {
+    if (!f.armed) return false;
+    if (f.match == nullptr) return true;
+    char path[4096];
+    return path_of(fd, path) && strstr(path, f.match) != nullptr;
 }
 
 off_t position(int fd, const loff_t* given) {
@@ -100,6 +117,38 @@ off_t position(int fd, const loff_t* given) {
 size_t allowed(off_t pos, size_t count, off_t limit) {
     if (pos >= limit) return 0;
     return static_cast<size_t>(limit - pos) < count ? static_cast<size_t>(limit - pos) : count;
+}
+
+// A read of `count` bytes at `pos` of a file the read faults are for: the
+// bytes it may take (0 with `error` set when it fails), after cutting the
+// file short where FAULT_SHRINK says.
+size_t readable(int fd, off_t pos, size_t count, int& error) {
+    Faults& f = faults();
+    error = 0;
+    if (f.shrink >= 0 && pos + static_cast<off_t>(count) > f.shrink) {
+        char path[4096];
+        if (path_of(fd, path) && truncate(path, f.shrink) == 0) f.shrink = -1;
+    }
+    if (!f.read.armed || pos + static_cast<off_t>(count) <= f.read.offset ||
+        (f.read.end >= 0 && pos >= f.read.end))
+        return count;
+    if (f.spare > 0) {
+        --f.spare;
+        return count;
+    }
+    const size_t pass = allowed(pos, count, f.read.offset);
+    if (pass == 0) error = f.read.value;
+    return pass;
+}
+
+// Whether reads of `fd` are watched at all.
+bool read_watched(int fd) {
+    const Faults& f = faults();
+    if (!f.read.armed && f.shrink < 0) return false;
+    const char* match = getenv("FAULT_READ_MATCH");
+    if (match == nullptr) return true;
+    char path[4096];
+    return path_of(fd, path) && strstr(path, match) != nullptr;
 }
 
 }  // namespace
@@ -127,11 +176,11 @@ ssize_t write(int fd, const void* buffer, size_t count) {
 
 ssize_t read(int fd, void* buffer, size_t count) {
     static auto* real = next<ssize_t(int, void*, size_t)>("read");
-    Faults& f = faults();
-    if (!hits(f.read, fd)) return real(fd, buffer, count);
-    const size_t pass = allowed(position(fd, nullptr), count, f.read.offset);
-    if (pass > 0) return real(fd, buffer, pass);
-    errno = f.read.value;
+    if (!read_watched(fd)) return real(fd, buffer, count);
+    int error;
+    const size_t pass = readable(fd, position(fd, nullptr), count, error);
+    if (error == 0) return real(fd, buffer, pass);
+    errno = error;
     return -1;
 }
 
@@ -144,10 +193,7 @@ ssize_t copy_file_range(int in, loff_t* in_off, int out, loff_t* out_off, size_t
     }
     size_t pass = count;
     int error = 0;
-    if (hits(f.read, in)) {
-        pass = allowed(position(in, in_off), pass, f.read.offset);
-        if (pass == 0) error = f.read.value;
-    }
+    if (read_watched(in)) pass = readable(in, position(in, in_off), pass, error);
     const bool killing = hits(f.signal, out);
     const Fault* limit = hits(f.write, out) ? &f.write : killing ? &f.signal : nullptr;
     if (error == 0 && limit != nullptr) {
