@@ -62,14 +62,8 @@ int scan_directory(const char* mask, int max, int32_t* total) {
     DosDirEntry found;
     int status = dos_fcb_search_first(pattern, ATTR_ANY_ENTRY, found);
     while (status == DOS_OK && count < max) {
-        FileEntry entry{};
-        std::memcpy(entry.name, found.fcb, sizeof entry.name);
-        entry.attr = found.attr;
-        entry.size = found.size;
-        entry.time = found.time;
-        entry.date = found.date;
         store_set_slot(count);
-        store_put(entry);
+        store_put(listed_entry(found));
         store_put_identity(found.identity);
         if (total != nullptr) *total += size_in_k(found.size, 2);
         ++count;

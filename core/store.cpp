@@ -120,12 +120,21 @@ void store_swap(int a, int b) {
     std::swap(identities[a], identities[b]);
 }
 
+FileEntry listed_entry(const DosDirEntry& found) {
+    FileEntry entry{};
+    std::memcpy(entry.name, found.fcb, sizeof entry.name);
+    entry.attr = found.attr;
+    entry.size = found.size;
+    entry.time = found.time;
+    entry.date = found.date;
+    return entry;
+}
+
 void store_add_file(const char* path) {
     DosDirEntry found;
     if (dos_find_first(path, ATTR_ANY_ENTRY, found) != DOS_OK) return;
     if (entry_count >= MAX_ENTRIES) return;
-    FileEntry fresh{};
-    std::memcpy(fresh.name, found.fcb, sizeof fresh.name);
+    const FileEntry fresh = listed_entry(found);
     const int remembered = current_slot;
     int slot = 0;
     FileEntry listed;
@@ -141,11 +150,6 @@ void store_add_file(const char* path) {
         dir_total_k -= size_in_k(listed.size, 2);
     }
     dir_total_k += size_in_k(found.size, 2);
-    fresh.attr = found.attr;
-    fresh.size = found.size;
-    fresh.time = found.time;
-    fresh.date = found.date;
-    fresh.tag = 0;
     store_set_slot(slot);
     store_put(fresh);
     store_put_identity(found.identity);

@@ -44,6 +44,9 @@ void store_move(int to, int from, int count);
 int store_compare_names(int a, int b);
 void store_swap(int a, int b);
 void store_add_file(const char* path);
+// The list entry of what a directory search found: its FCB name,
+// attributes, size, time and date, unmarked.
+FileEntry listed_entry(const DosDirEntry& found);
 
 void acquire_memory(int include_list);
 void release_memory(int include_list);
