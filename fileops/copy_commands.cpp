@@ -36,9 +36,11 @@ const char* resolve_directory(const char* path) {
     cut_to_directory(work);
     const char logged = drive_mask_text[0];
     char letter = logged;
-    const int typed_drive = drive_of_path(work.c_str());
-    if (typed_drive >= 0) {
-        letter = static_cast<char>('A' + typed_drive);
+    // Whatever stands before a colon is taken as the drive letter here,
+    // even where it is no letter: such a drive selects nothing, and the
+    // text resolves to no directory of the logged drive.
+    if (work.size() >= 2 && work[1] == ':') {
+        letter = static_cast<char>(std::toupper(static_cast<unsigned char>(work[0])));
         if (letter == logged)
             work.erase(0, 2);
         else

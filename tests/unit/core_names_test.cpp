@@ -50,6 +50,18 @@ TEST_F(NamesTest, ParseToFcbFillsNameAndExtension) {
     }
 }
 
+TEST_F(NamesTest, DriveOfPathTakesALetterAndAColon) {
+    struct Case {
+        const char* path;
+        int drive;
+    } cases[] = {
+        {"C:", 2}, {"c:\\sub", 2}, {"a:x.txt", 0}, {"Z:", 25}, {"z:", 25},
+        {"1:", -1}, {"@:", -1}, {"[:", -1}, {"`:", -1}, {"{:", -1},
+        {"C", -1}, {"", -1}, {"CD:", -1}, {"\\C:", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(drive_of_path(c.path), c.drive) << c.path;
+}
+
 TEST_F(NamesTest, ParseToFcbRefusesAnUnmappedDrive) {
     int result = 0;
     EXPECT_EQ(fcb_of("Q:file.txt", &result), "FILE    TXT");
