@@ -12,6 +12,7 @@ import tempfile
 # The temporary name of an output being written: ".tolvane-", six letters
 # or digits, '-', the name it will take.
 TEMP_NAME = re.compile(r"^\.tolvane-[0-9a-z]{6}-(.+)$")
+FIXED_TIME = 773073000   # 1 July 1994, 14:30 UTC
 
 
 class Drives:
@@ -63,8 +64,12 @@ class Drives:
             return None
 
     def write(self, data, *parts):
-        with open(os.path.join(self.root, *parts), "wb") as f:
+        """A file with a fixed time stamp, so that a squeezed copy, whose
+        trailer holds it, comes out the same in every run."""
+        path = os.path.join(self.root, *parts)
+        with open(path, "wb") as f:
             f.write(data)
+        os.utime(path, (FIXED_TIME, FIXED_TIME))
 
 
 def binary_data(size, seed=7):
