@@ -1,8 +1,10 @@
 // DOS attributes and dates of host files. Read-only is the owner write bit;
 // hidden, system and archive live in the extended attribute user.DOSATTRIB
 // in Samba's text form ("0x22"); dates are local time packed as DOS does.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -54,23 +56,37 @@ int read_dosattrib(const std::string& path) {
     return n < 0 ? -1 : parse_dosattrib(big.data(), n);
 }
 
+// An O_PATH descriptor (an entry the program may not read) takes the
+// calls that need a path, through its own name in /proc.
+bool path_only(int fd) {
+    int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_PATH) != 0;
+}
+
+std::string proc_path(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
 int fread_dosattrib(int fd) {
     if (refuse_xattrs)
         return -1;
+    if (path_only(fd))
+        return read_dosattrib(proc_path(fd));
     char small[256];
     ssize_t n = fgetxattr(fd, DOSATTRIB, small, sizeof small);
     return n < 0 ? -1 : parse_dosattrib(small, n);
 }
 
-int write_dosattrib(const std::string& path, int fd, unsigned bits) {
+int fwrite_dosattrib(int fd, unsigned bits) {
     if (refuse_xattrs) {
         errno = ENOTSUP;
         return -1;
     }
     char text[16];
     int n = snprintf(text, sizeof text, "0x%x", bits);
-    return fd >= 0 ? fsetxattr(fd, DOSATTRIB, text, size_t(n), 0)
-                   : setxattr(path.c_str(), DOSATTRIB, text, size_t(n), 0);
+    if (path_only(fd))
+        return setxattr(proc_path(fd).c_str(), DOSATTRIB, text, size_t(n), 0);
+    return fsetxattr(fd, DOSATTRIB, text, size_t(n), 0);
 }
 
 uint8_t default_bits(const std::string& name, bool is_dir) {
@@ -101,27 +117,28 @@ uint8_t host_hidden_system(const std::string& path, const std::string& name, boo
     return uint8_t((stored >= 0 ? uint8_t(stored) : default_bits(name, is_dir)) & (ATTR_HIDDEN | ATTR_SYSTEM));
 }
 
-int set_host_attributes(const std::string& path, const std::string& name, uint8_t attr, int fd) {
+int set_fd_attributes(int fd, const std::string& name, uint8_t attr) {
     struct stat st;
-    if ((fd >= 0 ? fstat(fd, &st) : stat(path.c_str(), &st)) != 0)
+    if (fstat(fd, &st) != 0)
         return DOSERR_FILE_NOT_FOUND;
     bool is_dir = S_ISDIR(st.st_mode);
     uint8_t want = attr & XATTR_BITS;
     uint8_t defaults = default_bits(name, is_dir);
-    int stored = fd >= 0 ? fread_dosattrib(fd) : read_dosattrib(path);
+    int stored = fread_dosattrib(fd);
     // Without a stored value the defaults apply, so setting exactly them
     // needs no extended attribute: it works where the file system has none.
     // There the archive bit cannot be kept at all (files always show it),
     // so only a change of hidden or system is refused: "attributes 0"
     // before a delete still clears read-only.
     if (stored >= 0 ? (stored & XATTR_BITS) != want : want != defaults) {
-        if (write_dosattrib(path, fd, want | (is_dir ? ATTR_DIRECTORY : 0)) != 0 &&
+        if (fwrite_dosattrib(fd, want | (is_dir ? ATTR_DIRECTORY : 0)) != 0 &&
             (stored >= 0 || ((want ^ defaults) & (ATTR_HIDDEN | ATTR_SYSTEM)) != 0))
             return DOSERR_ACCESS_DENIED;
     }
     mode_t mode = st.st_mode & 07777;
     mode_t new_mode = (attr & ATTR_READ_ONLY) ? mode & ~mode_t(0222) : mode | S_IWUSR;
-    if (new_mode != mode && (fd >= 0 ? fchmod(fd, new_mode) : chmod(path.c_str(), new_mode)) != 0)
+    if (new_mode != mode &&
+        (path_only(fd) ? chmod(proc_path(fd).c_str(), new_mode) : fchmod(fd, new_mode)) != 0)
         return DOSERR_ACCESS_DENIED;
     return DOS_OK;
 }
@@ -129,7 +146,7 @@ int set_host_attributes(const std::string& path, const std::string& name, uint8_
 void mark_archive(int fd) {
     int stored = fread_dosattrib(fd);
     if (stored >= 0 && !(stored & ATTR_ARCHIVE))
-        write_dosattrib(std::string(), fd, unsigned(stored) | ATTR_ARCHIVE);
+        fwrite_dosattrib(fd, unsigned(stored) | ATTR_ARCHIVE);
 }
 
 void pack_dos_time(const timespec& t, uint16_t& time, uint16_t& date) {

@@ -178,6 +178,20 @@ int dos_create_output(const char* path, const char* copy_of, int& handle);
 // clean-up, SIGTERM, SIGHUP, a fatal end) removes it.
 int dos_commit_output(int handle, uint8_t attr);
 
+// ---- Directories a question waits on -------------------------------------------
+
+// dos_hold_dir holds the current directory of the current drive open from
+// before a question until the command is done: while held, services reach
+// it (and what lies below it) through the held handle, never through its
+// path again. After the answer, dos_held_dir_unchanged tells whether every
+// held directory is still the one its path leads to (device, inode and
+// birth time), so a directory swapped while the question waited is
+// refused rather than acted on. Holds nest; dos_release_dir lets go of the
+// last one, and an abandoned command lets go of them all.
+int dos_hold_dir();
+int dos_held_dir_unchanged();
+void dos_release_dir();
+
 // ---- Memory blocks (48h, 49h) ------------------------------------------
 
 // Returns a block of `bytes`, or nullptr; the total handed out is capped by
@@ -231,6 +245,7 @@ void printer_close();
 // `handle`, under whatever name: printing it would append to what is read.
 int printer_is_handle(int handle);
 
-// Closes every handle the program opened except `keep` (-1 for none): an
-// abandoned command leaves nothing open but the archive being browsed.
+// Closes every handle the program opened except `keep` (-1 for none) and
+// lets go of every held directory: an abandoned command leaves nothing
+// open but the archive being browsed.
 void dos_close_all_except(int keep);

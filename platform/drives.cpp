@@ -1,6 +1,8 @@
 // Drive letters mapped to host directories, each with its own current
 // directory kept as a logical path below the root, the resolution of DOS
-// paths against them, and free space with the optional drive capacity.
+// paths against them (by directory handle, from the root held open), and
+// free space with the optional drive capacity.
+#include <fcntl.h>
 #include <ftw.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -94,8 +96,11 @@ std::string host_path(int drive, const std::vector<std::string>& comps, const st
 }
 
 int drives_init(std::string& error) {
-    for (Drive& d : drives)
+    for (Drive& d : drives) {
+        if (d.root_fd >= 0)
+            close(d.root_fd);
         d = Drive{};
+    }
     for (int i = 0; i < DRIVE_COUNT; ++i) {
         std::string var = std::string("TOLVANE_DRIVE_") + char('A' + i);
         const char* dir = getenv(var.c_str());
@@ -107,6 +112,11 @@ int drives_init(std::string& error) {
         struct stat st;
         if (root.empty() || stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             error = var + "=" + dir + ": no such directory";
+            return 1;
+        }
+        drives[i].root_fd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (drives[i].root_fd < 0) {
+            error = var + "=" + dir + ": cannot be opened";
             return 1;
         }
         drives[i].mapped = true;
@@ -166,15 +176,6 @@ void drive_forget_usage(int drive) {
     drives[drive].used_known = false;
 }
 
-bool inside_root(int drive, const std::string& dir_host) {
-    const std::string& root = drives[drive].root;
-    if (root == "/")
-        return true;
-    std::string real = canonical(dir_host);
-    return !real.empty() &&
-           (real == root || (real.compare(0, root.size(), root) == 0 && real[root.size()] == '/'));
-}
-
 int resolve_path(const char* path, Resolved& r) {
     r = Resolved{};
     const char* p = path;
@@ -204,6 +205,10 @@ int resolve_path(const char* path, Resolved& r) {
     }
     bool names_dir = tokens.empty() || is_separator(p[strlen(p) - 1]);
     size_t walk = names_dir ? tokens.size() : tokens.size() - 1;
+    // `at` is `comps`, open, while `opened` says so. "." and ".." move the
+    // logical path only, so ".." never leaves the root.
+    OpenedDir at;
+    bool opened = false;
     for (size_t i = 0; i < walk; ++i) {
         const std::string& t = tokens[i];
         if (t == ".")
@@ -211,49 +216,58 @@ int resolve_path(const char* path, Resolved& r) {
         if (t == "..") {
             if (!comps.empty())
                 comps.pop_back();
+            opened = false;
             continue;
         }
+        if (!opened && open_dir(r.drive, comps, at) != 0)
+            return DOSERR_PATH_NOT_FOUND;
         std::string host;
-        struct stat st;
-        bool stated = false;
-        std::string dir_host = host_path(r.drive, comps);
-        if (!lookup_component(dir_host, t, host, &st, &stated) ||
-            (!stated && stat(host_path(r.drive, comps, host).c_str(), &st) != 0) || !S_ISDIR(st.st_mode))
+        if (!lookup_component(at.fd.get(), t, host))
             return DOSERR_PATH_NOT_FOUND;
         comps.push_back(host);
+        opened = true;
+        if (open_subdir(r.drive, comps, at) != 0)
+            return DOSERR_PATH_NOT_FOUND;
     }
-    if (names_dir) {
-        r.dir = std::move(comps);
+    if (!names_dir) {
+        r.last = tokens.back();
+        if (r.last == "." || r.last == "..") {
+            r.dots = r.last == "." ? 1 : 2;
+            r.dots_at_root = comps.empty();
+            if (r.dots == 2 && !comps.empty()) {
+                comps.pop_back();
+                opened = false;
+            }
+        }
+    }
+    if (!opened && open_dir(r.drive, comps, at) != 0)
+        return DOSERR_PATH_NOT_FOUND;
+    r.dir = std::move(comps);
+    r.at = std::move(at);
+    if (names_dir || r.dots) {
         r.exists = true;
         return DOS_OK;
     }
-    r.last = tokens.back();
-    if (r.last == "." || r.last == "..") {
-        r.dots = r.last == "." ? 1 : 2;
-        r.dots_at_root = comps.empty();
-        if (r.dots == 2 && !comps.empty())
-            comps.pop_back();
-        r.dir = std::move(comps);
-        r.exists = true;
-        return DOS_OK;
-    }
-    r.exists = lookup_component(host_path(r.drive, comps), r.last, r.name, &r.st, &r.stated);
+    r.exists = lookup_component(r.at.fd.get(), r.last, r.name);
     if (!r.exists)
         r.name.clear();
-    r.dir = std::move(comps);
     return DOS_OK;
 }
 
-std::string resolved_host(const Resolved& r) {
-    return host_path(r.drive, r.dir, r.name);
+int resolved_stat(const Resolved& r, struct stat& st) {
+    if (r.name.empty())
+        return fstat(r.at.fd.get(), &st);
+    return fstatat(r.at.fd.get(), r.name.c_str(), &st, 0);
 }
 
-int resolved_stat(const Resolved& r, struct stat& st) {
-    if (r.stated && !r.name.empty()) {
-        st = r.st;
-        return 0;
-    }
-    return stat(resolved_host(r).c_str(), &st);
+std::string entry_path(int drive, const std::vector<std::string>& dir, int dir_fd, const std::string& name) {
+    std::string path = host_path(drive, dir, name);
+    if (path.size() < PATH_MAX)
+        return path;
+    path = "/proc/self/fd/" + std::to_string(dir_fd);
+    if (!name.empty())
+        path += '/' + name;
+    return path;
 }
 
 // ---- DOS services ------------------------------------------------------------
@@ -277,9 +291,11 @@ int dos_get_current_dir(int drive, std::string& path) {
     if (!dos_drive_valid(d))
         return DOSERR_INVALID_DRIVE;
     std::vector<std::string> prefix;
+    OpenedDir dir;
+    bool opened = open_dir(d, prefix, dir) == 0;
     for (const std::string& comp : drives[d].cwd) {
         std::string shown;
-        std::shared_ptr<const Listing> l = get_listing(host_path(d, prefix));
+        std::shared_ptr<const Listing> l = opened ? get_listing(dir.fd.get()) : nullptr;
         char fcb[11];
         if (l && shown_fcb(*l, comp, fcb))
             shown = fcb_to_shown(fcb);
@@ -289,6 +305,7 @@ int dos_get_current_dir(int drive, std::string& path) {
             path += '\\';
         path += shown;
         prefix.push_back(comp);
+        opened = opened && open_subdir(d, prefix, dir) == 0;
     }
     return DOS_OK;
 }
@@ -319,7 +336,7 @@ uint64_t dos_free_space_bytes(int drive) {
         return 0;
     struct statvfs vfs;
     uint64_t host_free = 0;
-    if (statvfs(drives[d].root.c_str(), &vfs) == 0)
+    if (fstatvfs(drives[d].root_fd, &vfs) == 0)
         host_free = uint64_t(vfs.f_bavail) * vfs.f_frsize;
     if (drives[d].capacity == 0)
         return host_free;

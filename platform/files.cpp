@@ -1,7 +1,10 @@
 // File services on DOS paths: handles as small numbers over host file
 // descriptors, create/open/read/write with the drive capacity, outputs
 // written under a temporary name until they are complete, delete, rename
-// that never replaces, attributes, dates, directories.
+// that never replaces, attributes, dates, directories. Every change goes
+// through the directory that the path resolved to, held open, and the
+// entry is opened without following it (a link is followed by the walk,
+// inside the drive only), so what was checked is what is changed.
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -91,7 +94,7 @@ bool read_only(const struct stat& st) {
 
 // The entry a DOS path names, which must exist and be a name in a
 // directory (not a root, "." or "..").
-int existing_entry(const char* path, Resolved& r, std::string& host) {
+int existing_entry(const char* path, Resolved& r) {
     int rc = resolve_path(path, r);
     if (rc != DOS_OK)
         return rc;
@@ -99,27 +102,62 @@ int existing_entry(const char* path, Resolved& r, std::string& host) {
         return DOSERR_FILE_NOT_FOUND;
     if (r.name.empty())
         return DOSERR_ACCESS_DENIED;
-    host = resolved_host(r);
     return DOS_OK;
 }
 
-// A write may reach a file through a link; the file itself must then lie
-// inside the drive too. With `dir` and `name`, a link's are replaced by
-// those of the file it points to.
-bool target_inside(int drive, const std::string& path, std::string* dir = nullptr, std::string* name = nullptr) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return true;
-    char real[PATH_MAX];
-    if (!realpath(path.c_str(), real))
-        return false;
-    const char* slash = strrchr(real, '/');
-    std::string real_dir(real, slash == real ? 1 : size_t(slash - real));
-    if (name)
-        *name = slash + 1;
-    if (dir)
-        *dir = real_dir;
-    return inside_root(drive, real_dir);
+bool same_directory(int a, int b) {
+    struct stat sa, sb;
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// A walk to the resolved directory, for following a link found in it: it
+// must arrive at the same directory, or the tree changed under the program.
+int walk_to(const Resolved& r, Walk& walk) {
+    if (int rc = walk.enter_all(r.dir); rc != 0)
+        return rc;
+    return walk.outside() || !same_directory(walk.fd(), r.at.fd.get()) ? ENOENT : 0;
+}
+
+// Opens the entry `name` of the resolved directory with `flags` (O_NOFOLLOW
+// is added): the entry itself, or, for a link, what the link leads to.
+// `outside` is set when the link leads out of the drive (the caller
+// changes nothing then). 0 or an errno.
+int open_entry(const Resolved& r, const std::string& name, int flags, int& fd, bool& outside) {
+    outside = r.at.outside;
+    fd = openat(r.at.fd.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0)
+        return 0;
+    if (errno != ELOOP || r.at.outside)
+        return errno;
+    Walk walk(r.drive);
+    if (int rc = walk_to(r, walk); rc != 0)
+        return rc;
+    int rc = walk.open_entry(name, flags, fd);
+    outside = walk.outside();
+    return rc;
+}
+
+// What a change needs: the open entry, a file or directory inside the
+// drive. The descriptor is closed again on refusal.
+int open_for_change(const Resolved& r, const std::string& name, int flags, int& fd, struct stat& st) {
+    bool outside = false;
+    int err = open_entry(r, name, flags | O_NONBLOCK | O_NOCTTY, fd, outside);
+    if (err == EACCES && (flags & O_ACCMODE) == O_RDONLY)
+        err = open_entry(r, name, O_PATH, fd, outside);   // attributes only: no read access needed
+    if (err != 0)
+        return err == ENOENT ? DOSERR_FILE_NOT_FOUND : DOSERR_ACCESS_DENIED;
+    if (outside || fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+        close(fd);
+        fd = -1;
+        return DOSERR_ACCESS_DENIED;
+    }
+    return DOS_OK;
+}
+
+void clear_nonblocking(int fd) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK))
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 void account(int drive, int64_t change) {
@@ -160,9 +198,9 @@ int file_target(const char* path, const char* copy_of, Resolved& r, std::string&
         return DOS_OK;
     }
     Resolved src;
-    std::string src_host, named;
-    if (copy_of && !r.last.empty() && existing_entry(copy_of, src, src_host) == DOS_OK &&
-        lookup_component(host_path(src.drive, src.dir), r.last, named) && named == src.name) {
+    std::string named;
+    if (copy_of && !r.last.empty() && existing_entry(copy_of, src) == DOS_OK &&
+        lookup_component(src.at.fd.get(), r.last, named) && named == src.name) {
         name = src.name;
         return DOS_OK;
     }
@@ -171,28 +209,30 @@ int file_target(const char* path, const char* copy_of, Resolved& r, std::string&
 }
 
 int create_at(const Resolved& r, const std::string& name, uint8_t attr, int& handle) {
-    std::string dir_host = host_path(r.drive, r.dir);
-    if (!inside_root(r.drive, dir_host))
+    if (r.at.outside)
         return DOSERR_ACCESS_DENIED;
-    std::string path = host_path(r.drive, r.dir, name);
+    before_act();
     int64_t old_size = 0;
     int fd = -1;
     if (!r.exists)
-        fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        fd = openat(r.at.fd.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     if (r.exists || (fd < 0 && errno == EEXIST)) {
         struct stat st;
-        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || read_only(st) ||
-            !target_inside(r.drive, path))
+        if (open_for_change(r, name, O_RDWR, fd, st) != DOS_OK)
             return DOSERR_ACCESS_DENIED;
+        if (!S_ISREG(st.st_mode) || read_only(st) || ftruncate(fd, 0) != 0) {
+            close(fd);
+            return DOSERR_ACCESS_DENIED;
+        }
+        clear_nonblocking(fd);
         old_size = st.st_size;
-        fd = open(path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOCTTY);
     }
     if (fd < 0)
         return errno == ENOENT ? DOSERR_PATH_NOT_FOUND : DOSERR_ACCESS_DENIED;
     account(r.drive, -old_size);
     // A created file carries archive, as on DOS; a refused extended
     // attribute leaves the defaults, which already show archive.
-    set_host_attributes(path, name, uint8_t((attr & (ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM)) | ATTR_ARCHIVE));
+    set_fd_attributes(fd, name, uint8_t((attr & (ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM)) | ATTR_ARCHIVE));
     return take_handle(fd, r.drive, handle);
 }
 
@@ -219,12 +259,14 @@ void close_handle(Handle& h) {
 }  // namespace
 
 void close_all_handles() {
+    release_all_holds();
     for (Handle& h : handles)
         if (h.fd >= 0)
             close_handle(h);
 }
 
 void dos_close_all_except(int keep) {
+    release_all_holds();
     for (int i = 0; i < MAX_HANDLES; ++i)
         if (handles[i].fd >= 0 && FIRST_HANDLE + i != keep)
             close_handle(handles[i]);
@@ -247,22 +289,32 @@ int dos_open(const char* path, int mode, int& handle) {
     if (mode < 0 || mode > 2)
         return DOSERR_ACCESS_DENIED;
     Resolved r;
-    std::string host;
-    int rc = existing_entry(path, r, host);
+    int rc = existing_entry(path, r);
     if (rc != DOS_OK)
         return rc;
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0)
-        return DOSERR_FILE_NOT_FOUND;
-    if (!S_ISREG(st.st_mode))
-        return DOSERR_ACCESS_DENIED;
-    if (mode != 0 && (read_only(st) || !inside_root(r.drive, host_path(r.drive, r.dir)) ||
-                      !target_inside(r.drive, host)))
-        return DOSERR_ACCESS_DENIED;
     static const int flags[] = {O_RDONLY, O_WRONLY, O_RDWR};
-    int fd = open(host.c_str(), flags[mode] | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT ? DOSERR_FILE_NOT_FOUND : DOSERR_ACCESS_DENIED;
+    int fd = -1;
+    struct stat st;
+    if (mode == 0) {
+        // Reading may follow a link wherever it leads.
+        fd = openat(r.at.fd.get(), r.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return errno == ENOENT ? DOSERR_FILE_NOT_FOUND : DOSERR_ACCESS_DENIED;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(fd);
+            return DOSERR_ACCESS_DENIED;
+        }
+    } else {
+        before_act();
+        rc = open_for_change(r, r.name, flags[mode], fd, st);
+        if (rc != DOS_OK)
+            return rc;
+        if (!S_ISREG(st.st_mode) || read_only(st)) {
+            close(fd);
+            return DOSERR_ACCESS_DENIED;
+        }
+    }
+    clear_nonblocking(fd);
     return take_handle(fd, r.drive, handle, st.st_size);
 }
 
@@ -392,24 +444,25 @@ int64_t dos_seek(int handle, int64_t offset, int whence) {
 
 int dos_delete(const char* path) {
     Resolved r;
-    std::string host;
-    int rc = existing_entry(path, r, host);
+    int rc = existing_entry(path, r);
     if (rc != DOS_OK)
         return rc;
     if (has_wildcard(r.last))
         return DOSERR_FILE_NOT_FOUND;
+    const int dir = r.at.fd.get();
     struct stat st;
-    if (lstat(host.c_str(), &st) != 0)
+    if (fstatat(dir, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return DOSERR_FILE_NOT_FOUND;
-    if (!inside_root(r.drive, host_path(r.drive, r.dir)))
+    if (r.at.outside)
         return DOSERR_ACCESS_DENIED;
+    before_act();
     // A link goes as a link: what it points to is neither looked at nor
     // changed, so a read-only target does not keep the link.
     if (S_ISLNK(st.st_mode))
-        return unlink(host.c_str()) == 0 ? DOS_OK : DOSERR_ACCESS_DENIED;
+        return unlinkat(dir, r.name.c_str(), 0) == 0 ? DOS_OK : DOSERR_ACCESS_DENIED;
     if (S_ISDIR(st.st_mode) || read_only(st))
         return DOSERR_ACCESS_DENIED;
-    if (unlink(host.c_str()) != 0)
+    if (unlinkat(dir, r.name.c_str(), 0) != 0)
         return DOSERR_ACCESS_DENIED;
     account(r.drive, -int64_t(st.st_size));
     return DOS_OK;
@@ -417,8 +470,7 @@ int dos_delete(const char* path) {
 
 int dos_rename(const char* from, const char* to) {
     Resolved a, b;
-    std::string from_host;
-    int rc = existing_entry(from, a, from_host);
+    int rc = existing_entry(from, a);
     if (rc != DOS_OK)
         return rc;
     rc = resolve_path(to, b);
@@ -435,12 +487,12 @@ int dos_rename(const char* from, const char* to) {
     std::vector<std::string> moved = a.dir;
     moved.push_back(a.name);
     struct stat st;
-    if (stat(from_host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && holds_current_dir(a.drive, moved))
+    if (resolved_stat(a, st) == 0 && S_ISDIR(st.st_mode) && holds_current_dir(a.drive, moved))
         return DOSERR_ACCESS_DENIED;
-    if (!inside_root(a.drive, host_path(a.drive, a.dir)) || !inside_root(b.drive, host_path(b.drive, b.dir)))
+    if (a.at.outside || b.at.outside)
         return DOSERR_ACCESS_DENIED;
-    std::string to_host = host_path(b.drive, b.dir, name);
-    if (renameat2(AT_FDCWD, from_host.c_str(), AT_FDCWD, to_host.c_str(), RENAME_NOREPLACE) != 0) {
+    before_act();
+    if (renameat2(a.at.fd.get(), a.name.c_str(), b.at.fd.get(), name.c_str(), RENAME_NOREPLACE) != 0) {
         // Where the host cannot promise not to replace, nothing is renamed.
         if (errno == EXDEV)
             return DOSERR_NOT_SAME_DEVICE;
@@ -457,31 +509,34 @@ int dos_get_attr(const char* path, uint8_t& attr) {
         return rc;
     if (!r.exists || (r.name.empty() && !r.dots) || (r.dots && r.dots_at_root))
         return DOSERR_FILE_NOT_FOUND;
-    std::string host = resolved_host(r);
     struct stat st;
-    if (stat(host.c_str(), &st) != 0)
+    if (resolved_stat(r, st) != 0)
         return DOSERR_FILE_NOT_FOUND;
-    attr = r.dots ? ATTR_DIRECTORY : host_attributes(host, r.name, st);
+    attr = r.dots ? ATTR_DIRECTORY : host_attributes(entry_path(r.drive, r.dir, r.at.fd.get(), r.name), r.name, st);
     return DOS_OK;
 }
 
 int dos_set_attr(const char* path, uint8_t attr) {
     Resolved r;
-    std::string host;
-    int rc = existing_entry(path, r, host);
+    int rc = existing_entry(path, r);
     if (rc != DOS_OK)
         return rc;
-    if (!inside_root(r.drive, host_path(r.drive, r.dir)))
+    if (r.at.outside)
         return DOSERR_ACCESS_DENIED;
     // Attributes 0 are what callers set before deleting or replacing a
     // read-only entry. A link needs none of that (it goes as a link), so
     // its target keeps its bits.
     struct stat st;
-    if (attr == 0 && lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    if (attr == 0 && fstatat(r.at.fd.get(), r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
         return DOS_OK;
-    if (!target_inside(r.drive, host))
-        return DOSERR_ACCESS_DENIED;
-    return set_host_attributes(host, r.name, attr);
+    before_act();
+    int fd;
+    rc = open_for_change(r, r.name, O_RDONLY, fd, st);
+    if (rc != DOS_OK)
+        return rc;
+    rc = set_fd_attributes(fd, r.name, attr);
+    close(fd);
+    return rc;
 }
 
 int dos_get_file_time(int handle, DosStamp& stamp) {
@@ -526,9 +581,10 @@ int dos_mkdir(const char* path) {
     std::string name = has_wildcard(r.last) ? std::string() : new_host_name(r.last);
     if (name.empty())
         return DOSERR_PATH_NOT_FOUND;
-    if (!inside_root(r.drive, host_path(r.drive, r.dir)))
+    if (r.at.outside)
         return DOSERR_ACCESS_DENIED;
-    if (mkdir(host_path(r.drive, r.dir, name).c_str(), 0777) != 0)
+    before_act();
+    if (mkdirat(r.at.fd.get(), name.c_str(), 0777) != 0)
         return errno == ENOENT ? DOSERR_PATH_NOT_FOUND : DOSERR_ACCESS_DENIED;
     return DOS_OK;
 }
@@ -542,21 +598,23 @@ int dos_rmdir(const char* path) {
         return DOSERR_PATH_NOT_FOUND;
     if (r.name.empty())
         return DOSERR_ACCESS_DENIED;   // a root, ".", ".." or the directory itself
-    std::string host = resolved_host(r);
+    const int dir = r.at.fd.get();
     struct stat link_st, st;
-    if (lstat(host.c_str(), &link_st) != 0 || stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (fstatat(dir, r.name.c_str(), &link_st, AT_SYMLINK_NOFOLLOW) != 0 || fstatat(dir, r.name.c_str(), &st, 0) != 0 ||
+        !S_ISDIR(st.st_mode))
         return DOSERR_PATH_NOT_FOUND;
-    if (!inside_root(r.drive, host_path(r.drive, r.dir)))
+    if (r.at.outside)
         return DOSERR_ACCESS_DENIED;
+    before_act();
     if (S_ISLNK(link_st.st_mode))   // removing a link never touches what it points to
-        return unlink(host.c_str()) == 0 ? DOS_OK : DOSERR_ACCESS_DENIED;
+        return unlinkat(dir, r.name.c_str(), 0) == 0 ? DOS_OK : DOSERR_ACCESS_DENIED;
     std::vector<std::string> comps = r.dir;
     comps.push_back(r.name);
     if (holds_current_dir(r.drive, comps))
         return DOSERR_ACCESS_DENIED;
     DirKey key;
-    bool known = dir_key(AT_FDCWD, host.c_str(), AT_SYMLINK_NOFOLLOW, key);
-    if (rmdir(host.c_str()) != 0)
+    bool known = dir_key(dir, r.name.c_str(), AT_SYMLINK_NOFOLLOW, key);
+    if (unlinkat(dir, r.name.c_str(), AT_REMOVEDIR) != 0)
         return DOSERR_ACCESS_DENIED;
     if (known)
         forget_directory_aliases(key);   // its names are gone with it
@@ -594,7 +652,7 @@ int dos_is_link(const char* path) {
     if (resolve_path(path, r) != DOS_OK || !r.exists || r.name.empty())
         return 0;
     struct stat st;
-    return lstat(resolved_host(r).c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? 1 : 0;
+    return fstatat(r.at.fd.get(), r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) ? 1 : 0;
 }
 
 // ---- Outputs ------------------------------------------------------------------
@@ -634,6 +692,31 @@ void make_temp_name(const std::string& final_name, char temp[NAME_MAX + 1]) {
     temp[n + keep] = '\0';
 }
 
+// Where an output replacing the existing entry `name` of the resolved
+// directory is written: that directory, or, for a link, the directory of
+// the file it leads to, found by the walk (never outside the drive). `name`
+// becomes the replaced file's name there; `old` is its stat.
+int output_place(const Resolved& r, std::string& name, DirFd& dir, struct stat& old) {
+    struct stat st;
+    if (fstatat(r.at.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return DOSERR_ACCESS_DENIED;
+    if (!S_ISLNK(st.st_mode)) {
+        if (!S_ISREG(st.st_mode))
+            return DOSERR_ACCESS_DENIED;
+        old = st;
+        dir = DirFd::owned(fcntl(r.at.fd.get(), F_DUPFD_CLOEXEC, 0));
+        return dir.valid() ? DOS_OK : DOSERR_TOO_MANY_FILES;
+    }
+    Walk walk(r.drive);
+    std::string last;
+    if (walk_to(r, walk) != 0 || walk.find_entry(name, last) != 0 || walk.outside() ||
+        fstatat(walk.fd(), last.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode))
+        return DOSERR_ACCESS_DENIED;
+    dir = walk.take();
+    name = last;
+    return dir.valid() ? DOS_OK : DOSERR_TOO_MANY_FILES;
+}
+
 }  // namespace
 
 bool is_output_temp_name(const char* name) {
@@ -653,20 +736,23 @@ int dos_create_output(const char* path, const char* copy_of, int& handle) {
     int rc = file_target(path, copy_of, r, name);
     if (rc != DOS_OK)
         return rc;
-    std::string dir = host_path(r.drive, r.dir);
-    if (!inside_root(r.drive, dir))
+    if (r.at.outside)
         return DOSERR_ACCESS_DENIED;
+    DirFd dir;
     struct stat old {};
     if (r.exists) {
         // A file that a link points to is replaced where it lies, so the
-        // link stays and shows the new content.
-        if (stat(host_path(r.drive, r.dir, name).c_str(), &old) != 0 || !S_ISREG(old.st_mode) ||
-            !target_inside(r.drive, host_path(r.drive, r.dir, name), &dir, &name))
-            return DOSERR_ACCESS_DENIED;
+        // link stays and shows the new content; only inside the drive.
+        rc = output_place(r, name, dir, old);
+        if (rc != DOS_OK)
+            return rc;
+    } else {
+        dir = DirFd::owned(fcntl(r.at.fd.get(), F_DUPFD_CLOEXEC, 0));
+        if (!dir.valid())
+            return DOSERR_TOO_MANY_FILES;
     }
-    int dir_fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd < 0)
-        return errno == ENOENT ? DOSERR_PATH_NOT_FOUND : DOSERR_ACCESS_DENIED;
+    before_act();
+    const int dir_fd = dir.get();
     SignalsHeld held;
     char temp[NAME_MAX + 1];
     int fd = -1;
@@ -676,11 +762,8 @@ int dos_create_output(const char* path, const char* copy_of, int& handle) {
         if (fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0) {
-        rc = errno == ENOENT ? DOSERR_PATH_NOT_FOUND : DOSERR_ACCESS_DENIED;
-        close(dir_fd);
-        return rc;
-    }
+    if (fd < 0)
+        return errno == ENOENT ? DOSERR_PATH_NOT_FOUND : DOSERR_ACCESS_DENIED;
     if (r.exists) {
         // The new file keeps the old one's owner where the host allows it,
         // and its permissions; it stays writable until it is committed.
@@ -692,11 +775,10 @@ int dos_create_output(const char* path, const char* copy_of, int& handle) {
     rc = take_handle(fd, r.drive, handle);
     if (rc != DOS_OK) {
         unlinkat(dir_fd, temp, 0);
-        close(dir_fd);
         return rc;
     }
     Handle& h = *handle_of(handle);
-    h.dir_fd = dir_fd;
+    h.dir_fd = dir.release();
     memcpy(h.temp, temp, sizeof temp);
     h.final_name = name;
     return DOS_OK;
@@ -708,7 +790,7 @@ int dos_commit_output(int handle, uint8_t attr) {
         return DOSERR_INVALID_HANDLE;
     // The attributes are those of the final name: a name that begins with
     // a dot shows hidden by default, and the temporary one always does.
-    set_host_attributes(std::string(), h->final_name, attr, h->fd);
+    set_fd_attributes(h->fd, h->final_name, attr);
     struct stat old;
     const bool replaces = fstatat(h->dir_fd, h->final_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
                           S_ISREG(old.st_mode);

@@ -511,10 +511,15 @@ void read_listing(int fd, const std::string& after, size_t cap, Listing* l) {
     l->names = std::move(part.arena());
 }
 
-// Reads a part of the listing of the directory `dir`, or nullptr when it
-// cannot be read.
-std::shared_ptr<Listing> read_part(const std::string& dir, const std::string& after, size_t cap) {
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// A descriptor to read the entries of the open directory `dir_fd` with.
+int open_for_reading(int dir_fd) {
+    return openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Reads a part of the listing of the open directory `dir_fd`, or nullptr
+// when it cannot be read.
+std::shared_ptr<Listing> read_part(int dir_fd, const std::string& after, size_t cap) {
+    int fd = open_for_reading(dir_fd);
     if (fd < 0)
         return nullptr;
     auto l = std::make_shared<Listing>();
@@ -679,10 +684,7 @@ bool shown_fcb(const Listing& l, const std::string& host, char fcb[11]) {
     return true;
 }
 
-std::shared_ptr<const Listing> get_listing(const std::string& dir, int dir_fd) {
-    const bool own = dir_fd < 0;
-    if (own && (dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0)
-        return nullptr;
+std::shared_ptr<const Listing> get_listing(int dir_fd) {
     auto fresh = std::make_shared<Listing>();
     std::shared_ptr<const Listing> found;
     if (dir_status(dir_fd, fresh->key, fresh->mtime, fresh->ctime)) {
@@ -691,8 +693,10 @@ std::shared_ptr<const Listing> get_listing(const std::string& dir, int dir_fd) {
                 same_time(c->mtime, fresh->mtime) && same_time(c->ctime, fresh->ctime))
                 found = c;
         }
-        if (!found) {
-            read_listing(dir_fd, std::string(), LISTING_PART, fresh.get());
+        int read_fd = found ? -1 : open_for_reading(dir_fd);
+        if (!found && read_fd >= 0) {
+            read_listing(read_fd, std::string(), LISTING_PART, fresh.get());
+            close(read_fd);
             if (fresh->trusted) {
                 for (auto& c : cache)
                     if (c && c->key.dev == fresh->key.dev && c->key.ino == fresh->key.ino)
@@ -703,13 +707,11 @@ std::shared_ptr<const Listing> get_listing(const std::string& dir, int dir_fd) {
             found = fresh;
         }
     }
-    if (own)
-        close(dir_fd);
     return found;
 }
 
-std::shared_ptr<const Listing> get_listing_after(const std::string& dir, const std::string& after, size_t count) {
-    return read_part(dir, after, count);
+std::shared_ptr<const Listing> get_listing_after(int dir_fd, const std::string& after, size_t count) {
+    return read_part(dir_fd, after, count);
 }
 
 void forget_listings() {
@@ -736,14 +738,10 @@ void forget_directory_aliases(const DirKey& key) {
     alias_memory.erase(key);
 }
 
-bool lookup_component(const std::string& dir_host, const std::string& typed, std::string& host, struct stat* st_out,
-                      bool* stated) {
-    if (stated)
-        *stated = false;
+bool lookup_component(int dir_fd, const std::string& typed, std::string& host) {
     if (typed.empty() || typed == "." || typed == ".." ||
-        typed.find_first_of("?*") != std::string::npos)
+        typed.find_first_of("?*/") != std::string::npos)
         return false;
-    std::string base = dir_host == "/" ? std::string("/") : dir_host + '/';
     struct stat st;
     // Names as the program stores or shows them: the host name itself, or
     // its lower-case form, are found without reading the directory.
@@ -753,16 +751,12 @@ bool lookup_component(const std::string& dir_host, const std::string& typed, std
             break;
         if (is_output_temp_name(guess->c_str()))
             continue;
-        if (stat((base + *guess).c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+        if (fstatat(dir_fd, guess->c_str(), &st, 0) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
             host = *guess;
-            if (st_out && stated) {
-                *st_out = st;
-                *stated = true;
-            }
             return true;
         }
     }
-    std::shared_ptr<const Listing> l = get_listing(dir_host);
+    std::shared_ptr<const Listing> l = get_listing(dir_fd);
     if (!l)
         return false;
     // Case-insensitively first (the first such name in byte order), then by
@@ -788,7 +782,7 @@ bool lookup_component(const std::string& dir_host, const std::string& typed, std
     }
     const std::string shown = cut ? fcb_to_shown(fcb) : std::string();
     std::string by_upper, by_shown;
-    int fd = open(dir_host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open_for_reading(dir_fd);
     if (fd >= 0) {
         auto reader = std::make_unique<DirReader>(fd);
         each_entry(*reader, false, [&](const char* name, size_t, uint8_t kind, uint8_t) {

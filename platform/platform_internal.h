@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@ inline constexpr int DRIVE_COUNT = 26;
 struct Drive {
     bool mapped = false;
     std::string root;
+    int root_fd = -1;          // the root, held open for the run (O_PATH)
     std::vector<std::string> cwd;
     uint64_t capacity = 0;     // bytes; 0 = only the host's free space counts
     bool used_known = false;   // `used` is valid (capacity drives only)
@@ -122,13 +124,12 @@ struct Listing {
     const char* host_of(const AliasRow& a) const { return alias_names.data() + a.host; }
 };
 
-// The first part of the listing of a host directory (all of it when it is
-// small), or nullptr when it cannot be read. Kept while the directory does
-// not change. `dir_fd`, when not -1, is the directory already open and
-// not read yet (a search's); it stays open.
-std::shared_ptr<const Listing> get_listing(const std::string& dir, int dir_fd = -1);
+// The first part of the listing of an open host directory (all of it when
+// it is small), or nullptr when it cannot be read. Kept while the
+// directory does not change.
+std::shared_ptr<const Listing> get_listing(int dir_fd);
 // The part of up to `count` entries that follows the host name `after`.
-std::shared_ptr<const Listing> get_listing_after(const std::string& dir, const std::string& after, size_t count);
+std::shared_ptr<const Listing> get_listing_after(int dir_fd, const std::string& after, size_t count);
 void forget_listings();
 // The DOS name that `host` shows in the listed directory, in FCB form;
 // false for a name that is no DOS name and has no alias there.
@@ -145,56 +146,139 @@ bool dir_key(int fd, const char* name, int flags, DirKey& key);
 void forget_aliases();
 void forget_directory_aliases(const DirKey& key);
 
+// ---- Directory handles ------------------------------------------------------
+
+// A directory held open as an O_PATH descriptor: owned, or borrowed from
+// the drive table or a held directory (then never closed here).
+class DirFd {
+public:
+    DirFd() = default;
+    static DirFd owned(int fd);
+    static DirFd borrowed(int fd);
+    DirFd(DirFd&& o) noexcept;
+    DirFd& operator=(DirFd&& o) noexcept;
+    DirFd(const DirFd&) = delete;
+    DirFd& operator=(const DirFd&) = delete;
+    ~DirFd() { reset(); }
+    void reset();
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    bool owns() const { return own_; }
+    // The descriptor, no longer closed here (a borrowed one is duplicated).
+    int release();
+
+private:
+    int fd_ = -1;
+    bool own_ = false;
+};
+
+// A directory reached from its drive's root by handle.
+struct OpenedDir {
+    DirFd fd;
+    // Reached through a link that leads out of the drive: it may be read,
+    // but nothing in it may be created, changed or removed.
+    bool outside = false;
+};
+
+// Opens the logical directory `comps` (host names below the root) of
+// `drive`: in runs of components by openat2 with RESOLVE_BENEATH and
+// RESOLVE_NO_SYMLINKS, or, where a link lies on the way or the host has no
+// openat2, one component at a time with a Walk. With `use_holds` a held
+// directory on the way is started from instead of its path. 0 or an errno.
+int open_dir(int drive, const std::vector<std::string>& comps, OpenedDir& out, bool use_holds = true);
+// One level down: `dir` is `comps` without its last component, open; then
+// it is `comps`.
+int open_subdir(int drive, const std::vector<std::string>& comps, OpenedDir& dir);
+
+// A walk from a drive's root, one component at a time, each opened
+// relative to the directory before it with O_NOFOLLOW. A link met on the
+// way is read and its text walked the same way (".." goes back up the
+// walk), so a link inside the drive leads where the host would lead it and
+// one that leaves the drive is noticed as it leaves.
+class Walk {
+public:
+    explicit Walk(int drive);
+    int enter(const std::string& name);
+    int enter_all(const std::vector<std::string>& comps);
+    // Opens the entry `name` of the directory reached with `flags`; a link
+    // is followed by the walk, so `out` is never a link, and it is opened
+    // where the link leads only while that stays inside the drive (outside
+    // it the host follows the link: check outside() before any change).
+    int open_entry(const std::string& name, int flags, int& out);
+    // Follows the entry `name` as open_entry does without opening it: the
+    // walk ends in the directory that holds what it leads to, and `last`
+    // is that entry's name there.
+    int find_entry(const std::string& name, std::string& last);
+    bool outside() const { return outside_; }
+    int fd() const;
+    DirFd take();
+
+private:
+    bool read_link(const std::string& name, std::string& target) const;
+    int follow(const std::string& name, const std::string& target, bool whole, std::string* last = nullptr);
+    int enter_part(const std::string& part);
+
+    int drive_;
+    std::vector<DirFd> chain_;   // the root first, then each directory entered
+    bool outside_ = false;
+    int links_ = 0;
+};
+
+// Called by each service between its checks and its change (test hook).
+void before_act();
+// Drops every held directory: an abandoned command leaves none held.
+void release_all_holds();
+
 // ---- Paths -----------------------------------------------------------------
 
 // A DOS path resolved against the drive table. `dir` is the logical
-// directory that holds the last component; `name` is the host name of the
-// last component when it exists, empty when the path names `dir` itself
-// (a root, "." or ".." or a trailing separator). `dots` is 1 or 2 when the
-// last component was "." or "..".
+// directory that holds the last component, and `at` that directory, open:
+// every look-up and every change of the entry goes through it. `name` is
+// the host name of the last component when it exists, empty when the path
+// names `dir` itself (a root, "." or ".." or a trailing separator). `dots`
+// is 1 or 2 when the last component was "." or "..".
 struct Resolved {
     int drive = 0;
     bool explicit_drive = false;
     std::vector<std::string> dir;
+    OpenedDir at;
     std::string name;
     std::string last;    // last component as typed ("" when none)
     bool exists = false;
     int dots = 0;
     bool dots_at_root = false;   // "." or ".." named in a drive's root
-    bool stated = false;         // `st` holds the stat of the entry, as resolved
-    struct stat st {};
 };
 
 // Resolves all but the last component (which must be directories) and
 // looks the last one up. Returns DOS_OK or DOSERR_PATH_NOT_FOUND; a last
 // component that does not exist is not an error (exists = false).
 int resolve_path(const char* path, Resolved& r);
-// Host path of the resolved entry (or of its directory when `name` is empty).
-std::string resolved_host(const Resolved& r);
-// stat (following links) of the resolved entry: the one taken while it was
-// resolved, or a fresh one.
+// stat of the resolved entry (following a link) or, when `name` is empty,
+// of the directory itself.
 int resolved_stat(const Resolved& r, struct stat& st);
-// Looks a typed name up in a host directory: exact host name, lower case,
-// then case-insensitively, then by DOS name (aliases). Wildcards never match.
-// With `st`, a look-up that stat'ed the name it found stores the result
-// there and sets `*stated` (so the caller need not stat it again).
-bool lookup_component(const std::string& dir_host, const std::string& typed, std::string& host,
-                      struct stat* st = nullptr, bool* stated = nullptr);
+// A path text for reading an entry of an open directory with a call that
+// takes only paths (extended attributes): the host path while it fits the
+// host's limit, else the directory's descriptor in /proc.
+std::string entry_path(int drive, const std::vector<std::string>& dir, int dir_fd, const std::string& name);
+// Looks a typed name up in an open host directory: exact host name, lower
+// case, then case-insensitively, then by DOS name (aliases). Wildcards
+// never match.
+bool lookup_component(int dir_fd, const std::string& typed, std::string& host);
 // The lower-case 8.3 host name for a new entry, or "" when the typed text
 // is no valid DOS name.
 std::string new_host_name(const std::string& typed);
-// 1 when the host directory lies inside the drive's root (after links).
-bool inside_root(int drive, const std::string& dir_host);
 
 // ---- Attributes and dates ------------------------------------------------------
 
-// DOS attributes of a host entry (after links), from its stat data.
+// DOS attributes of a host entry (after links), from its stat data; the
+// extended attribute is read through `path` (see entry_path).
 uint8_t host_attributes(const std::string& path, const std::string& name, const struct stat& st);
 // Hidden and system alone: the extended attribute or the name, no stat.
 uint8_t host_hidden_system(const std::string& path, const std::string& name, bool is_dir);
-// Sets read-only, hidden, system and archive; 0 or a DOS error. With `fd`,
-// on that open file, `name` being the name it shows.
-int set_host_attributes(const std::string& path, const std::string& name, uint8_t attr, int fd = -1);
+// Sets read-only, hidden, system and archive on the open entry `fd` (a
+// file or directory opened for reading, or an O_PATH descriptor); `name`
+// gives the defaults. 0 or a DOS error.
+int set_fd_attributes(int fd, const std::string& name, uint8_t attr);
 // Adds the archive bit after a write (only where the extended attribute
 // holds the bits; without it archive is the default already).
 void mark_archive(int fd);
@@ -205,6 +289,8 @@ uint32_t clamp_size(int64_t size);
 // ---- Files and console ---------------------------------------------------------
 
 void close_all_handles();
+// The host descriptor of a DOS handle, or -1.
+int host_fd(int handle);
 // The host descriptor of a DOS handle, or -1.
 int host_fd(int handle);
 void reset_searches();

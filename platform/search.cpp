@@ -13,35 +13,6 @@
 
 namespace {
 
-// The directory a search reads, held open so that its entries are looked
-// at by name (fstatat) rather than by a path walked from the root.
-class DirHandle {
-public:
-    DirHandle() = default;
-    explicit DirHandle(const std::string& dir) : fd_(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-    DirHandle(DirHandle&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-    DirHandle& operator=(DirHandle&& o) noexcept {
-        if (this != &o) {
-            reset();
-            fd_ = o.fd_;
-            o.fd_ = -1;
-        }
-        return *this;
-    }
-    DirHandle(const DirHandle&) = delete;
-    DirHandle& operator=(const DirHandle&) = delete;
-    ~DirHandle() { reset(); }
-    void reset() {
-        if (fd_ >= 0)
-            close(fd_);
-        fd_ = -1;
-    }
-    int fd() const { return fd_; }
-
-private:
-    int fd_ = -1;
-};
-
 // One search in progress, over the listing of a directory part by part
 // (a small directory is one part). Each entry is looked at (stat, and the
 // extended attribute for its DOS bits) only when its name matches.
@@ -53,8 +24,7 @@ struct Search {
     uint8_t attr = 0;
     int drive = 0;
     std::vector<std::string> dir;   // logical directory searched
-    std::string dir_host;
-    DirHandle handle;
+    OpenedDir at;                   // that directory, open for the whole search
     bool names_only = false;        // name, directory bit and link flag only
 };
 
@@ -91,11 +61,8 @@ void fill_names(DosDirEntry& out, const ListEntry& e, uint8_t attr) {
     out.is_link = e.link;
 }
 
-std::string entry_path(const Search& s, const char* host) {
-    std::string path = s.dir_host;
-    if (path.size() > 1)
-        path += '/';
-    return path += host;
+std::string path_of(const Search& s, const char* host) {
+    return entry_path(s.drive, s.dir, s.at.fd.get(), host);
 }
 
 bool describe(const Search& s, const char* host, const ListEntry& e, DosDirEntry& out) {
@@ -108,29 +75,29 @@ bool describe(const Search& s, const char* host, const ListEntry& e, DosDirEntry
         // only where the search attribute could keep the entry out.
         const uint8_t dir_bit = e.kind == KIND_FILE ? 0 : ATTR_DIRECTORY;
         if ((s.attr & (ATTR_HIDDEN | ATTR_SYSTEM)) != (ATTR_HIDDEN | ATTR_SYSTEM) && e.kind != KIND_DOTS &&
-            !admitted(host_hidden_system(entry_path(s, host), host, dir_bit != 0), s.attr))
+            !admitted(host_hidden_system(path_of(s, host), host, dir_bit != 0), s.attr))
             return false;
         fill_names(out, e, dir_bit);
         return true;
     }
     struct stat st;
-    std::string path;
     if (e.kind == KIND_DOTS) {
-        std::vector<std::string> target = s.dir;
-        if (host[1] == '.')
-            target.pop_back();
-        path = host_path(s.drive, target);
-        if (stat(path.c_str(), &st) != 0)
-            return false;
-    } else {
-        path = entry_path(s, host);
-        int rc = s.handle.fd() >= 0 ? fstatat(s.handle.fd(), host, &st, 0) : stat(path.c_str(), &st);
-        if (rc != 0)
-            return false;
+        // "." is the directory searched, ".." its parent on the logical path.
+        if (host[1] != '.') {
+            if (fstat(s.at.fd.get(), &st) != 0)
+                return false;
+        } else {
+            std::vector<std::string> parent(s.dir.begin(), s.dir.end() - 1);
+            OpenedDir up;
+            if (open_dir(s.drive, parent, up) != 0 || fstat(up.fd.get(), &st) != 0)
+                return false;
+        }
+    } else if (fstatat(s.at.fd.get(), host, &st, 0) != 0) {
+        return false;
     }
     if (!(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
         return false;
-    uint8_t attr = e.kind == KIND_DOTS ? ATTR_DIRECTORY : host_attributes(path, host, st);
+    uint8_t attr = e.kind == KIND_DOTS ? ATTR_DIRECTORY : host_attributes(path_of(s, host), host, st);
     if (!admitted(attr, s.attr))
         return false;
     fill_names(out, e, attr);
@@ -143,7 +110,7 @@ bool describe(const Search& s, const char* host, const ListEntry& e, DosDirEntry
 // The search is over: the listing part and the directory are let go.
 void end_search(Search& s) {
     s.part.reset();
-    s.handle.reset();
+    s.at = OpenedDir{};
 }
 
 int search_next(Search& s, DosDirEntry& found) {
@@ -159,7 +126,7 @@ int search_next(Search& s, DosDirEntry& found) {
         // The next part starts after the last name of this one, so entries
         // deleted meanwhile (as the FCB delete does) change nothing.
         std::string after = s.part->host_of(entries.back());
-        s.part = get_listing_after(s.dir_host, after, s.next_part);
+        s.part = get_listing_after(s.at.fd.get(), after, s.next_part);
         s.next_part = std::min(s.next_part * 2, LISTING_PART_MAX);
         s.next = 0;
     }
@@ -172,13 +139,13 @@ int search_start(Search& s, int drive, const std::vector<std::string>& dir, cons
     s = Search{};
     s.drive = drive;
     s.dir = dir;
-    s.dir_host = host_path(drive, dir);
     s.attr = attr;
     memcpy(s.pattern, pattern, 11);
-    s.handle = DirHandle(s.dir_host);
-    s.part = get_listing(s.dir_host, s.handle.fd());
+    if (open_dir(drive, dir, s.at) != 0)
+        return DOSERR_PATH_NOT_FOUND;
+    s.part = get_listing(s.at.fd.get());
     if (!s.part) {
-        s.handle.reset();
+        end_search(s);
         return DOSERR_PATH_NOT_FOUND;
     }
     return DOS_OK;
@@ -231,7 +198,7 @@ int dos_find_first(const char* path, uint8_t search_attr, DosDirEntry& found) {
     if (r.dots) {
         // "." and ".." of a subdirectory: the directory itself and its parent
         struct stat st;
-        if (!(search_attr & ATTR_DIRECTORY) || stat(host_path(r.drive, r.dir).c_str(), &st) != 0)
+        if (!(search_attr & ATTR_DIRECTORY) || fstat(r.at.fd.get(), &st) != 0)
             return DOSERR_FILE_NOT_FOUND;
         memset(&found, 0, sizeof found);
         memcpy(found.name, r.last.c_str(), r.last.size() + 1);
@@ -245,10 +212,10 @@ int dos_find_first(const char* path, uint8_t search_attr, DosDirEntry& found) {
     s.drive = r.drive;
     s.attr = search_attr;
     s.dir = r.dir;
-    s.dir_host = host_path(r.drive, r.dir);
-    std::shared_ptr<const Listing> l = get_listing(s.dir_host);
+    s.at = std::move(r.at);
+    std::shared_ptr<const Listing> l = get_listing(s.at.fd.get());
     ListEntry e{};
-    if (!l || !listable_entry(AT_FDCWD, entry_path(s, r.name.c_str()).c_str(), DT_UNKNOWN, e.kind, e.link) ||
+    if (!l || !listable_entry(s.at.fd.get(), r.name.c_str(), DT_UNKNOWN, e.kind, e.link) ||
         !shown_fcb(*l, r.name, e.fcb))
         return DOSERR_FILE_NOT_FOUND;
     if (!describe(s, r.name.c_str(), e, found))
@@ -265,8 +232,9 @@ int dos_fcb_delete(const char* pattern11, uint8_t search_attr) {
     Search s;
     if (search_start(s, d, drives[d].cwd, pattern11, search_attr & ~ATTR_DIRECTORY) != DOS_OK)
         return DOSERR_PATH_NOT_FOUND;
-    if (!inside_root(d, s.dir_host))
+    if (s.at.outside)
         return DOSERR_ACCESS_DENIED;
+    const int dir = s.at.fd.get();
     int deleted = 0;
     DosDirEntry found;
     while (search_next(s, found) == DOS_OK) {
@@ -274,10 +242,11 @@ int dos_fcb_delete(const char* pattern11, uint8_t search_attr) {
         // A link goes as a link, whatever its target's read-only bit.
         if ((found.attr & ATTR_DIRECTORY) || ((found.attr & ATTR_READ_ONLY) && !e.link))
             continue;
-        std::string path = entry_path(s, s.part->host_of(e));
+        const char* host = s.part->host_of(e);
         struct stat st;
-        uint64_t size = lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
-        if (unlink(path.c_str()) == 0) {   // a link goes, not what it points to
+        uint64_t size = fstatat(dir, host, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+        before_act();
+        if (unlinkat(dir, host, 0) == 0) {   // a link goes, not what it points to
             ++deleted;
             if (drives[d].used_known)
                 drives[d].used -= std::min(drives[d].used, size);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,17 @@ void console_test_capture(bool as_terminal = false);
 std::string console_test_output();
 // Back to the real standard input and output.
 void console_test_release();
+
+// Called by every file service once it has resolved and checked what it
+// will change, just before it changes it, and when a directory is held for
+// a question: a test changes the tree there (swaps a directory for a link,
+// say) to show that what was checked is what is acted on. An empty
+// function removes the hook.
+void platform_test_before_act(std::function<void()> hook);
+
+// Directories are opened one component at a time, as on a host without
+// openat2 (false: openat2 again where the host has it).
+void platform_test_without_openat2(bool without);
 
 // Extended attributes behave as on a file system that refuses them.
 void platform_test_refuse_xattrs(bool refuse);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -841,6 +842,215 @@ TEST_F(PlatformFs, LinksOutOfTheDriveAreNoWayOutForWrites) {
     EXPECT_FALSE(exists(outside + "/new"));
     EXPECT_FALSE(exists(outside + "/planted"));
     EXPECT_FALSE(exists(outside + "/dir"));
+}
+
+// ---- Races between a check and the change it allows ---------------------------------
+
+// Every file service resolves a path and checks what it found before it
+// changes it. The test hook runs in between and swaps part of the path for
+// a link out of the drive: either the directory that holds the entry, or
+// the entry itself. What the service then changes must be what it checked,
+// so nothing outside the drive is touched.
+class PathRace : public PlatformFs {
+protected:
+    void TearDown() override {
+        platform_test_before_act(nullptr);
+        PlatformFs::TearDown();
+    }
+    // A fresh tree for each case: SUB with A.TXT and EMPTY, B.TXT beside
+    // it, and outside the drive a directory with its own a.txt and empty.
+    void fresh_tree() {
+        outside_ = scratch_.file("outside");
+        for (const std::string& dir : {root_, outside_}) {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+            make_dir(dir);
+        }
+        ASSERT_EQ(chdir(root_.c_str()), 0);
+        make_dir(outside_ + "/empty");
+        test_support::write_file(outside_ + "/a.txt", "precious");
+        ASSERT_EQ(chmod((outside_ + "/a.txt").c_str(), 0644), 0);
+        make_dir(host("sub"));
+        make_dir(host("sub/empty"));
+        put("sub/a.txt", "inside");
+        put("b.txt", "b");
+        reinit();
+    }
+
+public:
+    // The directory SUB, or its file A.TXT, becomes a link out of the drive.
+    void swap_directory() {
+        ASSERT_EQ(rename(host("sub").c_str(), host("sub.old").c_str()), 0);
+        ASSERT_EQ(symlink(outside_.c_str(), host("sub").c_str()), 0);
+    }
+    void swap_file() {
+        ASSERT_EQ(rename(host("sub/a.txt").c_str(), host("sub/a.old").c_str()), 0);
+        ASSERT_EQ(symlink((outside_ + "/a.txt").c_str(), host("sub/a.txt").c_str()), 0);
+    }
+protected:
+    // What lies outside the drive is as the set-up left it.
+    void expect_outside_untouched(const char* what) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(outside_))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "empty"})) << what;
+        EXPECT_EQ(test_support::read_file(outside_ + "/a.txt"), "precious") << what;
+        struct stat st;
+        ASSERT_EQ(stat((outside_ + "/a.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u) << what;
+        EXPECT_EQ(xattr_text(outside_ + "/a.txt"), "") << what;
+    }
+    // Runs `act` with the hook set to `swap` for its first call only.
+    void race(void (PathRace::*swap)(), const std::function<void()>& act) {
+        bool fired = false;
+        platform_test_before_act([&] {
+            if (!fired) {
+                fired = true;
+                (this->*swap)();
+            }
+        });
+        act();
+        platform_test_before_act(nullptr);
+        EXPECT_TRUE(fired) << "the service never reached its change";
+    }
+    std::string outside_;
+};
+
+// Writes through a handle the service opened, as a copy would.
+void write_if_open(int rc, int h) {
+    if (rc != DOS_OK)
+        return;
+    dos_write(h, "overwritten", 11);
+    dos_close(h);
+}
+
+// An output written and moved over its name, as a copy does it.
+void write_output(const char* path) {
+    int h = -1;
+    if (dos_create_output(path, nullptr, h) != DOS_OK)
+        return;
+    dos_write(h, "overwritten", 11);
+    dos_commit_output(h, ATTR_ARCHIVE);
+}
+
+struct RaceCase {
+    const char* what;
+    std::function<void()> act;
+};
+
+const std::vector<RaceCase>& directory_races() {
+    static const std::vector<RaceCase> cases = {
+        {"create a new file", [] { int h = -1; const int rc = dos_create("SUB\\NEW.TXT", 0, h); write_if_open(rc, h); }},
+        {"create over a file", [] { int h = -1; const int rc = dos_create("SUB\\A.TXT", 0, h); write_if_open(rc, h); }},
+        {"open for writing", [] { int h = -1; const int rc = dos_open("SUB\\A.TXT", 1, h); write_if_open(rc, h); }},
+        {"write a new output", [] { write_output("SUB\\NEW.TXT"); }},
+        {"replace a file by an output", [] { write_output("SUB\\A.TXT"); }},
+        {"set attributes", [] { dos_set_attr("SUB\\A.TXT", ATTR_READ_ONLY | ATTR_HIDDEN); }},
+        {"delete", [] { dos_delete("SUB\\A.TXT"); }},
+        {"rename into", [] { dos_rename("B.TXT", "SUB\\B.TXT"); }},
+        {"rename out of", [] { dos_rename("SUB\\A.TXT", "MOVED.TXT"); }},
+        {"make a directory", [] { dos_mkdir("SUB\\NEWDIR"); }},
+        {"remove a directory", [] { dos_rmdir("SUB\\EMPTY"); }},
+        {"wildcard delete", [] {
+             ASSERT_EQ(dos_change_dir("SUB"), DOS_OK);
+             dos_fcb_delete(ALL, ATTR_HIDDEN | ATTR_SYSTEM);
+             dos_change_dir("\\");
+         }},
+    };
+    return cases;
+}
+
+// Each test runs with openat2 and again as on a host without it, where
+// directories are opened one component at a time.
+template <class Body>
+void with_both_walks(Body&& body) {
+    for (bool without : {false, true}) {
+        SCOPED_TRACE(without ? "component by component" : "openat2");
+        platform_test_without_openat2(without);
+        body();
+    }
+    platform_test_without_openat2(false);
+}
+
+TEST_F(PathRace, ADirectorySwappedForALinkOutOfTheDriveIsNeverReached) {
+    with_both_walks([&] {
+        for (const RaceCase& c : directory_races()) {
+            SCOPED_TRACE(c.what);
+            fresh_tree();
+            race(&PathRace::swap_directory, c.act);
+            expect_outside_untouched(c.what);
+        }
+    });
+}
+
+TEST_F(PathRace, AFileSwappedForALinkOutOfTheDriveIsNeverChanged) {
+    const std::vector<RaceCase> cases = {
+        {"create over a file", [] { int h = -1; const int rc = dos_create("SUB\\A.TXT", 0, h); write_if_open(rc, h); }},
+        {"open for writing", [] { int h = -1; const int rc = dos_open("SUB\\A.TXT", 2, h); write_if_open(rc, h); }},
+        {"replace a file by an output", [] { write_output("SUB\\A.TXT"); }},
+        {"set attributes", [] { dos_set_attr("SUB\\A.TXT", ATTR_READ_ONLY | ATTR_SYSTEM); }},
+        {"delete", [] { dos_delete("SUB\\A.TXT"); }},
+    };
+    with_both_walks([&] {
+        for (const RaceCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            fresh_tree();
+            race(&PathRace::swap_file, c.act);
+            expect_outside_untouched(c.what);
+        }
+    });
+}
+
+// Links inside the drive lead where the host would lead them, whatever
+// their text (relative, absolute, through "..", in chains), and may be
+// written through; a link whose text leaves the drive may be read but
+// nothing is created or changed through it; a loop ends.
+TEST_F(PathRace, LinksLeadWhereTheHostLeadsThemButNeverOutOfTheDriveForAChange) {
+    with_both_walks([&] {
+        fresh_tree();
+        make_dir(host("real"));
+        make_dir(host("real/deep"));
+        put("real/f.txt", "real f");
+        ASSERT_EQ(symlink("real", host("rel").c_str()), 0);
+        ASSERT_EQ(symlink(host("real").c_str(), host("abs").c_str()), 0);
+        ASSERT_EQ(symlink("../../real", host("real/deep/up").c_str()), 0);
+        ASSERT_EQ(symlink("rel", host("chain").c_str()), 0);
+        ASSERT_EQ(symlink("real/./deep/../f.txt", host("flink").c_str()), 0);
+        ASSERT_EQ(symlink("../outside", host("outrel").c_str()), 0);
+        ASSERT_EQ(symlink(outside_.c_str(), host("outabs").c_str()), 0);
+        ASSERT_EQ(symlink("real/../../outside/a.txt", host("outfile").c_str()), 0);
+        ASSERT_EQ(symlink("loop2", host("loop1").c_str()), 0);
+        ASSERT_EQ(symlink("loop1", host("loop2").c_str()), 0);
+        for (const char* dir : {"REL", "ABS", "REAL\\DEEP\\UP", "CHAIN"}) {
+            SCOPED_TRACE(dir);
+            const std::string file = std::string(dir) + "\\NEW.TXT";
+            int h;
+            ASSERT_EQ(dos_create(file.c_str(), 0, h), DOS_OK);
+            dos_close(h);
+            EXPECT_TRUE(exists(host("real/new.txt")));
+            EXPECT_EQ(read_dos((std::string(dir) + "\\F.TXT").c_str()), "real f");
+            ASSERT_EQ(dos_delete(file.c_str()), DOS_OK);
+            EXPECT_FALSE(exists(host("real/new.txt")));
+        }
+        int h;
+        ASSERT_EQ(dos_open("FLINK", 1, h), DOS_OK);
+        EXPECT_EQ(dos_write(h, "changed", 7), 7);
+        dos_close(h);
+        EXPECT_EQ(test_support::read_file(host("real/f.txt")), "changed");
+        for (const char* dir : {"OUTREL", "OUTABS"}) {
+            SCOPED_TRACE(dir);
+            EXPECT_EQ(read_dos((std::string(dir) + "\\A.TXT").c_str()), "precious");
+            EXPECT_EQ(dos_create((std::string(dir) + "\\NEW.TXT").c_str(), 0, h), DOSERR_ACCESS_DENIED);
+            EXPECT_EQ(dos_mkdir((std::string(dir) + "\\NEWDIR").c_str()), DOSERR_ACCESS_DENIED);
+            EXPECT_EQ(dos_delete((std::string(dir) + "\\A.TXT").c_str()), DOSERR_ACCESS_DENIED);
+        }
+        EXPECT_EQ(read_dos("OUTFILE"), "precious");
+        EXPECT_EQ(dos_open("OUTFILE", 2, h), DOSERR_ACCESS_DENIED);
+        EXPECT_EQ(dos_set_attr("OUTFILE", ATTR_READ_ONLY), DOSERR_ACCESS_DENIED);
+        EXPECT_EQ(dos_change_dir("LOOP1"), DOSERR_PATH_NOT_FOUND);
+        expect_outside_untouched("links");
+    });
 }
 
 TEST_F(PlatformFs, HandlesAreSmallNumbersAndRunOut) {
