@@ -24,6 +24,30 @@ inline constexpr uint8_t FILE_SEARCH = ATTR_HIDDEN | ATTR_SYSTEM;
 
 bool agreed() { return read_answer_key() == 'Y'; }
 
+// The DOS current directory, held from before a question until the
+// command is done, so that what the answer agrees to is what is deleted.
+struct HeldDirectory {
+    bool held = dos_hold_dir() == DOS_OK;
+    ~HeldDirectory() {
+        if (held) dos_release_dir();
+    }
+};
+
+// A 'Y' to a question about the held directory `shown`: the directory must
+// still be the one its path leads to, or the command ends.
+bool agreed_on(const char* shown) {
+    if (!agreed()) return false;
+    if (dos_held_dir_unchanged() == 0) abandon(ERR_CANT_CHDIR, shown);
+    return true;
+}
+
+// The DOS current directory's own name, as DOS shows it.
+std::string current_dir_name() {
+    std::string path;
+    dos_get_current_dir(-1, path);
+    return last_component(path.c_str());
+}
+
 // "." and "..", and anything else that starts with two dots.
 bool is_dot_name(const std::string& name) { return name[0] == '.' && (name.size() == 1 || name[1] == '.'); }
 
@@ -130,10 +154,11 @@ int find_listed_entry(const FileEntry& entry, int position, DosDirEntry& found) 
 }
 
 int clear_directory() {
+    HeldDirectory held;
     DosDirEntry found;
     if (dos_fcb_search_first(ALL_NAMES, FILE_SEARCH, found) == DOS_OK) {
         scr_printf("\n\aDirectory contains files. Delete all files? ");
-        if (!agreed()) return 1;
+        if (!agreed_on(current_dir_name().c_str())) return 1;
         // The host deletes exactly the entries its search lists, by their
         // host names: read-only files and directories stay, a link goes as
         // a link, and nothing the listing does not show is touched.
@@ -150,6 +175,7 @@ int clear_directory() {
 }
 
 int delete_entry(FileEntry& entry, int ask, int position) {
+    HeldDirectory held;
     const std::string name = entry_name_text(entry);
     const bool directory = (entry.attr & ATTR_DIRECTORY) != 0;
     if (directory) {
@@ -161,7 +187,7 @@ int delete_entry(FileEntry& entry, int ask, int position) {
     }
     if (ask != 0) {
         scr_printf("  Delete %s? ", directory ? "directory" : "file");
-        if (!agreed()) return 0;
+        if (!agreed_on(current_dir_text.c_str())) return 0;
     }
 
     // Only the entry the list shows is ever deleted: when its name now leads
@@ -174,7 +200,7 @@ int delete_entry(FileEntry& entry, int ask, int position) {
     const bool read_only = ((entry.attr | found.attr) & ATTR_READ_ONLY) != 0;
     if (read_only) {
         scr_printf("\a  R/O. Delete? ");
-        if (!agreed()) return 0;
+        if (!agreed_on(current_dir_text.c_str())) return 0;
     }
 
     ClearedAttributes undo;
@@ -194,12 +220,14 @@ int delete_entry(FileEntry& entry, int ask, int position) {
 void delete_command(FileEntry& entry) { delete_entry(entry, 1, current_pos); }
 
 void erase_command(FileEntry&) {
+    HeldDirectory held;
     scr_printf("\n  Erase tagged or untagged files (T/U)? ");
     const int which = read_answer_key();
     if (which != 'T' && which != 'U') return;
     scr_printf("\n  Do you wish to be prompted (Y/N/A)? ");
     const int prompted = read_answer_key();
     if (prompted != 'Y' && prompted != 'N') return;
+    if (dos_held_dir_unchanged() == 0) abandon(ERR_CANT_CHDIR, current_dir_text.c_str());
     const int ask = prompted == 'Y' ? 1 : 0;
     scr_newline();
 

@@ -1,6 +1,6 @@
-// 'E' stops at an abort key, which only a terminal can have waiting, so
-// this is the one behaviour of delete and erase that the transcripts
-// cannot show.
+// 'E' stops at an abort key, which only a terminal can have waiting, and
+// 'D' on a directory swapped while its question waits: the two behaviours
+// of delete and erase that the transcripts cannot show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +11,10 @@
 
 #include "core/commands.h"
 #include "core/directory.h"
+#include "core/errors.h"
 #include "core/state.h"
 #include "core/store.h"
+#include "fileops/delete.h"
 #include "platform/dos.h"
 #include "platform/test_hooks.h"
 #include "test_support.h"
@@ -58,6 +60,49 @@ TEST_F(EraseCommand, AbortKeyWaitingEndsTheCommandBeforeAnyFileGoes) {
               "\n\a--Aborted--\n");
     EXPECT_EQ(left(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
     EXPECT_EQ(entry_count, 5);
+}
+
+// "Delete all files?" waits on the directory that 'D' has entered. Swapped
+// meanwhile for a link to its sibling (which holds files of the same names),
+// the directory is refused after the answer: nothing of the sibling goes,
+// and the swapped-away directory keeps its files too.
+TEST_F(EraseCommand, ADirectorySwappedWhileItsQuestionWaitsIsRefused) {
+    const std::string box = root_ + "/box";
+    for (const char* dir : {"/sub", "/other"}) {
+        fs::create_directories(box + dir);
+        for (const char* name : {"/x.txt", "/y.txt"}) write_file(box + dir + name, dir);
+    }
+    ASSERT_EQ(log_directory("\\BOX\\*.*"), 0);
+    int position = -1;
+    FileEntry entry;
+    for (int i = 0; i < entry_count; ++i) {
+        store_get(entry, i);
+        if (std::string(entry.name, 11) == "SUB        ") position = i;
+    }
+    ASSERT_GE(position, 0);
+    store_get(entry, position);
+    bool swapped = false;
+    platform_test_before_act([&] {
+        std::string dir;
+        dos_get_current_dir(-1, dir);
+        if (swapped || dir != "BOX\\SUB") return;
+        swapped = true;
+        fs::rename(box + "/sub", box + "/sub.old");
+        fs::create_directory_symlink("other", box + "/sub");
+    });
+    console_test_input("YY", true);
+    bool abandoned = false;
+    try {
+        delete_entry(entry, 1, position);
+    } catch (const CommandAbandoned&) {
+        abandoned = true;
+    }
+    platform_test_before_act(nullptr);
+    ASSERT_TRUE(swapped);
+    EXPECT_TRUE(abandoned);
+    EXPECT_NE(console_test_output().find("Can't chdir to \"SUB\"!"), std::string::npos);
+    for (const char* dir : {"/other", "/sub.old"})
+        for (const char* name : {"/x.txt", "/y.txt"}) EXPECT_TRUE(fs::exists(box + dir + name)) << dir << name;
 }
 
 }  // namespace
