@@ -59,11 +59,13 @@ void flush_printer() {
     output.pending = 0;
 }
 
-void close_output() {
-    if (output.printer_opened == 0) return;
+// Returns 1 when the printer failed: a command that could not start or
+// exited with a nonzero status.
+int close_output() {
+    if (output.printer_opened == 0) return 0;
     flush_printer();
-    printer_close();
     output.printer_opened = 0;
+    return printer_close();
 }
 
 // One character to the console, written by itself so that what the screen
@@ -217,8 +219,9 @@ void page_file(const FileEntry& entry, int to_printer) {
         if (own_file != 0) dos_close(in.in_handle);
         throw;
     }
-    close_output();
+    const int printer_failed = close_output();
     if (own_file != 0) dos_close(in.in_handle);
+    if (printer_failed != 0) abandon(ERR_CANT_OPEN, PRINTER_NAME);
 }
 
 void view_command(FileEntry& entry) { page_file(entry, 0); }

@@ -1,7 +1,11 @@
 // The console (INT 21h 01h, 06h, 08h, 09h). On a terminal: raw mode, CR
-// after every LF written, escape sequences read as DOS extended keys.
-// Scripted (standard input not a terminal): keys are the input bytes,
-// read one at a time and never ahead, LF as CR, 00h xx as an extended key.
+// after every LF written, escape sequences read as DOS extended keys, the
+// terminal's erase character read as Backspace, and job control (the
+// terminal given back while stopped, raw mode and the current line again
+// on continuing). Scripted (standard input not a terminal): keys are the
+// input bytes, read one at a time and never ahead, LF as CR, 00h xx as an
+// extended key.
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -23,16 +27,33 @@ constexpr int MAX_SEQUENCE = 16;
 constexpr int NO_BYTE = -1;        // nothing arrived in time
 constexpr int END_OF_INPUT = -2;
 
+constexpr int DOS_BACKSPACE = 0x08;
+
 bool input_terminal = false;
 bool output_terminal = false;
+// The mode the terminal had when the program took it: at start-up, and
+// again each time it continues after a stop (the shell may have changed it).
 termios saved_mode;
 volatile sig_atomic_t raw_active = 0;
+// The program, not a child, owns the terminal: continuing re-enters raw mode.
+volatile sig_atomic_t raw_wanted = 0;
+// The byte the terminal sends for its erase key (VERASE), -1 for none.
+volatile sig_atomic_t erase_byte = -1;
+// Set when the program continues after a stop; the key reader then shows
+// the current line again. The handler also writes a byte to `wake_pipe`,
+// so a reader blocked in poll wakes up at once.
+volatile sig_atomic_t resumed = 0;
+int wake_pipe[2] = {-1, -1};
+// What the terminal shows after the last line feed written to it.
+constexpr size_t LINE_TAIL_LIMIT = 4096;
+std::string line_tail;
 
 bool input_ended = false;
 int pending_byte = -1;   // a byte read after Esc that began no sequence
 
 bool test_input = false;
 bool test_input_terminal = false;
+int test_erase_byte = -1;
 std::string test_script;
 size_t test_pos = 0;
 
@@ -40,6 +61,13 @@ bool capture = false;
 bool capture_terminal = false;
 std::string captured;
 
+void read_erase_byte() {
+    cc_t erase = saved_mode.c_cc[VERASE];
+    // Esc begins key sequences and can never be the erase key.
+    erase_byte = erase == _POSIX_VDISABLE || erase == 0x1B ? -1 : int(erase);
+}
+
+// Async-signal-safe: also called from the handler of SIGCONT.
 void enter_raw() {
     termios raw = saved_mode;
     // No line editing, echo or signal keys (Ctrl-C is the byte 03h), no
@@ -76,6 +104,39 @@ bool terminal_mode() {
     return test_input ? test_input_terminal : input_terminal;
 }
 
+// After a stop: the line that was being shown, from its first column.
+void show_line_again() {
+    if (!resumed)
+        return;
+    resumed = 0;
+    if (!output_terminal || line_tail.empty())
+        return;
+    write_all(1, "\r", 1);
+    write_all(1, line_tail.data(), line_tail.size());
+}
+
+// Waits at most `wait_ms` (-1: as long as it takes) for a terminal byte;
+// false when none came in time. A continue after a stop interrupts the
+// wait, shows the current line again, and the wait goes on.
+bool wait_for_terminal(int wait_ms) {
+    for (;;) {
+        pollfd p[2] = {{0, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+        int r = poll(p, wake_pipe[0] >= 0 ? 2 : 1, wait_ms);
+        if (r < 0 && errno != EINTR)
+            return true;   // let the read report what is wrong
+        if (r > 0 && p[1].revents != 0) {
+            char drain[64];
+            while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+            }
+        }
+        show_line_again();
+        if (r > 0 && p[0].revents != 0)
+            return true;
+        if (r == 0)
+            return false;
+    }
+}
+
 // Next input byte: waits at most `wait_ms` (-1: as long as it takes).
 int next_byte(int wait_ms) {
     if (pending_byte >= 0) {
@@ -91,14 +152,8 @@ int next_byte(int wait_ms) {
         input_ended = true;
         return END_OF_INPUT;
     }
-    if (input_terminal && wait_ms >= 0) {
-        pollfd p{0, POLLIN, 0};
-        int r;
-        while ((r = poll(&p, 1, wait_ms)) < 0 && errno == EINTR) {
-        }
-        if (r == 0)
-            return NO_BYTE;
-    }
+    if (input_terminal && !wait_for_terminal(wait_ms))
+        return NO_BYTE;
     unsigned char c;
     for (;;) {
         // One byte at a time: a child shell reads whatever follows.
@@ -132,8 +187,11 @@ bool input_waiting() {
         return test_pos < test_script.size();
     if (input_ended)
         return false;
-    pollfd p{0, POLLIN, 0};
-    return poll(&p, 1, 0) > 0;
+    if (!input_terminal) {
+        pollfd p{0, POLLIN, 0};
+        return poll(&p, 1, 0) > 0;
+    }
+    return wait_for_terminal(0);
 }
 
 // input_waiting for a poll: the terminal itself at most once a TERMINAL_POLL_NS.
@@ -226,6 +284,9 @@ int read_key() {
         }
         if (c == 0)
             return KEY_EXTENDED + 0x03;   // Ctrl-@, as DOS reports it
+        // The terminal's erase key is the PC's Backspace key.
+        if (c == (test_input ? test_erase_byte : erase_byte))
+            return DOS_BACKSPACE;
         if (c != 0x1B)
             return c;
         int scan = read_sequence();
@@ -245,6 +306,18 @@ void echo(int key) {
     }
 }
 
+void note_line_tail(const char* text, size_t length) {
+    const void* newline = memrchr(text, '\n', length);
+    if (newline) {
+        size_t after = size_t(static_cast<const char*>(newline) - text) + 1;
+        line_tail.assign(text + after, length - after);
+    } else {
+        line_tail.append(text, length);
+    }
+    if (line_tail.size() > LINE_TAIL_LIMIT)
+        line_tail.erase(0, line_tail.size() - LINE_TAIL_LIMIT);
+}
+
 int wait_key() {
     console_flush();
     int key;
@@ -262,10 +335,15 @@ int console_init() {
     input_terminal = isatty(0) == 1;
     output_terminal = isatty(1) == 1;
     if (input_terminal) {
-        if (tcgetattr(0, &saved_mode) == 0)
+        if (tcgetattr(0, &saved_mode) == 0) {
+            read_erase_byte();
+            if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+                wake_pipe[0] = wake_pipe[1] = -1;
+            raw_wanted = 1;
             enter_raw();
-        else
+        } else {
             input_terminal = false;
+        }
     }
     return 0;
 }
@@ -277,6 +355,27 @@ void console_restore_terminal() {
     }
 }
 
+void console_continued() {
+    pid_t foreground = tcgetpgrp(0);
+    if (!raw_wanted || (foreground >= 0 && foreground != getpgrp()))
+        return;   // a child has the terminal, or the program runs in the background
+    // Stopped by SIGTSTP the terminal was given back; what the shell left
+    // it in is the mode to return to from now on.
+    if (!raw_active && tcgetattr(0, &saved_mode) == 0)
+        read_erase_byte();
+    enter_raw();
+    resumed = 1;
+    if (wake_pipe[1] >= 0) {
+        ssize_t ignored = write(wake_pipe[1], "c", 1);
+        (void)ignored;
+    }
+}
+
+void console_end_line() {
+    if (output_terminal && !line_tail.empty())
+        console_write("\n", 1);
+}
+
 void console_flush() {
     if (pipe_pending.empty()) return;
     write_all(1, pipe_pending.data(), pipe_pending.size());
@@ -285,11 +384,15 @@ void console_flush() {
 
 void console_suspend() {
     console_flush();
+    raw_wanted = 0;
     console_restore_terminal();
 }
 
 void console_resume() {
-    if (input_terminal && !raw_active)
+    if (!input_terminal)
+        return;
+    raw_wanted = 1;
+    if (!raw_active)
         enter_raw();
 }
 
@@ -334,6 +437,7 @@ void console_write(const char* text, size_t length) {
         if (pipe_pending.size() >= PIPE_BLOCK) console_flush();
         return;
     }
+    note_line_tail(text, length);
     char chunk[1024];
     size_t used = 0;
     for (size_t i = 0; i < length; ++i) {
@@ -352,9 +456,10 @@ void console_write(const char* text, size_t length) {
 
 // ---- Test interface ------------------------------------------------------------
 
-void console_test_input(const std::string& script, bool as_terminal) {
+void console_test_input(const std::string& script, bool as_terminal, int erase) {
     test_input = true;
     test_input_terminal = as_terminal;
+    test_erase_byte = erase;
     test_script = script;
     test_pos = 0;
     input_ended = false;
@@ -365,6 +470,7 @@ void console_test_capture(bool as_terminal) {
     capture = true;
     capture_terminal = as_terminal;
     captured.clear();
+    line_tail.clear();
 }
 
 std::string console_test_output() {

@@ -237,10 +237,12 @@ void console_resume();
 int dos_exec(const char* command);
 
 // The printer: TOLVANE_PRINTER file or |command, else lpr on PATH.
-// printer_open returns 0, or nonzero when there is no printer.
+// printer_open returns 0, or nonzero when there is no printer;
+// printer_close nonzero when the printer failed (a command that could not
+// start or exited with a nonzero status).
 int printer_open();
 int printer_write(const char* text, size_t length);
-void printer_close();
+int printer_close();
 // 1 when the printer is a file (TOLVANE_PRINTER) that is the file open as
 // `handle`, under whatever name: printing it would append to what is read.
 int printer_is_handle(int handle);

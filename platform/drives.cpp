@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,8 @@ std::vector<std::string> split_host(const std::string& path) {
 
 // "<n>", "<n>K" or "<n>M" (also "G"): bytes, or false when malformed.
 bool parse_size(const char* text, uint64_t& bytes) {
+    if (!isdigit(static_cast<unsigned char>(text[0])))
+        return false;   // strtoull would take "-1" as a huge number
     char* end = nullptr;
     errno = 0;
     unsigned long long n = strtoull(text, &end, 10);
@@ -95,6 +98,30 @@ std::string host_path(int drive, const std::vector<std::string>& comps, const st
     return path + name;
 }
 
+namespace {
+
+// A TOLVANE_DRIVE_ variable that names no drive letter, or a size for a
+// letter that is not mapped, changes nothing: say so.
+void check_drive_variables() {
+    const std::string prefix = "TOLVANE_DRIVE_";
+    for (char** e = environ; *e; ++e) {
+        std::string setting = *e;
+        if (setting.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::string name = setting.substr(0, setting.find('='));
+        std::string rest = name.substr(prefix.size());
+        bool letter = !rest.empty() && rest[0] >= 'A' && rest[0] <= 'Z';
+        if (!letter || (rest.size() > 1 && rest.substr(1) != "_SIZE")) {
+            warn_setting(name + ": not a drive letter (A to Z)");
+            continue;
+        }
+        if (rest.size() > 1 && !drives[rest[0] - 'A'].mapped)
+            warn_setting(name + ": drive " + rest[0] + ": is not mapped");
+    }
+}
+
+}  // namespace
+
 int drives_init(std::string& error) {
     for (Drive& d : drives) {
         if (d.root_fd >= 0)
@@ -122,11 +149,14 @@ int drives_init(std::string& error) {
         drives[i].mapped = true;
         drives[i].root = root;
         const char* size = getenv((var + "_SIZE").c_str());
-        if (size && *size && !parse_size(size, drives[i].capacity)) {
-            error = var + "_SIZE=" + size + ": not a size (use <n>K or <n>M)";
-            return 1;
+        if (size && *size) {
+            if (parse_size(size, drives[i].capacity))
+                drives[i].capped = true;
+            else
+                warn_setting(var + "_SIZE=" + size + ": not a size (use <n>K or <n>M)");
         }
     }
+    check_drive_variables();
     int first = -1;
     for (int i = 0; i < DRIVE_COUNT && first < 0; ++i)
         if (drives[i].mapped)
@@ -338,7 +368,7 @@ uint64_t dos_free_space_bytes(int drive) {
     uint64_t host_free = 0;
     if (fstatvfs(drives[d].root_fd, &vfs) == 0)
         host_free = uint64_t(vfs.f_bavail) * vfs.f_frsize;
-    if (drives[d].capacity == 0)
+    if (!drives[d].capped)
         return host_free;
     drive_forget_usage(d);   // an explicit question gets a fresh count
     uint64_t used = drive_used_bytes(d);

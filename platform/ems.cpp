@@ -169,33 +169,33 @@ int deallocate(uint16_t handle) {
 
 }  // namespace
 
-int ems_init(std::string& error) {
+void ems_init() {
     teardown();
     const char* setting = getenv("TOLVANE_EMS");
     if (setting && strcmp(setting, "off") == 0)
-        return 0;
+        return;
+    if (setting && *setting && strcmp(setting, "on") != 0)
+        warn_setting(std::string("TOLVANE_EMS=") + setting + ": not on or off");
     const char* fail = getenv("TOLVANE_EMS_FAIL");
     if (fail && *fail && !parse_faults(fail)) {
-        error = std::string("TOLVANE_EMS_FAIL=") + fail + ": expected <function hex>:<status hex>";
+        warn_setting(std::string("TOLVANE_EMS_FAIL=") + fail + ": expected <function hex>:<status hex>");
         faults.clear();
-        return 1;
     }
     memfd = memfd_create("tolvane-ems", MFD_CLOEXEC);
     if (memfd < 0 || ftruncate(memfd, off_t(EMS_TOTAL_PAGES) * off_t(EMS_PAGE)) != 0) {
         teardown();
-        return 0;   // no driver, as on a machine without EMS
+        return;   // no driver, as on a machine without EMS
     }
     void* at = mmap(nullptr, EMS_PAGE * EMS_PHYSICAL_PAGES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (at == MAP_FAILED) {
         teardown();
-        return 0;
+        return;
     }
     frame = static_cast<uint8_t*>(at);
     for (int& p : mapped_page)
         p = -1;
     page_used.assign(EMS_TOTAL_PAGES, false);
     present = true;
-    return 0;
 }
 
 int ems_interrupt(uint8_t function, uint8_t al, uint16_t& bx, uint16_t& dx) {

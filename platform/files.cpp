@@ -356,7 +356,7 @@ long dos_read(int handle, void* buffer, size_t count) {
 // only growth of the file counts against a drive's capacity.
 static size_t room_for(const Handle& h, size_t count) {
     const Drive& d = drives[h.drive];
-    if (d.capacity == 0)
+    if (!d.capped)
         return count;
     uint64_t used = drive_used_bytes(h.drive);
     uint64_t room = d.capacity > used ? d.capacity - used : 0;

@@ -31,13 +31,13 @@ size_t left_under_cap() {
 
 }  // namespace
 
-int memory_init(std::string& error) {
+void memory_init() {
     ++generation;
     handed_out = 0;
     memory_cap = SIZE_MAX;
     const char* text = getenv("TOLVANE_DOS_MEMORY");
     if (!text || !*text)
-        return 0;
+        return;
     char* end = nullptr;
     errno = 0;
     unsigned long long n = strtoull(text, &end, 10);
@@ -47,11 +47,10 @@ int memory_init(std::string& error) {
     else if (*end == 'M' || *end == 'm')
         unit = 1024 * 1024, ++end;
     if (end == text || *end != 0 || errno != 0 || n > (SIZE_MAX - 1) / unit) {
-        error = std::string("TOLVANE_DOS_MEMORY=") + text + ": not a number of bytes";
-        return 1;
+        warn_setting(std::string("TOLVANE_DOS_MEMORY=") + text + ": not a number of bytes");
+        return;
     }
     memory_cap = size_t(n * unit);
-    return 0;
 }
 
 void* dos_alloc(size_t bytes, size_t* largest) {

@@ -27,7 +27,8 @@ struct Drive {
     std::string root;
     int root_fd = -1;          // the root, held open for the run (O_PATH)
     std::vector<std::string> cwd;
-    uint64_t capacity = 0;     // bytes; 0 = only the host's free space counts
+    bool capped = false;       // a capacity was set (0 is a full drive)
+    uint64_t capacity = 0;     // bytes, when capped; else only the host's free space counts
     bool used_known = false;   // `used` is valid (capacity drives only)
     uint64_t used = 0;         // bytes stored under the root
 };
@@ -294,15 +295,24 @@ int host_fd(int handle);
 // The host descriptor of a DOS handle, or -1.
 int host_fd(int handle);
 void reset_searches();
-// Puts the terminal back in the mode it had at start-up (signal safe).
+// Puts the terminal back in the mode the program found it in (signal safe).
 void console_restore_terminal();
+// After SIGCONT: raw mode again, and the key reader shows the current
+// line again (signal safe).
+void console_continued();
+// On a terminal, moves to the start of a new line unless already there.
+void console_end_line();
 int console_init();
-int memory_init(std::string& error);
-int ems_init(std::string& error);
+void memory_init();
+void ems_init();
 void printer_reset();
+// One line on standard error: a setting that cannot be used is ignored.
+void warn_setting(const std::string& what);
 // Removes the temporary file of every output not yet committed (signal
 // safe): the clean-up of SIGTERM, SIGHUP and a fatal end.
 void remove_partial_file();
 // The name pattern of outputs being written (dos_create_output); such a
 // file is never listed or found by a DOS name.
 bool is_output_temp_name(const char* name);
+// Removes the file that teaches the shell escape's shell EXIT (signal safe).
+void remove_shell_files();

@@ -68,6 +68,84 @@ void default_signals() {
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// "Type EXIT to return": the shell started by '!' learns an EXIT command
+// that leaves it as exit does, and nothing else changes. Bash imports it
+// as an exported function (other programs ignore that variable). Other
+// shells (dash, ksh, bash as sh) run the file that ENV names: it defines
+// EXIT, puts back the user's own ENV and runs that in turn. The file lives
+// while the shell runs and goes when it ends, or when a signal ends the
+// program.
+constexpr char BASH_EXIT_NAME[] = "BASH_FUNC_EXIT%%=";
+constexpr char BASH_EXIT_FUNCTION[] = "BASH_FUNC_EXIT%%=() {  exit \"$@\"; }";
+char shell_env_file[PATH_MAX];   // empty when there is none (read by signal handlers)
+
+std::string single_quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+// The ENV file's text; `user_env` is the ENV the user had, or null.
+std::string shell_env_text(const char* user_env) {
+    std::string text = "EXIT() { exit \"$@\"; }\n";
+    if (!user_env)
+        return text + "unset ENV\n";
+    // The user's ENV is expanded as the shell itself would, then run.
+    return text + "ENV=" + single_quoted(user_env) + "\n" +
+           "eval \"__tolvane_env=\\\"$ENV\\\"\"\n"
+           "[ -r \"$__tolvane_env\" ] && . \"$__tolvane_env\"\n"
+           "unset __tolvane_env\n";
+}
+
+bool write_shell_env_file() {
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolvane-exit-XXXXXX";
+    if (pattern.size() >= sizeof shell_env_file)
+        return false;
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string text = shell_env_text(getenv("ENV"));
+    bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
+    close(fd);
+    if (!written) {
+        unlink(name.data());
+        return false;
+    }
+    memcpy(shell_env_file, name.data(), name.size());
+    return true;
+}
+
+// Bash started as "bash" reads no ENV file; as "sh" it does.
+bool is_bash(const std::string& program) {
+    size_t slash = program.rfind('/');
+    return program.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, "bash") == 0;
+}
+
+// The program's environment for the shell, with EXIT taught to it.
+std::vector<std::string> shell_environment(const std::string& program) {
+    std::vector<std::string> env;
+    bool has_function = false;
+    for (char** e = environ; *e; ++e) {
+        env.push_back(*e);
+        has_function = has_function || strncmp(*e, BASH_EXIT_NAME, sizeof BASH_EXIT_NAME - 1) == 0;
+    }
+    if (!has_function)   // the user's own exported EXIT stays
+        env.push_back(BASH_EXIT_FUNCTION);
+    if (is_bash(program) || !write_shell_env_file())
+        return env;
+    std::erase_if(env, [](const std::string& e) { return e.compare(0, 4, "ENV=") == 0; });
+    env.push_back(std::string("ENV=") + shell_env_file);
+    return env;
+}
+
 int printer_fd = -1;
 pid_t printer_pid = -1;
 
@@ -127,9 +205,16 @@ int dos_exec(const char* command) {
     }
     std::string dir = current_host_dir();
     char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> env_text = shell_environment(program);
+    std::vector<char*> envp;
+    for (std::string& e : env_text)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0)
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        remove_shell_files();
         return 1;
+    }
     // While the child runs, the terminal's Ctrl-C belongs to the child.
     struct sigaction ignore {}, old_int, old_quit;
     ignore.sa_handler = SIG_IGN;
@@ -143,7 +228,7 @@ int dos_exec(const char* command) {
         if (chdir(dir.c_str()) != 0) {
             // the shell starts wherever the host put us
         }
-        execv(program.c_str(), argv);
+        execve(program.c_str(), argv, envp.data());
         int err = errno;
         ssize_t ignored = write(report[1], &err, sizeof err);
         (void)ignored;
@@ -162,10 +247,18 @@ int dos_exec(const char* command) {
         }
     }
     close(report[0]);
+    remove_shell_files();
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     console_resume();
     return failed ? 1 : 0;
+}
+
+void remove_shell_files() {
+    if (shell_env_file[0] == 0)
+        return;
+    unlink(shell_env_file);
+    shell_env_file[0] = 0;
 }
 
 int printer_open() {
@@ -209,16 +302,22 @@ int printer_write(const char* text, size_t length) {
     return 0;
 }
 
-void printer_close() {
-    if (printer_fd >= 0)
-        close(printer_fd);
+int printer_close() {
+    int result = 0;
+    if (printer_fd >= 0 && close(printer_fd) != 0 && printer_pid < 0)
+        result = 1;   // the printer file did not take the last text
     printer_fd = -1;
     if (printer_pid > 0) {
-        int status;
-        while (waitpid(printer_pid, &status, 0) < 0 && errno == EINTR) {
+        // A command that could not start (the shell exits 127) or failed.
+        int status = 0;
+        pid_t r;
+        while ((r = waitpid(printer_pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (r != printer_pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            result = 1;
     }
     printer_pid = -1;
+    return result;
 }
 
 void printer_reset() {

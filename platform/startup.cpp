@@ -1,9 +1,10 @@
 // Start-up and end of the platform layer: reading the environment, the
-// signal handlers that remove a partial file and restore the terminal, and
-// the re-initialisation used by the unit tests.
+// signal handlers that remove a partial file and restore the terminal, job
+// control, and the re-initialisation used by the unit tests.
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/platform_internal.h"
@@ -13,14 +14,53 @@ namespace {
 
 bool handlers_installed = false;
 
-// SIGTERM, SIGHUP (and SIGINT from outside: the keyboard sends none in raw
-// mode) end the program as DOS would never see them: the partial file
-// goes, the terminal is restored, then the signal takes its normal course.
+constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+// SIGTERM, SIGHUP (and SIGINT and SIGQUIT from outside: the keyboard sends
+// none in raw mode) end the program as DOS would never see them: the
+// partial file and the shell escape's start-up file go, the terminal is
+// restored, then the signal takes its normal course.
 void on_ending_signal(int sig) {
     remove_partial_file();
+    remove_shell_files();
     console_restore_terminal();
     signal(sig, SIG_DFL);
     raise(sig);
+}
+
+void on_stop_signal(int);
+
+void catch_signal(int sig, void (*handler)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sa.sa_flags = SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    for (int ending : ENDING_SIGNALS)
+        sigaddset(&sa.sa_mask, ending);
+    sigaction(sig, &sa, nullptr);
+}
+
+// SIGTSTP (kill -TSTP, a shell's job control; the keyboard sends none in
+// raw mode): the terminal goes back to the mode the program found it in,
+// then the program stops. SIGCONT (below) brings raw mode back.
+void on_stop_signal(int) {
+    int saved_errno = errno;
+    console_restore_terminal();
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP);
+    // Continued: SIGCONT has run its handler.
+    catch_signal(SIGTSTP, on_stop_signal);
+    errno = saved_errno;
+}
+
+void on_continue_signal(int) {
+    int saved_errno = errno;
+    console_continued();
+    errno = saved_errno;
 }
 
 void restore_at_exit() {
@@ -33,20 +73,29 @@ void install_handlers() {
         return;
     handlers_installed = true;
     atexit(restore_at_exit);
-    struct sigaction sa {};
-    sa.sa_handler = on_ending_signal;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGTERM, SIGHUP, SIGINT})
-        sigaddset(&sa.sa_mask, sig);
-    for (int sig : {SIGTERM, SIGHUP, SIGINT})
-        sigaction(sig, &sa, nullptr);
+    for (int sig : ENDING_SIGNALS)
+        catch_signal(sig, on_ending_signal);
+    catch_signal(SIGTSTP, on_stop_signal);
+    catch_signal(SIGCONT, on_continue_signal);
     // A printer command that exits early must not end the program.
     signal(SIGPIPE, SIG_IGN);
 }
 
+}  // namespace
+
+void warn_setting(const std::string& what) {
+    std::string line = "tolvane: " + what + "; ignored\n";
+    ssize_t ignored = write(2, line.data(), line.size());
+    (void)ignored;
+}
+
+namespace {
+
 int read_settings(std::string& error) {
-    if (drives_init(error) != 0 || memory_init(error) != 0 || ems_init(error) != 0)
+    if (drives_init(error) != 0)
         return 1;
+    memory_init();
+    ems_init();
     return 0;
 }
 
@@ -74,6 +123,7 @@ int platform_reinit_for_tests(std::string& error) {
     remove_partial_file();
     printer_close();
     console_flush();
+    console_end_line();
     console_restore_terminal();
     exit(status);
 }

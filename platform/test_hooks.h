@@ -15,8 +15,9 @@ int platform_reinit_for_tests(std::string& error);
 
 // Keys come from `script` instead of standard input. With `as_terminal`
 // the bytes are decoded as from a terminal (escape sequences, polling
-// finds the bytes that are left); otherwise as scripted input.
-void console_test_input(const std::string& script, bool as_terminal = false);
+// finds the bytes that are left, `erase` is the terminal's erase
+// character, -1 for none); otherwise as scripted input.
+void console_test_input(const std::string& script, bool as_terminal = false, int erase = 0x7F);
 // console_write goes into a string; `as_terminal` adds the CR after LF.
 void console_test_capture(bool as_terminal = false);
 // The output captured so far; the capture buffer is emptied.

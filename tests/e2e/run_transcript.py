@@ -14,6 +14,7 @@ A transcript file has sections, each starting with a line "% name":
   % keys      the keys piped to the program, in the escaped notation below;
               line breaks in this section are ignored, so write keys as you like
   % screen    the exact output, in the escaped notation
+  % stderr    the exact standard error, $ROOT expanded (absent: not compared)
   % status    expected exit status (default 0)
   % check     bash script run in the drive's root afterwards; must exit 0
   % needs     peer programs the setup uses (e.g. arc); when one is missing the
@@ -162,6 +163,11 @@ def main():
             print("screen differs (- expected, + actual):")
             for d in difflib.unified_diff(exp_lines, act_lines, lineterm="", n=2):
                 print(d)
+        if "stderr" in t:
+            want = t["stderr"].replace("$ROOT", root).encode("latin-1")
+            if r.stderr != want:
+                failed = True
+                print("standard error differs:\n- %r\n+ %r" % (want, r.stderr))
         want_status = int(t.get("status", "0").strip() or "0")
         if r.returncode != want_status:
             failed = True

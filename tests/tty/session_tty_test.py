@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
 """A session on a real terminal: copy a file, escape to the shell (which
 gets a normal terminal) and come back, and find the terminal settings
-restored after a fatal error and after SIGTERM."""
+restored after a fatal error and after SIGTERM, SIGQUIT and SIGHUP.
+
+The session's shell is dash, which leaves the terminal as a program left
+it (bash would restore its own settings after a program killed by a
+signal, hiding a program that does not)."""
 
 import os
-import subprocess
+import signal
 import sys
-import time
 
 from tty_support import Terminal, check
 
 
 RUNS = [0]
+ENTRY = "1. C:A       .TXT"
 
 
 def run_and_compare(term, drive, command, wait_text=None, action=None):
@@ -36,25 +40,24 @@ def run_and_compare(term, drive, command, wait_text=None, action=None):
 
 def main():
     binary = os.path.abspath(sys.argv[1])
-    term = Terminal(width=100, height=40)
+    term = Terminal(width=100, height=40, shell="dash")
     try:
         drive = os.path.join(term.root, "c")
         os.makedirs(os.path.join(drive, "sub"))
         open(os.path.join(drive, "a.txt"), "w").write("copied on a terminal\n")
-        term.type("cd %s\n" % drive)
+        term.type("cd %s && ulimit -c 0\n" % drive)
         env = "TOLVANE_DRIVE_C=%s COMSPEC=/bin/bash" % drive
 
         def copy_and_shell():
-            term.wait_for("1. C:A       .TXT")
+            term.wait_for(ENTRY)
             term.type("Csub\r")
             term.wait_for("Copy to (filespec)? sub")
             term.type("!")
             term.wait_for("Type EXIT to return to tolvane.")
+            shown = term.history().count(ENTRY)
             # The child shell reads a normal, echoing, line-buffered terminal.
             term.type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo > shellmode; exit\n")
-            deadline = time.time() + 10
-            while not os.path.exists(os.path.join(drive, "shellmode")) and time.time() < deadline:
-                time.sleep(0.05)
+            term.wait_for_count(ENTRY, shown + 1)
             term.type("X")
 
         run_and_compare(term, drive, "%s %s" % (env, binary), action=copy_and_shell)
@@ -66,17 +69,16 @@ def main():
         shown = run_and_compare(term, drive, "TOLVANE_EMS_FAIL=44:8A %s %s" % (env, binary))
         check("EMS Error, code = 8aH" in shown and "status 1" in shown, "no fatal error:\n" + shown)
 
-        # SIGTERM while the program waits for a key.
-        def terminate():
-            # The program is the child of the pane's shell; other tests may
-            # run the same binary at the same time.
-            shell = term.tmux("list-panes", "-t", term.name, "-F", "#{pane_pid}").split()[0]
-            term.wait_for("1. C:A       .TXT")
-            out = subprocess.run(["pgrep", "-P", shell], stdout=subprocess.PIPE, text=True).stdout.split()
-            check(len(out) == 1, "program not found under the shell: %r" % out)
-            os.kill(int(out[0]), 15)
+        # A signal that ends the program while it waits for a key.
+        for sig in (signal.SIGTERM, signal.SIGQUIT, signal.SIGHUP):
+            shown = term.history().count(ENTRY)
 
-        run_and_compare(term, drive, "%s %s" % (env, binary), action=terminate)
+            def end_by_signal():
+                term.wait_for_count(ENTRY, shown + 1)
+                os.kill(term.program_pid(), sig)
+
+            shown = run_and_compare(term, drive, "%s %s" % (env, binary), action=end_by_signal)
+            check("status %d" % (128 + sig) in shown, "not ended by signal %d:\n%s" % (sig, shown))
     finally:
         term.close()
     print("ok")

@@ -1,5 +1,9 @@
 """A real terminal for tests: tolvane runs under tmux, keys go in with
-send-keys and the screen comes back with capture-pane."""
+send-keys and the screen comes back with capture-pane.
+
+Tests wait for what the screen shows, never for a fixed time. WAIT is the
+longest a wait lasts before it fails: generous, so that a loaded 2-core
+machine passes; a passing test never waits that long."""
 
 import os
 import shutil
@@ -8,19 +12,39 @@ import sys
 import tempfile
 import time
 
+WAIT = 60.0
+
+SHELLS = {
+    "bash": "bash --norc --noprofile",
+    "dash": "dash -i",
+}
+
+
+def wait_until(condition, what, timeout=WAIT):
+    """Polls `condition` until it gives a true value, which is returned."""
+    deadline = time.time() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.time() >= deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.02)
+
 
 class Terminal:
-    def __init__(self, width=100, height=30):
-        if shutil.which("tmux") is None:
+    def __init__(self, width=100, height=30, shell="bash"):
+        if shutil.which("tmux") is None or shutil.which(shell) is None:
+            missing = "tmux" if shutil.which("tmux") is None else shell
             if os.environ.get("CI") == "true":
-                raise SystemExit("tmux is required when CI=true")
-            print("tmux missing: skipped")
+                raise SystemExit("%s is required when CI=true" % missing)
+            print("%s missing: skipped" % missing)
             sys.exit(0)
         self.root = tempfile.mkdtemp(prefix="tolvane-tty-")
         self.socket = os.path.join(self.root, "tmux.sock")
         self.name = "t"
         self.tmux("new-session", "-d", "-s", self.name, "-x", str(width), "-y", str(height),
-                  "env -i PATH=/usr/bin:/bin HOME=%s TERM=xterm TZ=UTC PS1='$ ' bash --norc --noprofile" % self.root)
+                  "env -i PATH=/usr/bin:/bin HOME=%s TERM=xterm TZ=UTC PS1='$ ' %s" % (self.root, SHELLS[shell]))
         self.wait_for("$")
 
     def tmux(self, *args):
@@ -36,18 +60,61 @@ class Terminal:
     def screen(self):
         return self.tmux("capture-pane", "-p", "-t", self.name)
 
-    def wait_for(self, text, timeout=10.0):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            shown = self.screen()
-            if text in shown:
-                return shown
-            time.sleep(0.05)
-        raise AssertionError("timed out waiting for %r; screen:\n%s" % (text, self.screen()))
+    def history(self):
+        """The screen with the lines that scrolled off it."""
+        return self.tmux("capture-pane", "-p", "-t", self.name, "-S", "-5000")
+
+    def wait_for(self, text, timeout=WAIT):
+        try:
+            return wait_until(lambda: self.screen() if text in self.screen() else None, repr(text), timeout)
+        except AssertionError as e:
+            raise AssertionError("%s; screen:\n%s" % (e, self.screen()))
+
+    def wait_for_count(self, text, count, timeout=WAIT):
+        """Waits until the history holds `text` at least `count` times."""
+        try:
+            return wait_until(lambda: self.history() if self.history().count(text) >= count else None,
+                              "%d times %r" % (count, text), timeout)
+        except AssertionError as e:
+            raise AssertionError("%s; screen:\n%s" % (e, self.history()))
+
+    def shell_pid(self):
+        return int(self.tmux("list-panes", "-t", self.name, "-F", "#{pane_pid}").split()[0])
+
+    def program_pid(self):
+        """The program the pane's shell started (other tests may run the
+        same binary at the same time, so it is found by its parent)."""
+        shell = self.shell_pid()
+
+        def child():
+            found = children(shell)
+            return found[0] if len(found) == 1 else None
+        return wait_until(child, "the program under the shell")
 
     def close(self):
         subprocess.run(["tmux", "-S", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
         shutil.rmtree(self.root, ignore_errors=True)
+
+
+def children(parent):
+    """The processes whose parent is `parent`."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            stat = open("/proc/%s/stat" % entry).read()
+        except OSError:
+            continue
+        # pid (comm) state ppid ...: comm may hold spaces and parentheses.
+        if int(stat[stat.rindex(")") + 2:].split()[1]) == parent:
+            found.append(int(entry))
+    return found
+
+
+def gone(pid):
+    """True once process `pid` has ended (and been reaped by its shell)."""
+    return not os.path.exists("/proc/%d" % pid)
 
 
 def check(condition, message):

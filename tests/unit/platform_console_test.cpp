@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -87,6 +88,29 @@ TEST_F(PlatformConsole, TerminalEscapeSequencesBecomeExtendedKeys) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(terminal_keys(c.bytes), c.keys) << "bytes after ESC: " << (c.bytes + 1);
+}
+
+// A terminal's erase key is Backspace (08h) whatever byte the terminal
+// sends for it; scripted input keeps every byte as it is.
+TEST_F(PlatformConsole, TerminalEraseCharacterIsBackspace) {
+    struct Case {
+        int erase;
+        bool terminal;
+        const char* bytes;
+        std::vector<int> keys;
+    } cases[] = {
+        {0x7F, true, "a\x7f\x08", {'a', 0x08, 0x08}},
+        {'#', true, "#\x7f\x08", {0x08, 0x7F, 0x08}},
+        {-1, true, "\x7f\x08", {0x7F, 0x08}},
+        {0x7F, false, "\x7f\x08", {0x7F, 0x08}},
+    };
+    for (const Case& c : cases) {
+        console_test_input(c.bytes, c.terminal, c.erase);
+        std::vector<int> keys;
+        for (int key; (key = console_key_noecho(END)) != END && keys.size() < 8;)
+            keys.push_back(key);
+        EXPECT_EQ(keys, c.keys) << "erase " << c.erase << (c.terminal ? " terminal" : " scripted");
+    }
 }
 
 TEST_F(PlatformConsole, TerminalPollFindsOnlyWaitingKeys) {
@@ -198,10 +222,18 @@ struct Pty {
     }
 };
 
-pid_t start_on_terminal(const Pty& pty, int (*body)()) {
+// The child runs `body` on the terminal. As its own session it cannot be
+// stopped (its process group is orphaned); with `stoppable` it is a
+// process group of this session instead.
+pid_t start_on_terminal(const Pty& pty, int (*body)(), bool stoppable = false) {
     pid_t pid = fork();
     if (pid == 0) {
-        setsid();
+        if (stoppable)
+            setpgid(0, 0);
+        else
+            setsid();
+        rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
         dup2(pty.slave, 0);
         dup2(pty.slave, 1);
         std::string error;
@@ -261,8 +293,8 @@ TEST(PlatformTerminal, RawModeKeysAndRestoreOnEveryExitPath) {
     EXPECT_TRUE(pty.cooked());
 }
 
-TEST(PlatformTerminal, HangupRestoresTheTerminal) {
-    for (int sig : {SIGHUP, SIGTERM}) {
+TEST(PlatformTerminal, EndingSignalsRestoreTheTerminal) {
+    for (int sig : {SIGHUP, SIGTERM, SIGQUIT, SIGINT}) {
         Pty pty;
         ASSERT_TRUE(pty.open_pair());
         pid_t pid = start_on_terminal(pty, [] {
@@ -406,6 +438,62 @@ TEST_F(PlatformProcess, WithoutSettingThePrinterIsLprOnPath) {
     EXPECT_EQ(printer_write("page\n", 5), 0);
     printer_close();
     EXPECT_EQ(test_support::read_file(out), "page\n");
+}
+
+bool same_mode(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// SIGTSTP gives the terminal back as it was found and stops; SIGCONT takes
+// it again in raw mode, in the mode the shell left it in (here a new erase
+// character), shows the prompt line again, and the program goes on.
+TEST(PlatformTerminal, StopAndContinue) {
+    Pty pty;
+    ASSERT_TRUE(pty.open_pair());
+    termios found;
+    ASSERT_EQ(tcgetattr(pty.slave, &found), 0);
+    pid_t pid = start_on_terminal(
+        pty,
+        [] {
+            console_write("start\nprompt> ", 14);
+            int key = console_key_noecho('X');
+            char line[32];
+            int n = snprintf(line, sizeof line, "\nkey %x\n", key);
+            console_write(line, size_t(n));
+            console_key_noecho('X');
+            platform_exit(0);
+            return 0;
+        },
+        true);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(pty.wait_for("prompt> "));
+    EXPECT_TRUE(pty.raw());
+    kill(pid, SIGTSTP);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    termios stopped;
+    ASSERT_EQ(tcgetattr(pty.slave, &stopped), 0);
+    EXPECT_TRUE(same_mode(stopped, found)) << "the terminal was not given back as found";
+    // The shell changes the terminal while the program is stopped.
+    termios shell = stopped;
+    shell.c_cc[VERASE] = '#';
+    ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &shell), 0);
+    pty.seen.clear();
+    kill(pid, SIGCONT);
+    EXPECT_TRUE(pty.wait_for("\rprompt> ")) << pty.seen;
+    EXPECT_TRUE(pty.raw());
+    pty.send("#");
+    EXPECT_TRUE(pty.wait_for("key 8")) << pty.seen;
+    pty.send("z");
+    status = child_status(pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    termios left;
+    ASSERT_EQ(tcgetattr(pty.slave, &left), 0);
+    EXPECT_TRUE(pty.cooked());
+    EXPECT_EQ(left.c_cc[VERASE], '#');
 }
 
 }  // namespace

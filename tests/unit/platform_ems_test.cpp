@@ -156,12 +156,33 @@ TEST_F(PlatformEms, InjectedBusyLastsThreeCalls) {
     EXPECT_EQ(call(0x43, 0, bx, dx), 0);   // and stays well afterwards
 }
 
-TEST_F(PlatformEms, SettingsAreCheckedAndEmsCanBeSwitchedOff) {
-    setenv("TOLVANE_EMS_FAIL", "44-8A", 1);
-    std::string error;
-    EXPECT_NE(platform_reinit_for_tests(error), 0);
-    EXPECT_NE(error.find("TOLVANE_EMS_FAIL"), std::string::npos);
-    unsetenv("TOLVANE_EMS_FAIL");
+// A setting that cannot be used is named on standard error and ignored:
+// the driver is there and no fault is injected.
+TEST_F(PlatformEms, UnusableSettingsAreReportedAndIgnored) {
+    struct Case {
+        const char* variable;
+        const char* value;
+        const char* warning;
+    } cases[] = {
+        {"TOLVANE_EMS_FAIL", "44-8A", "tolvane: TOLVANE_EMS_FAIL=44-8A: expected <function hex>:<status hex>; ignored\n"},
+        {"TOLVANE_EMS", "bogus", "tolvane: TOLVANE_EMS=bogus: not on or off; ignored\n"},
+        {"TOLVANE_EMS", "on", ""},
+    };
+    for (const Case& c : cases) {
+        setenv(c.variable, c.value, 1);
+        std::string error;
+        testing::internal::CaptureStderr();
+        int rc = platform_reinit_for_tests(error);
+        std::string warned = testing::internal::GetCapturedStderr();
+        unsetenv(c.variable);
+        EXPECT_EQ(rc, 0) << error;
+        EXPECT_EQ(warned, c.warning);
+        uint16_t handle = allocate(2);
+        EXPECT_EQ(map(0, 1, handle), 0) << c.variable << "=" << c.value;
+    }
+}
+
+TEST_F(PlatformEms, EmsCanBeSwitchedOff) {
     setenv("TOLVANE_EMS", "off", 1);
     reinit();
     uint16_t bx = 0, dx = 0;
@@ -193,9 +214,16 @@ TEST_F(PlatformEms, DosMemoryCapLimitsWhatIsHandedOut) {
     dos_free(c);
     dos_free(d);
     dos_free(nullptr);
+    // A cap that cannot be read is named and ignored: no cap.
     setenv("TOLVANE_DOS_MEMORY", "lots", 1);
     std::string error;
-    EXPECT_NE(platform_reinit_for_tests(error), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(platform_reinit_for_tests(error), 0) << error;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tolvane: TOLVANE_DOS_MEMORY=lots: not a number of bytes; ignored\n");
+    a = dos_alloc(1 << 20, &largest);
+    EXPECT_NE(a, nullptr);
+    dos_free(a);
 }
 
 }  // namespace

@@ -208,8 +208,48 @@ TEST_F(PlatformFs, MissingMappingIsAStartUpError) {
     EXPECT_NE(error.find("TOLVANE_DRIVE_E"), std::string::npos) << error;
     EXPECT_NE(error.find(missing), std::string::npos) << error;
     unsetenv("TOLVANE_DRIVE_E");
-    setenv("TOLVANE_DRIVE_C_SIZE", "12Q", 1);
-    EXPECT_NE(platform_reinit_for_tests(error), 0);
+}
+
+// A setting that cannot be used gets one line on standard error naming it,
+// and start-up goes on as if it were not set.
+TEST_F(PlatformFs, UnusableDriveSettingsAreReportedAndIgnored) {
+    struct Case {
+        const char* variable;
+        const char* value;
+        const char* warning;
+    } cases[] = {
+        {"TOLVANE_DRIVE_C_SIZE", "12Q", "tolvane: TOLVANE_DRIVE_C_SIZE=12Q: not a size (use <n>K or <n>M); ignored\n"},
+        {"TOLVANE_DRIVE_C_SIZE", "-1", "tolvane: TOLVANE_DRIVE_C_SIZE=-1: not a size (use <n>K or <n>M); ignored\n"},
+        {"TOLVANE_DRIVE_1", "/", "tolvane: TOLVANE_DRIVE_1: not a drive letter (A to Z); ignored\n"},
+        {"TOLVANE_DRIVE_d", "/", "tolvane: TOLVANE_DRIVE_d: not a drive letter (A to Z); ignored\n"},
+        {"TOLVANE_DRIVE_DE", "/", "tolvane: TOLVANE_DRIVE_DE: not a drive letter (A to Z); ignored\n"},
+        {"TOLVANE_DRIVE_D_SIZE", "1M", "tolvane: TOLVANE_DRIVE_D_SIZE: drive D: is not mapped; ignored\n"},
+    };
+    for (const Case& c : cases) {
+        setenv(c.variable, c.value, 1);
+        std::string error;
+        testing::internal::CaptureStderr();
+        int rc = platform_reinit_for_tests(error);
+        std::string warned = testing::internal::GetCapturedStderr();
+        unsetenv(c.variable);
+        EXPECT_EQ(rc, 0) << c.variable << ": " << error;
+        EXPECT_EQ(warned, c.warning);
+        for (int drive = 0; drive < 26; ++drive)
+            EXPECT_EQ(dos_drive_valid(drive), drive == 2) << c.variable << " drive " << drive;
+        // C: keeps the host's free space: no capacity came from the bad size.
+        EXPECT_GT(dos_free_space_bytes(2), uint64_t(1) << 20) << c.variable;
+    }
+}
+
+TEST_F(PlatformFs, CapacityZeroIsAFullDrive) {
+    setenv("TOLVANE_DRIVE_C_SIZE", "0", 1);
+    reinit();
+    EXPECT_EQ(dos_free_space_bytes(2), 0u);
+    EXPECT_EQ(dos_free_space_k(2), 0u);
+    int h;
+    ASSERT_EQ(dos_create("NEW", 0, h), DOS_OK);
+    EXPECT_EQ(dos_write(h, "x", 1), 0);
+    dos_close(h);
 }
 
 // ---- Listings and searches -----------------------------------------------------

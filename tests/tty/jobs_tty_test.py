@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Job control on a real terminal, under dash and under bash.
+
+Usage: jobs_tty_test.py path/to/tolvane
+
+SIGTSTP stops the program with the terminal in the mode it was found in
+(dash leaves the mode alone, so the stopped state shows there as it is).
+While stopped the shell puts the terminal in its cooked line mode; after
+`fg` the program is in raw mode again: its prompt line is shown again and
+a single key acts at once, without Enter. After 'X' the terminal is as it
+was before the program started.
+"""
+
+import os
+import signal
+import sys
+
+from tty_support import Terminal, check, gone, wait_until
+
+ENTRY = "1. C:A       .TXT      2K :"
+
+
+def stop_and_continue(binary, shell):
+    term = Terminal(shell=shell)
+    try:
+        drive = os.path.join(term.root, "c")
+        os.makedirs(drive)
+        for name in ("a.txt", "b.txt"):
+            open(os.path.join(drive, name), "w").write("x")
+        term.type("cd %s && stty -g > before\n" % drive)
+        term.type("TOLVANE_DRIVE_C=%s %s\n" % (drive, binary))
+        term.wait_for(ENTRY)
+        pid = term.program_pid()
+
+        os.kill(pid, signal.SIGTSTP)
+        term.wait_for("Stopped")
+        term.type("stty -g > during; stty icanon echo isig; fg\n")
+        term.wait_for_count(ENTRY, 2)   # the prompt line again
+        term.type("T")
+        shown = term.wait_for("Tagged files =       2K (      1K).")
+        check("2. C:B       .TXT      2K :" in shown, "'T' did not step to the next entry:\n" + shown)
+        term.type("X")
+        wait_until(lambda: gone(pid), "the program to end")
+        term.type("stty -g > after; echo D''ONE\n")
+        term.wait_for("DONE")
+        modes = [open(os.path.join(drive, name)).read() for name in ("before", "during", "after")]
+        check(modes[0] == modes[1], "%s: stopped with another terminal mode:\n%s\n%s" % (shell, modes[0], modes[1]))
+        check(modes[0] == modes[2], "%s: left another terminal mode:\n%s\n%s" % (shell, modes[0], modes[2]))
+    finally:
+        term.close()
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    for shell in ("dash", "bash"):
+        stop_and_continue(binary, shell)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
