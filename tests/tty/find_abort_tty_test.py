@@ -12,9 +12,8 @@ command 'X' and end the program.
 
 import os
 import sys
-import time
 
-from tty_support import Terminal, check
+from tty_support import Terminal, check, wait_until
 
 FILES = 200000
 # Hard links to a few files: a file system allows each only so many names.
@@ -48,23 +47,19 @@ def main():
         term.wait_for('Searching for "\\*.ZZZ"')
         term.type("x")
         # Either the abort, or (when the key waited) the program's end.
-        deadline = time.time() + 60
-        while time.time() < deadline:
+        def aborted_or_ended():
             shown = term.screen()
-            if "--Aborted--" in shown or "exited=0" in shown:
-                break
-            time.sleep(0.05)
+            return shown if "--Aborted--" in shown or "exited=0" in shown else None
+        shown = wait_until(aborted_or_ended, "the abort or the end of the program")
         check("--Aborted--" in shown, "the key typed during the read did not abort the search:\n" + shown)
         check("files found." not in shown, "an aborted search printed totals:\n" + shown)
+
         # The program goes on: the entry line comes back below the message.
-        while time.time() < deadline:
+        def entry_after_abort():
             lines = term.screen().splitlines()
             last = max(i for i, line in enumerate(lines) if "--Aborted--" in line)
-            if any(line.lstrip().startswith("1.  <BIG") for line in lines[last:]):
-                break
-            time.sleep(0.05)
-        else:
-            raise AssertionError("no entry line after the abort:\n" + term.screen())
+            return any(line.lstrip().startswith("1.  <BIG") for line in lines[last:])
+        wait_until(entry_after_abort, "the entry line after the abort")
         check("exited=0" not in term.screen(), "the program ended after the abort:\n" + term.screen())
         term.type("X")
         term.wait_for("exited=0")

@@ -11,16 +11,16 @@ while a search runs can only be shown on a terminal:
   2. A search of a big tree stops at its first pause; a key lets it go on
      and an Esc right behind it ends it before the next match:
      "--Aborted--", no totals.
-  3. Ctrl-S right after a pause holds the output until a key comes;
+  3. Ctrl-S right after a pause holds the output until a key comes, and
+     that key only ends the hold (an 'x' that would abort is swallowed);
      Ctrl-X at the next pause ends the search without a message.
   4. After all that a search runs to its totals line.
 """
 
 import os
 import sys
-import time
 
-from tty_support import Terminal, check
+from tty_support import Terminal, check, wait_until
 
 DIRECTORIES = 200
 FILES_PER_DIRECTORY = 25
@@ -37,26 +37,26 @@ def make_tree(drive):
             open(os.path.join(top, "f%02d.txt" % f), "w").write("x")
 
 
-def history(term):
-    return term.tmux("capture-pane", "-p", "-t", term.name, "-S", "-5000")
-
-
 def since(term, marker):
     """The screen history after the last line that holds `marker`; empty
     while no line holds it yet (a loaded machine may not have drawn it)."""
-    lines = history(term).splitlines()
+    lines = term.history().splitlines()
     found = [i for i, line in enumerate(lines) if marker in line]
     return lines[found[-1]:] if found else []
 
 
-def wait_for_prompt_after(term, marker, timeout=10.0):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
+def wait_for_prompt_after(term, marker):
+    def prompt_shown():
         after = since(term, marker)
-        if any(line.lstrip().startswith("1. ") for line in after[1:]):
-            return after
-        time.sleep(0.05)
-    raise AssertionError("no entry line after %r; screen:\n%s" % (marker, history(term)))
+        return after if any(line.lstrip().startswith("1. ") for line in after[1:]) else None
+    return wait_until(prompt_shown, "an entry line after %r" % marker)
+
+
+def second_pause_or_end(term, marker):
+    after = since(term, marker)
+    pauses = sum("Press any key" in line for line in after)
+    ended = any(line.lstrip().startswith("1. ") for line in after[1:])
+    return after if pauses == 2 or ended else None
 
 
 def start_search(term, answer):
@@ -98,21 +98,14 @@ def main():
         check(len(found) == 22, "the search did not stop at the Esc: %d matches shown" % len(found))
         check(found[0] == "Found --> \\big\\D000\\F00.TXT", "first match: %r" % found[0])
 
-        # 3. Ctrl-S holds the output; Ctrl-X at a pause ends without a message.
+        # 3. Ctrl-S holds the output; the key that ends the hold is swallowed.
         start_search(term, "\\many\\*.*")
         term.wait_for("Press any key to continue search, ^X to abort.")
-        term.send("Space", "C-s")
-        time.sleep(0.7)
-        after = since(term, 'Searching for "\\many\\*.*"')
-        held = [line for line in after if line.startswith("Found --> ")]
-        check(len(held) == 22, "Ctrl-S did not hold the output: %d matches shown" % len(held))
-        term.send("Space")
-        deadline = time.time() + 10
-        while time.time() < deadline:
-            after = since(term, 'Searching for "\\many\\*.*"')
-            if sum("Press any key" in line for line in after) == 2:
-                break
-            time.sleep(0.05)
+        term.send("Space", "C-s", "x")
+        after = wait_until(lambda: second_pause_or_end(term, 'Searching for "\\many\\*.*"'),
+                           "the second pause or the end of the search")
+        text = "\n".join(after)
+        check("--Aborted--" not in text, "the 'x' after Ctrl-S aborted: it did not end a hold:\n" + text)
         found = [line for line in after if line.startswith("Found --> ")]
         check(len(found) == 46, "after the hold the search showed %d matches, not 46" % len(found))
         term.send("C-x")
@@ -124,7 +117,7 @@ def main():
         # 4. The next search runs to its end.
         start_search(term, "\\many\\m07.*")
         term.wait_for("0 directories searched, 50 files searched, 1 files found.")
-        check("Found --> \\many\\M07.TXT" in history(term), "the last search missed M07.TXT")
+        check("Found --> \\many\\M07.TXT" in term.history(), "the last search missed M07.TXT")
         term.type("X")
         term.wait_for("END")
     finally:
