@@ -41,9 +41,10 @@ def escape_and_return(binary, shell):
         for leave in ("EXIT", "exit"):
             term.type("!")
             term.wait_for("Type EXIT to return to tolvane.")
-            term.type('echo "env is [$ENV]"\n')
+            # The answer's text is not in the typed line that the shell echoes.
+            term.type('echo "ENV is [$ENV]" | tr A-Z a-z\n')
             shown = term.wait_for("env is [")
-            check("env is [$HOME/user-env]" in shown, "%s: ENV changed in the shell:\n%s" % (shell, shown))
+            check("env is [$home/user-env]" in shown, "%s: ENV changed in the shell:\n%s" % (shell, shown))
             if not shell.endswith("/bash"):   # bash reads no ENV file
                 check("user-env$ " in shown, "%s: the user's ENV file did not run:\n%s" % (shell, shown))
             entries = term.history().count(ENTRY)
