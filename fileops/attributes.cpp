@@ -10,6 +10,7 @@
 #include "core/store.h"
 #include "core/tagging.h"
 #include "fileops/delete.h"
+#include "fileops/held_directory.h"
 #include "platform/dos.h"
 
 namespace {
@@ -35,8 +36,10 @@ uint8_t attributes_from_answer(const char* answer) {
 
 void attributes_command(FileEntry&) {
     char answer[READ_LINE_SIZE];
+    HeldDirectory held;
     scr_printf("  Attributes to set (A,H,S,R or None)? ");
     if (prompt_line(answer) != 0) return;
+    held.still_there(current_dir_text.c_str());
     const uint8_t value = attributes_from_answer(answer);
 
     FileEntry entry;

@@ -13,6 +13,7 @@
 #include "core/state.h"
 #include "core/store.h"
 #include "core/tagging.h"
+#include "fileops/held_directory.h"
 #include "platform/dos.h"
 
 namespace {
@@ -24,20 +25,11 @@ inline constexpr uint8_t FILE_SEARCH = ATTR_HIDDEN | ATTR_SYSTEM;
 
 bool agreed() { return read_answer_key() == 'Y'; }
 
-// The DOS current directory, held from before a question until the
-// command is done, so that what the answer agrees to is what is deleted.
-struct HeldDirectory {
-    bool held = dos_hold_dir() == DOS_OK;
-    ~HeldDirectory() {
-        if (held) dos_release_dir();
-    }
-};
-
 // A 'Y' to a question about the held directory `shown`: the directory must
 // still be the one its path leads to, or the command ends.
-bool agreed_on(const char* shown) {
+bool agreed_on(const HeldDirectory& held, const char* shown) {
     if (!agreed()) return false;
-    if (dos_held_dir_unchanged() == 0) abandon(ERR_CANT_CHDIR, shown);
+    held.still_there(shown);
     return true;
 }
 
@@ -158,7 +150,7 @@ int clear_directory() {
     DosDirEntry found;
     if (dos_fcb_search_first(ALL_NAMES, FILE_SEARCH, found) == DOS_OK) {
         scr_printf("\n\aDirectory contains files. Delete all files? ");
-        if (!agreed_on(current_dir_name().c_str())) return 1;
+        if (!agreed_on(held, current_dir_name().c_str())) return 1;
         // The host deletes exactly the entries its search lists, by their
         // host names: read-only files and directories stay, a link goes as
         // a link, and nothing the listing does not show is touched.
@@ -187,7 +179,7 @@ int delete_entry(FileEntry& entry, int ask, int position) {
     }
     if (ask != 0) {
         scr_printf("  Delete %s? ", directory ? "directory" : "file");
-        if (!agreed_on(current_dir_text.c_str())) return 0;
+        if (!agreed_on(held, current_dir_text.c_str())) return 0;
     }
 
     // Only the entry the list shows is ever deleted: when its name now leads
@@ -200,7 +192,7 @@ int delete_entry(FileEntry& entry, int ask, int position) {
     const bool read_only = ((entry.attr | found.attr) & ATTR_READ_ONLY) != 0;
     if (read_only) {
         scr_printf("\a  R/O. Delete? ");
-        if (!agreed_on(current_dir_text.c_str())) return 0;
+        if (!agreed_on(held, current_dir_text.c_str())) return 0;
     }
 
     ClearedAttributes undo;
@@ -227,7 +219,7 @@ void erase_command(FileEntry&) {
     scr_printf("\n  Do you wish to be prompted (Y/N/A)? ");
     const int prompted = read_answer_key();
     if (prompted != 'Y' && prompted != 'N') return;
-    if (dos_held_dir_unchanged() == 0) abandon(ERR_CANT_CHDIR, current_dir_text.c_str());
+    held.still_there(current_dir_text.c_str());
     const int ask = prompted == 'Y' ? 1 : 0;
     scr_newline();
 

@@ -6,12 +6,15 @@
 #include "core/state.h"
 #include "core/store.h"
 #include "fileops/copy_commands.h"
+#include "fileops/held_directory.h"
 #include "platform/dos.h"
 
 void new_directory_command(FileEntry&) {
     char answer[READ_LINE_SIZE];
+    HeldDirectory held;
     scr_printf("  New directory name? ");
     if (prompt_line(answer) != 0) return;
+    held.still_there(current_dir_text.c_str());
     // Decided before the directory exists: a bare name is the logged directory.
     const int in_current = is_current_directory(answer);
     if (dos_mkdir(answer) != DOS_OK) {

@@ -11,12 +11,15 @@
 #include "core/state.h"
 #include "core/store.h"
 #include "fileops/delete.h"
+#include "fileops/held_directory.h"
 #include "platform/dos.h"
 
 void rename_command(FileEntry& entry) {
     char answer[READ_LINE_SIZE];
+    HeldDirectory held;
     scr_printf("  New name? ");
     if (prompt_line(answer) != 0) return;
+    held.still_there(current_dir_text.c_str());
     const std::string old_name = entry_name_text(entry);
 
     // In the directory list the old name must still lead to the listed
