@@ -67,8 +67,9 @@ void read_erase_byte() {
     erase_byte = erase == _POSIX_VDISABLE || erase == 0x1B ? -1 : int(erase);
 }
 
-// Async-signal-safe: also called from the handler of SIGCONT.
-void enter_raw() {
+// Async-signal-safe: also called from the handler of SIGCONT, which must
+// not wait for output to drain (`when` TCSANOW).
+void enter_raw(int when = TCSADRAIN) {
     termios raw = saved_mode;
     // No line editing, echo or signal keys (Ctrl-C is the byte 03h), no
     // flow control (Ctrl-S reaches the program), CR kept as CR; output is
@@ -78,7 +79,7 @@ void enter_raw() {
     raw.c_oflag &= tcflag_t(~OPOST);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(0, TCSADRAIN, &raw) == 0)
+    if (tcsetattr(0, when, &raw) == 0)
         raw_active = 1;
 }
 
@@ -102,6 +103,11 @@ std::string pipe_pending;
 
 bool terminal_mode() {
     return test_input ? test_input_terminal : input_terminal;
+}
+
+bool in_background() {
+    pid_t foreground = tcgetpgrp(0);
+    return foreground >= 0 && foreground != getpgrp();
 }
 
 // After a stop: the line that was being shown, from its first column.
@@ -130,8 +136,17 @@ bool wait_for_terminal(int wait_ms) {
             }
         }
         show_line_again();
-        if (r > 0 && p[0].revents != 0)
-            return true;
+        if (r > 0 && p[0].revents != 0) {
+            // In the background a read would stop the program (SIGTTIN) and
+            // after fg go on waiting inside the read, the line not shown
+            // again: stop here instead and wait again once continued.
+            if (!in_background())
+                return true;
+            raise(SIGTTIN);
+            if (in_background())
+                return true;   // SIGTTIN ignored: the read reports it
+            continue;
+        }
         if (r == 0)
             return false;
     }
@@ -356,14 +371,15 @@ void console_restore_terminal() {
 }
 
 void console_continued() {
-    pid_t foreground = tcgetpgrp(0);
-    if (!raw_wanted || (foreground >= 0 && foreground != getpgrp()))
-        return;   // a child has the terminal, or the program runs in the background
+    if (!raw_wanted)
+        return;   // scripted input, or a child has the terminal
+    if (in_background())
+        return;   // continued in the background: the terminal is the shell's
     // Stopped by SIGTSTP the terminal was given back; what the shell left
     // it in is the mode to return to from now on.
     if (!raw_active && tcgetattr(0, &saved_mode) == 0)
         read_erase_byte();
-    enter_raw();
+    enter_raw(TCSANOW);
     resumed = 1;
     if (wake_pipe[1] >= 0) {
         ssize_t ignored = write(wake_pipe[1], "c", 1);

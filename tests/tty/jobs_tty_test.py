@@ -7,8 +7,11 @@ SIGTSTP stops the program with the terminal in the mode it was found in
 (dash leaves the mode alone, so the stopped state shows there as it is).
 While stopped the shell puts the terminal in its cooked line mode; after
 `fg` the program is in raw mode again: its prompt line is shown again and
-a single key acts at once, without Enter. After 'X' the terminal is as it
-was before the program started.
+a single key acts at once, without Enter. Stopped again and sent on with
+`bg`, the program leaves the terminal to the shell (a line typed for the
+shell stops it for tty input); after `fg` its prompt line is shown again
+and a key acts. After 'X' the terminal is as it was before the program
+started.
 """
 
 import os
@@ -18,6 +21,7 @@ import sys
 from tty_support import Terminal, check, gone, wait_until
 
 ENTRY = "1. C:A       .TXT      2K :"
+SECOND = "2. C:B       .TXT      2K :"
 
 
 def stop_and_continue(binary, shell):
@@ -38,7 +42,19 @@ def stop_and_continue(binary, shell):
         term.wait_for_count(ENTRY, 2)   # the prompt line again
         term.type("T")
         shown = term.wait_for("Tagged files =       2K (      1K).")
-        check("2. C:B       .TXT      2K :" in shown, "'T' did not step to the next entry:\n" + shown)
+        check(SECOND in shown, "'T' did not step to the next entry:\n" + shown)
+
+        shown = term.history().count(SECOND)
+        os.kill(pid, signal.SIGTSTP)
+        term.wait_for_count("Stopped", 2)
+        term.type("bg\n")
+        term.type("echo b''g-ran\n")
+        term.wait_for("bg-ran")
+        term.type("fg\n")
+        term.wait_for_count(SECOND, shown + 1)   # the prompt line again
+        entries = term.history().count(ENTRY)
+        term.type("B")
+        term.wait_for_count(ENTRY, entries + 1)
         term.type("X")
         wait_until(lambda: gone(pid), "the program to end")
         term.type("stty -g > after; echo D''ONE\n")

@@ -4,10 +4,11 @@ and with dash as the user's shell.
 
 Usage: shell_tty_test.py path/to/tolvane
 
-For each shell: '!' starts it; the user's own ENV file still runs (its
-prompt shows) and ENV still names it; EXIT in upper case returns to the
-program, which shows its entry line again; the file that taught the shell
-EXIT is gone once the shell has ended. Lower-case exit returns too.
+For each shell, with and without an ENV of the user's: '!' starts it; the
+user's own ENV file still runs (its prompt shows) and ENV still names it,
+or stays unset; EXIT in upper case returns to the program, which shows its
+entry line again; the file that taught the shell EXIT (dash reads it while
+it starts) is gone once the shell has ended. Lower-case exit returns too.
 """
 
 import os
@@ -22,7 +23,7 @@ def leftovers(tmp):
     return sorted(os.listdir(tmp))
 
 
-def escape_and_return(binary, shell):
+def escape_and_return(binary, shell, with_user_env):
     term = Terminal()
     try:
         drive = os.path.join(term.root, "c")
@@ -30,23 +31,28 @@ def escape_and_return(binary, shell):
         os.makedirs(drive)
         os.makedirs(tmp)
         open(os.path.join(drive, "a.txt"), "w").write("x")
-        user_env = os.path.join(term.root, "user-env")
-        with open(user_env, "w") as f:
+        with open(os.path.join(term.root, "user-env"), "w") as f:
             f.write("PS1='user-env$ '\n")
         # ENV as users write it: expanded by the shell when it starts.
-        term.type("cd %s && ENV='$HOME/user-env' TMPDIR=%s SHELL=%s TOLVANE_DRIVE_C=%s %s\n"
-                  % (drive, tmp, shell, drive, binary))
+        env = "ENV='$HOME/user-env'" if with_user_env else ""   # the pane's shell has no ENV
+        term.type("cd %s && %s TMPDIR=%s SHELL=%s TOLVANE_DRIVE_C=%s %s\n"
+                  % (drive, env, tmp, shell, drive, binary))
         term.wait_for(ENTRY)
         pid = term.program_pid()
+        reads_env_file = not shell.endswith("/bash")
         for leave in ("EXIT", "exit"):
             term.type("!")
             term.wait_for("Type EXIT to return to tolvane.")
             # The answer's text is not in the typed line that the shell echoes.
-            term.type('echo "ENV is [$ENV]" | tr A-Z a-z\n')
+            term.type('echo "ENV is [${ENV-none}]" | tr A-Z a-z\n')
             shown = term.wait_for("env is [")
-            check("env is [$home/user-env]" in shown, "%s: ENV changed in the shell:\n%s" % (shell, shown))
-            if not shell.endswith("/bash"):   # bash reads no ENV file
+            want = "env is [$home/user-env]" if with_user_env else "env is [none]"
+            check(want in shown, "%s: ENV changed in the shell:\n%s" % (shell, shown))
+            if reads_env_file and with_user_env:
                 check("user-env$ " in shown, "%s: the user's ENV file did not run:\n%s" % (shell, shown))
+            if reads_env_file:
+                made = leftovers(tmp)
+                check(len(made) == 1 and made[0].startswith("tolvane-exit-"), "%s: ENV file %r" % (shell, made))
             entries = term.history().count(ENTRY)
             term.type(leave + "\n")
             term.wait_for_count(ENTRY, entries + 1)
@@ -65,7 +71,8 @@ def main():
                 raise SystemExit("%s is required when CI=true" % shell)
             print("%s missing: skipped" % shell)
             continue
-        escape_and_return(binary, shell)
+        for with_user_env in (True, False):
+            escape_and_return(binary, shell, with_user_env)
     print("ok")
 
 
