@@ -52,18 +52,6 @@ int put_block(OutputArea& out, int out_handle, const uint8_t* bytes, size_t coun
     return 0;
 }
 
-int put_run(OutputArea& out, int out_handle, uint8_t byte, size_t count) {
-    while (count > 0) {
-        const size_t room = static_cast<size_t>(out.out_end - out.out_pos);
-        const size_t n = std::min(room, count);
-        std::memset(memory_buffer + out.out_pos, byte, n);
-        out.out_pos = static_cast<uint16_t>(out.out_pos + n);
-        count -= n;
-        if (out.out_pos == out.out_end && flush_member_output(out, out_handle) != 0) return 1;
-    }
-    return 0;
-}
-
 // Methods 1 and 2: straight from the input area to the output area.
 int copy_stored(ByteReader& in, OutputArea& out, int out_handle) {
     for (;;) {
@@ -99,11 +87,34 @@ int copy_strings(OutputArea& out, int out_handle) {
 int copy_strings_expanded(OutputArea& out, int out_handle) {
     RepeatState state;
     repeat_start(state, empty_source());
-    const auto bytes = [&](const uint8_t* from, size_t count) { return put_block(out, out_handle, from, count); };
-    const auto run = [&](uint8_t byte, size_t count) { return put_run(out, out_handle, byte, count); };
     const uint8_t* text;
-    for (int length; (length = lzw_decode_block(text)) > 0;)
-        if (repeat_expand(state, text, static_cast<size_t>(length), bytes, run) != 0) return 1;
+    for (int length; (length = lzw_decode_block(text)) > 0;) {
+        size_t at = 0;
+        const size_t count = static_cast<size_t>(length);
+        do {
+            size_t used = 0;
+            const size_t room = static_cast<size_t>(out.out_end - out.out_pos);
+            const size_t written = repeat_expand(state, text + at, count - at, used, memory_buffer + out.out_pos, room);
+            out.out_pos = static_cast<uint16_t>(out.out_pos + written);
+            at += used;
+            if (out.out_pos == out.out_end && flush_member_output(out, out_handle) != 0) return 1;
+        } while (at < count || state.copies_left > 0);
+    }
+    return 0;
+}
+
+// Method 4: the decoded bytes a block at a time, no more than the member's
+// length.
+int copy_squeezed(OutputArea& out, int out_handle, uint32_t length) {
+    uint32_t left = length;
+    while (left > 0) {
+        const size_t room = std::min(static_cast<size_t>(out.out_end - out.out_pos), static_cast<size_t>(left));
+        const size_t got = usq_read(memory_buffer + out.out_pos, room);
+        out.out_pos = static_cast<uint16_t>(out.out_pos + got);
+        left -= static_cast<uint32_t>(got);
+        if (out.out_pos == out.out_end && flush_member_output(out, out_handle) != 0) return 1;
+        if (got < room) break;
+    }
     return 0;
 }
 
@@ -171,6 +182,10 @@ ExtractResult extract_member(int out_handle, const FileEntry& entry) {
     case ARC_STORED_OLD:
     case ARC_STORED:
         failed = copy_stored(reader, out, out_handle);
+        break;
+    case ARC_SQUEEZED:
+        // A header that is not usable leaves the decoder ended.
+        failed = copy_squeezed(out, out_handle, entry.size);
         break;
     case ARC_CRUNCHED:
         failed = copy_strings_expanded(out, out_handle);

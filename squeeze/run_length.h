@@ -4,6 +4,7 @@
 // that it appears n times in all (n = 1 adds nothing, n = 2 one copy).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -48,30 +49,46 @@ int repeat_next(RepeatState& state);
 // The layer as a byte source; the state must outlive it.
 ByteSource repeat_source(RepeatState& state);
 
-// The layer over a block of its input, for the loops that extract whole
-// files: stretches without a marker go to put_bytes(bytes, count) whole,
-// each marker's output to put_run(byte, copies). The state goes on from
-// one block to the next, so a marker may take its count from the next
-// block. Returns 0, or the first nonzero result of put_bytes or put_run.
-template <typename PutBytes, typename PutRun>
-int repeat_expand(RepeatState& state, const uint8_t* bytes, size_t count, PutBytes put_bytes, PutRun put_run) {
-    const uint8_t* const end = bytes + count;
-    while (bytes != end) {
+// The layer over a block of its input into a block of output, for the
+// loops that decode whole files: input from `in` (`count` bytes) until it
+// is used up or `room` bytes are written; `used` receives the input taken.
+// The state goes on from one block to the next: a marker may take its
+// count from the next input, and the copies that did not fit are owed
+// (copies_left) to the next call. Stretches without a marker are copied
+// whole.
+inline size_t repeat_expand(RepeatState& state, const uint8_t* in, size_t count, size_t& used, uint8_t* out,
+                            size_t room) {
+    size_t i = 0;
+    size_t w = 0;
+    for (;;) {
+        if (state.copies_left > 0) {
+            const size_t n = std::min(static_cast<size_t>(state.copies_left), room - w);
+            std::memset(out + w, state.last, n);
+            w += n;
+            state.copies_left -= static_cast<int>(n);
+            if (state.copies_left > 0) break;
+        }
+        if (w == room || i == count) break;
         if (!state.marker_pending) {
-            const void* found = std::memchr(bytes, REPEAT_MARKER, static_cast<size_t>(end - bytes));
-            const uint8_t* const stop = found != nullptr ? static_cast<const uint8_t*>(found) : end;
-            if (stop != bytes) {
+            const size_t limit = std::min(count - i, room - w);
+            const void* found = std::memchr(in + i, REPEAT_MARKER, limit);
+            const size_t n = found != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(found) - (in + i)) : limit;
+            if (n > 0) {
+                std::memcpy(out + w, in + i, n);
                 // Each plain byte becomes the byte that markers repeat.
-                state.last = stop[-1];
-                if (const int r = put_bytes(bytes, static_cast<size_t>(stop - bytes)); r != 0) return r;
-                bytes = stop;
+                state.last = in[i + n - 1];
+                i += n;
+                w += n;
                 continue;
             }
         }
-        uint8_t out;
-        const int copies = repeat_step(state, *bytes++, out);
-        if (copies > 0)
-            if (const int r = put_run(out, static_cast<size_t>(copies)); r != 0) return r;
+        uint8_t byte;
+        const int copies = repeat_step(state, in[i++], byte);
+        if (copies > 0) {
+            out[w++] = byte;
+            state.copies_left = copies - 1;
+        }
     }
-    return 0;
+    used = i;
+    return w;
 }

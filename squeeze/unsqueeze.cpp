@@ -1,17 +1,21 @@
-// The SQ decoder: the header reader, the symbol decoder over the node
-// table and the run-length layer, a byte or a whole stream at a time.
+// The SQ decoder: the header reader, the look-up tables and the walk over
+// the node table, and the run-length layer over the symbols, a byte or a
+// block at a time.
 #include "squeeze/unsqueeze.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "core/store.h"
 #include "squeeze/sq_format.h"
 
 // Nothing is decoded before a header has been read.
-UsqDecoder usq = {nullptr, nullptr, 0, 0, 0, 0, {false, 0, 0, {nullptr, nullptr}}, true, {}};
+UsqDecoder usq = {nullptr, nullptr, 0, 0, 0, 0, true, {false, 0, 0, {nullptr, nullptr}}, 0, 0, {}, {}, {}};
 
 namespace {
+
+constexpr unsigned LOOKUP_MASK = USQ_LOOKUP_SIZE - 1;
 
 // A squeezed file reads to its end; a method 4 member no further than its
 // packed size.
@@ -26,17 +30,18 @@ int raw_word() {
     return low | high << 8;
 }
 
+bool is_end_leaf(int16_t v) { return (static_cast<uint16_t>(v) >> 8) == SQ_END_LEAF_HIGH; }
+
 int end_of_data() {
     usq.ended = true;
     return -1;
 }
 
-}  // namespace
-
-// One symbol of the bit stream: 0..255, or -1 at the end symbol, at the end
-// of the input, or when the walk goes round a cycle of the stored table.
-int usq_walk_symbol() {
-    if (usq.ended) return -1;
+// One symbol by the walk from the root, a bit at a time: 0..255, or -1 at
+// the end symbol, at the end of the input, or where the walk goes round a
+// cycle of the stored table. A refill takes two raw bytes; the end of the
+// input inside the pair fills its high byte with ones.
+int walk_symbol() {
     int node = 0;
     // No path through an acyclic table of N nodes makes N steps.
     int steps = 0;
@@ -45,7 +50,6 @@ int usq_walk_symbol() {
             const int b1 = raw_byte();
             if (b1 < 0) return end_of_data();
             int b2 = raw_byte();
-            // The end of the input inside a pair fills the high byte with ones.
             usq.fill_bits = b2 < 0 ? 8 : 0;
             if (b2 < 0) b2 = 0xFF;
             usq.bit_buffer = static_cast<uint16_t>(b1 | b2 << 8);
@@ -64,113 +68,160 @@ int usq_walk_symbol() {
             node = v;
             continue;
         }
-        if ((static_cast<uint16_t>(v) >> 8) == SQ_END_LEAF_HIGH) return end_of_data();
+        if (is_end_leaf(v)) return end_of_data();
         return ~v & 0xFF;
     }
 }
 
-
-namespace {
-
-// The run-length layer's source: one symbol.
-int next_symbol(void*) {
-    uint8_t symbol;
-    return usq_decode_symbols(&symbol, 1) == 1 ? symbol : -1;
-}
-
-int next_byte(void*) { return usq_getc(); }
-
-// Fills the entries of every path of up to USQ_LOOKUP_BITS bits below
-// `node`, reached after `depth` bits `path`. A path that makes node_count
-// steps to inner nodes goes round a cycle: the walk ends the data there.
-void fill_lookup(const SqNode* tree, int node_count, UsqLookup* lookup, int node, int depth, unsigned path) {
+// The code table's entries for every path of up to USQ_LOOKUP_BITS bits
+// below `node`, reached after `depth` bits `path`: a byte leaf settles the
+// entries that begin with its path. A path that makes node_count steps to
+// inner nodes goes round a cycle and is left to the walk, as are the end
+// symbol and the paths still inside the tree after all the bits.
+void fill_codes(const SqNode* tree, int node_count, UsqCode* codes, int node, int depth, unsigned path) {
     for (int bit = 0; bit < 2; ++bit) {
         const int16_t v = bit != 0 ? tree[node].right : tree[node].left;
         const unsigned next = path | static_cast<unsigned>(bit) << depth;
         const int length = depth + 1;
         if (v < 0) {
-            if ((static_cast<uint16_t>(v) >> 8) == SQ_END_LEAF_HIGH) continue;
-            const UsqLookup leaf = {static_cast<int16_t>(~v & 0xFF), static_cast<uint8_t>(length), USQ_LEAF};
-            for (unsigned i = next; i < static_cast<unsigned>(USQ_LOOKUP_SIZE); i += 1u << length) lookup[i] = leaf;
-        } else if (length < node_count) {
-            if (length == USQ_LOOKUP_BITS)
-                lookup[next] = {v, static_cast<uint8_t>(length), USQ_DEEPER};
-            else
-                fill_lookup(tree, node_count, lookup, v, length, next);
+            if (is_end_leaf(v)) continue;
+            const UsqCode code = static_cast<UsqCode>((~v & 0xFF) | length << USQ_CODE_LENGTH_SHIFT);
+            for (unsigned i = next; i < static_cast<unsigned>(USQ_LOOKUP_SIZE); i += 1u << length) codes[i] = code;
+        } else if (length < node_count && length < USQ_LOOKUP_BITS) {
+            fill_codes(tree, node_count, codes, v, length, next);
         }
     }
 }
 
+int code_length(UsqCode code) { return code >> USQ_CODE_LENGTH_SHIFT; }
+
+// Eight raw bytes as the bit stream orders them: the first byte lowest.
+uint64_t load_le64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+
+// A run's bytes at `to`; the byte after them may be overwritten.
+void store_run(uint8_t* to, UsqRun run) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(to, &run, sizeof run);
+    } else {
+        to[0] = static_cast<uint8_t>(run);
+        to[1] = static_cast<uint8_t>(run >> 8);
+        to[2] = static_cast<uint8_t>(run >> 16);
+    }
+}
+
+// The run-length layer's input: the next symbol decoded ahead, or -1.
+bool have_symbols() {
+    if (usq.symbol_pos < usq.symbol_end) return true;
+    usq.symbol_pos = 0;
+    usq.symbol_end = usq_decode_symbols(usq.symbols, USQ_SYMBOL_BLOCK);
+    return usq.symbol_end > 0;
+}
+
+int next_byte(void*) { return usq_getc(); }
+
 }  // namespace
 
-void usq_build_lookup(const SqNode* tree, int node_count, UsqLookup* lookup) {
-    for (int i = 0; i < USQ_LOOKUP_SIZE; ++i) lookup[i] = {0, 0, USQ_WALK};
-    fill_lookup(tree, node_count, lookup, 0, 0, 0);
+void usq_build_tables(const SqNode* tree, int node_count, UsqCode* codes, UsqRun* runs) {
+    std::fill(codes, codes + USQ_LOOKUP_SIZE, UsqCode{0});
+    fill_codes(tree, node_count, codes, 0, 0, 0);
+    // The bytes of a run follow one another: each code begins where the one
+    // before it ended, and all of them lie within the index's bits.
+    for (unsigned i = 0; i < static_cast<unsigned>(USQ_LOOKUP_SIZE); ++i) {
+        UsqRun run = 0;
+        int length = 0;
+        int count = 0;
+        while (count < USQ_RUN_MAX) {
+            const UsqCode code = codes[i >> length];
+            const int n = code_length(code);
+            if (n == 0 || length + n > USQ_LOOKUP_BITS) break;
+            run |= static_cast<UsqRun>(code & 0xFF) << (8 * count);
+            length += n;
+            ++count;
+        }
+        if (count > 0)
+            run |= static_cast<UsqRun>(length) << USQ_RUN_LENGTH_SHIFT | static_cast<UsqRun>(count) << USQ_RUN_COUNT_SHIFT;
+        runs[i] = run;
+    }
 }
 
 int usq_decode_symbols(uint8_t* symbols, int max) {
-    constexpr uint64_t LOOKUP_MASK = USQ_LOOKUP_SIZE - 1;
     int n = 0;
     while (n < max && !usq.ended) {
         if (usq.fill_bits == 0) {
-            // The pending bits and the raw bytes ahead, a pair at a time as
-            // the walk would take them, are looked at together; only the
-            // pairs whose bits were used are taken at the end.
+            // The pending bits and the whole pairs of raw bytes ahead are
+            // looked at together; afterwards only the pairs whose bits were
+            // used are taken, as the walk would have taken them.
             const uint8_t* first = nullptr;
-            const int ahead = static_cast<int>(reader_ahead(*usq.in, first) & ~size_t{1});
+            const size_t ahead = reader_ahead(*usq.in, first) & ~size_t{1};
             const uint8_t* p = first;
-            const uint8_t* const stop = first + ahead;
-            uint64_t bits = usq.bit_buffer & ((1u << usq.bits_left) - 1);
-            int have = usq.bits_left;
-            while (n < max) {
-                while (have <= 48 && stop - p >= 2) {
-                    bits |= static_cast<uint64_t>(p[0] | p[1] << 8) << have;
-                    p += 2;
-                    have += 16;
+            const uint8_t* const end = first + ahead;
+            const int held = usq.bits_left;
+            uint64_t bits = usq.bit_buffer & ((1u << held) - 1);
+            int have = held;
+            const UsqRun* const runs = usq.runs;
+            const UsqCode* const codes = usq.codes;
+            // Four runs per refill: after it at least 56 bits are in hand,
+            // and a run takes at most USQ_LOOKUP_BITS of them.
+            constexpr int RUNS_PER_REFILL = 4;
+            while (max - n > RUNS_PER_REFILL * USQ_RUN_MAX && end - p >= 8) {
+                bits |= load_le64(p) << have;
+                p += (63 - have) >> 3;
+                have |= 56;
+                int k = 0;
+                for (; k < RUNS_PER_REFILL; ++k) {
+                    const UsqRun run = runs[bits & LOOKUP_MASK];
+                    if (run == 0) break;
+                    store_run(symbols + n, run);
+                    n += static_cast<int>(run >> USQ_RUN_COUNT_SHIFT);
+                    const int length = static_cast<int>(run >> USQ_RUN_LENGTH_SHIFT) & 31;
+                    bits >>= length;
+                    have -= length;
                 }
-                const UsqLookup entry = usq.lookup[bits & LOOKUP_MASK];
-                int length = entry.length;
-                int symbol = entry.value;
-                if (entry.kind == USQ_DEEPER) {
-                    // A longer code: on from the node, a bit at a time, while
-                    // the bits in hand last.
-                    int node = entry.value;
-                    int steps = USQ_LOOKUP_BITS;
-                    symbol = -1;
-                    while (length < have) {
-                        const int16_t v = ((bits >> length) & 1) != 0 ? usq.tree[node].right : usq.tree[node].left;
-                        ++length;
-                        if (v >= 0) {
-                            if (++steps >= usq.node_count) break;
-                            node = v;
-                            continue;
-                        }
-                        if ((static_cast<uint16_t>(v) >> 8) != SQ_END_LEAF_HIGH) symbol = ~v & 0xFF;
-                        break;
-                    }
-                    if (symbol < 0) break;
-                } else if (entry.kind != USQ_LEAF || length > have) {
-                    break;
-                }
-                // A code may take all 64 bits in hand; a shift by 64 would
-                // leave them all.
-                bits = length < 64 ? bits >> length : 0;
-                have -= length;
-                symbols[n++] = static_cast<uint8_t>(symbol);
+                if (k < RUNS_PER_REFILL) break;
             }
-            // Whole pairs still unused go back to the input.
-            int unused = have / 16;
-            if (unused > (p - first) / 2) unused = static_cast<int>((p - first) / 2);
-            p -= 2 * unused;
-            have -= 16 * unused;
-            usq.bits_left = have;
-            usq.bit_buffer = static_cast<uint16_t>(bits & ((1u << have) - 1));
-            if (p != first) reader_skip(*usq.in, static_cast<size_t>(p - first));
+            // Near the end of the bytes ahead or of the room: a byte at a
+            // time, a code at a time for the last symbols.
+            for (;;) {
+                while (have <= 56 && p != end) {
+                    bits |= static_cast<uint64_t>(*p++) << have;
+                    have += 8;
+                }
+                int length;
+                if (max - n >= USQ_RUN_MAX) {
+                    const UsqRun run = runs[bits & LOOKUP_MASK];
+                    length = static_cast<int>(run >> USQ_RUN_LENGTH_SHIFT) & 31;
+                    if (run == 0 || length > have) break;
+                    symbols[n] = static_cast<uint8_t>(run);
+                    symbols[n + 1] = static_cast<uint8_t>(run >> 8);
+                    symbols[n + 2] = static_cast<uint8_t>(run >> 16);
+                    n += static_cast<int>(run >> USQ_RUN_COUNT_SHIFT);
+                } else {
+                    const UsqCode code = codes[bits & LOOKUP_MASK];
+                    length = code_length(code);
+                    if (code == 0 || length > have) break;
+                    symbols[n++] = static_cast<uint8_t>(code);
+                }
+                bits >>= length;
+                have -= length;
+                if (n == max) break;
+            }
+            // The bits used beyond the pending ones need whole pairs; the
+            // rest of the last pair stays pending.
+            const int used = held + static_cast<int>(8 * (p - first)) - have;
+            const int pairs = used > held ? (used - held + 15) / 16 : 0;
+            usq.bits_left = held + 16 * pairs - used;
+            usq.bit_buffer = static_cast<uint16_t>(bits & ((1u << usq.bits_left) - 1));
+            if (pairs > 0) reader_skip(*usq.in, static_cast<size_t>(2 * pairs));
             if (n == max) break;
         }
-        // The end symbol, a damaged path, a code longer than the bits in
-        // hand, the end of the input area or of the input: the walk.
-        const int symbol = usq_walk_symbol();
+        // What the tables do not settle, the end of the input area and the
+        // end of the input: the walk.
+        const int symbol = walk_symbol();
         if (symbol < 0) break;
         symbols[n++] = static_cast<uint8_t>(symbol);
     }
@@ -183,8 +234,10 @@ SqHeaderResult sq_read_header(ByteReader& in, SqLayout layout, SqHeader* header,
     usq.node_count = 0;
     usq.bits_left = 0;
     usq.fill_bits = 0;
-    repeat_start(usq.repeat, {next_symbol, nullptr});
     usq.ended = true;
+    repeat_start(usq.repeat, empty_source());
+    usq.symbol_pos = 0;
+    usq.symbol_end = 0;
     info->stored_name = header->stored_name;
     info->checksum = 0;
     header->node_count = 0;
@@ -223,54 +276,47 @@ SqHeaderResult sq_read_header(ByteReader& in, SqLayout layout, SqHeader* header,
     }
     header->node_count = count;
     usq.node_count = count;
-    usq_build_lookup(header->nodes, count, usq.lookup);
+    usq_build_tables(header->nodes, count, usq.codes, usq.runs);
     usq.ended = false;
     return SQ_HEADER_OK;
 }
 
-int usq_getc() { return repeat_next(usq.repeat); }
+size_t usq_read(uint8_t* to, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        const bool more = have_symbols();
+        size_t used = 0;
+        done += repeat_expand(usq.repeat, usq.symbols + usq.symbol_pos,
+                              static_cast<size_t>(usq.symbol_end - usq.symbol_pos), used, to + done, count - done);
+        usq.symbol_pos += static_cast<int>(used);
+        // The copies a last marker owes are written; then the data has ended.
+        if (!more && usq.repeat.copies_left == 0) break;
+    }
+    return done;
+}
+
+int usq_getc() {
+    uint8_t byte;
+    return usq_read(&byte, 1) == 1 ? byte : -1;
+}
 
 ByteSource usq_source() { return {next_byte, nullptr}; }
 
 UsqResult usq_decode_all(OutputArea& out, int out_handle, uint16_t expected_checksum) {
-    // The symbols a block at a time through the run-length layer into the
-    // output area; the sum is taken over each area before it is written.
-    constexpr int SYMBOL_BLOCK = 4096;
-    uint8_t symbols[SYMBOL_BLOCK];
-    uint32_t sum = 0;
+    // The sum is taken over each area before it is written; it is kept
+    // modulo 65536, as stored.
+    uint16_t sum = 0;
     const auto flush = [&] {
-        for (unsigned i = out.out_start; i < out.out_pos; ++i) sum += memory_buffer[i];
+        for (unsigned i = out.out_start; i < out.out_pos; ++i) sum = static_cast<uint16_t>(sum + memory_buffer[i]);
         return buf_flush(out, out_handle);
     };
-    const auto bytes = [&](const uint8_t* from, size_t count) {
-        while (count > 0) {
-            const size_t n = std::min(count, static_cast<size_t>(out.out_end - out.out_pos));
-            std::memcpy(memory_buffer + out.out_pos, from, n);
-            out.out_pos = static_cast<uint16_t>(out.out_pos + n);
-            from += n;
-            count -= n;
-            if (out.out_pos >= out.out_end && flush() != 0) return 1;
-        }
-        return 0;
-    };
-    const auto run = [&](uint8_t byte, size_t count) {
-        while (count > 0) {
-            const size_t n = std::min(count, static_cast<size_t>(out.out_end - out.out_pos));
-            std::memset(memory_buffer + out.out_pos, byte, n);
-            out.out_pos = static_cast<uint16_t>(out.out_pos + n);
-            count -= n;
-            if (out.out_pos >= out.out_end && flush() != 0) return 1;
-        }
-        return 0;
-    };
-    RepeatState& repeat = usq.repeat;
-    // Copies that the byte source still owed.
-    if (run(repeat.last, static_cast<size_t>(repeat.copies_left)) != 0) return USQ_WRITE_FAILED;
-    repeat.copies_left = 0;
-    for (int n = SYMBOL_BLOCK; n == SYMBOL_BLOCK;) {
-        n = usq_decode_symbols(symbols, SYMBOL_BLOCK);
-        if (repeat_expand(repeat, symbols, static_cast<size_t>(n), bytes, run) != 0) return USQ_WRITE_FAILED;
+    for (;;) {
+        const size_t room = static_cast<size_t>(out.out_end - out.out_pos);
+        const size_t got = usq_read(memory_buffer + out.out_pos, room);
+        out.out_pos = static_cast<uint16_t>(out.out_pos + got);
+        if (got < room) break;
+        if (flush() != 0) return USQ_WRITE_FAILED;
     }
     if (flush() != 0) return USQ_WRITE_FAILED;
-    return static_cast<uint16_t>(sum) != expected_checksum ? USQ_CHECKSUM_DIFFERS : USQ_DONE;
+    return sum != expected_checksum ? USQ_CHECKSUM_DIFFERS : USQ_DONE;
 }

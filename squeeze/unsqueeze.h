@@ -1,7 +1,8 @@
-// Reading squeezed data: the header reader, the byte decoder and the
-// whole-stream decoder into the output area.
+// Reading squeezed data: the header reader and the decoder, which hands the
+// data on a byte at a time, a block at a time or whole into the output area.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "squeeze/buffer_io.h"
@@ -11,39 +12,49 @@ struct SqHeader;
 struct SqHeaderInfo;
 struct SqNode;
 
-// Symbols are found a table look-up at a time: the next USQ_LOOKUP_BITS
-// bits of the stream (first bit lowest) index a table built from the node
-// table, whose entry gives the byte and its code length when the code is
-// that short, or the node reached after all those bits when it is longer.
-// Anything else (the end symbol, a path that goes round a cycle of a
-// damaged table) is left to the walk one bit at a time, as are the last
-// bits of the input.
+// Symbols are found by table look-up: the next USQ_LOOKUP_BITS bits of the
+// stream (first bit lowest) index two tables built from the node table. The
+// code table gives the byte whose code begins those bits and the code's
+// length; the run table gives as many of the bytes that follow one another
+// in those bits as fit (at most USQ_RUN_MAX). What the tables do not settle
+// (a code longer than the index, the end symbol, a path that goes round a
+// cycle of a damaged table, the last bits of the input) is left to the walk
+// over the node table one bit at a time, which takes the raw bytes two at a
+// time as the bits are needed: the look-ups take exactly the bytes it takes.
 inline constexpr int USQ_LOOKUP_BITS = 12;
 inline constexpr int USQ_LOOKUP_SIZE = 1 << USQ_LOOKUP_BITS;
+inline constexpr int USQ_RUN_MAX = 3;
 
-enum UsqLookupKind : uint8_t {
-    USQ_WALK = 0,     // the bit by bit walk decides
-    USQ_LEAF = 1,     // `value` is the byte, `length` its code's bits
-    USQ_DEEPER = 2,   // `value` is the node after USQ_LOOKUP_BITS bits
-};
+// A code table entry: the byte in the low 8 bits and the code's length
+// above them; 0 when the table does not settle the code.
+using UsqCode = uint16_t;
+inline constexpr int USQ_CODE_LENGTH_SHIFT = 8;
 
-struct UsqLookup {
-    int16_t value;
-    uint8_t length;
-    uint8_t kind;     // a UsqLookupKind
-};
+// A run table entry: the bytes in bits 0-23, first byte lowest, their codes'
+// total length in bits 24-28 and the number of bytes in bits 29-30; 0 when
+// the table does not settle the first code.
+using UsqRun = uint32_t;
+inline constexpr int USQ_RUN_LENGTH_SHIFT = 24;
+inline constexpr int USQ_RUN_COUNT_SHIFT = 29;
+
+// Symbols the byte and block readers decode ahead.
+inline constexpr int USQ_SYMBOL_BLOCK = 4096;
 
 // The decoder of one squeezed stream; one decode at a time.
 struct UsqDecoder {
-    ByteReader* in;         // the coded data's raw bytes
-    const SqNode* tree;     // node table of the SqHeader being decoded
-    int node_count;         // its length; every child index read is below it
-    uint16_t bit_buffer;    // pending bits of the coded stream, next bit lowest
-    int bits_left;          // 0..16 pending bits
-    int fill_bits;          // the top pending bits that no input byte gave
-    RepeatState repeat;     // the run-length layer over the decoded symbols
-    bool ended;             // the data has ended; every later call says so
-    UsqLookup lookup[USQ_LOOKUP_SIZE];   // built by sq_read_header from `tree`
+    ByteReader* in;          // the coded data's raw bytes
+    const SqNode* tree;      // node table of the SqHeader being decoded
+    int node_count;          // its length; every child index read is below it
+    uint16_t bit_buffer;     // pending bits of the coded stream, next bit lowest
+    int bits_left;           // 0..16 pending bits
+    int fill_bits;           // the top pending bits that no input byte gave
+    bool ended;              // the data has ended; every later call says so
+    RepeatState repeat;      // the run-length layer over the symbols
+    int symbol_pos;          // next of the symbols decoded ahead
+    int symbol_end;
+    uint8_t symbols[USQ_SYMBOL_BLOCK];
+    UsqCode codes[USQ_LOOKUP_SIZE];   // built by sq_read_header from `tree`
+    UsqRun runs[USQ_LOOKUP_SIZE];
 };
 
 extern UsqDecoder usq;
@@ -71,15 +82,14 @@ SqHeaderResult sq_read_header(ByteReader& in, SqLayout layout, SqHeader* header,
 int usq_getc();
 // usq_getc as a byte source.
 ByteSource usq_source();
-// The table for a checked node table: every child is a leaf value or an
+// Up to `count` decoded bytes into `to`; fewer only when the data has ended.
+size_t usq_read(uint8_t* to, size_t count);
+// The tables for a checked node table: every child is a leaf value or an
 // index below node_count.
-void usq_build_lookup(const SqNode* tree, int node_count, UsqLookup* lookup);
+void usq_build_tables(const SqNode* tree, int node_count, UsqCode* codes, UsqRun* runs);
 // Up to `max` symbols (bytes before the run-length layer) into `symbols`;
-// fewer only when the data has ended. The raw bytes are taken exactly as
-// the walk one bit at a time takes them, two at a time as bits are needed.
+// fewer only when the data has ended.
 int usq_decode_symbols(uint8_t* symbols, int max);
-// One symbol by that walk alone, or -1 when the data has ended.
-int usq_walk_symbol();
 
 enum UsqResult {
     USQ_DONE = 0,               // every byte written and the sum matched

@@ -19,6 +19,7 @@
 #include "squeeze/sq_format.h"
 #include "squeeze/unsqueeze.h"
 #include "squeeze_fixture.h"
+#include "squeeze_reference.h"
 
 namespace {
 
@@ -163,7 +164,14 @@ Step state_after(int symbol) {
     return {symbol, usq.in->in->in_pos, usq.bits_left, usq.bit_buffer & ((1 << usq.bits_left) - 1), usq.in->remaining};
 }
 
-enum class Way { Walk, LookupOne, LookupBlocks };
+Step walker_after(const squeeze_ref::Walker& w, int symbol) {
+    return {symbol, w.in->in->in_pos, w.bits_left, w.bit_buffer & ((1 << w.bits_left) - 1), w.in->remaining};
+}
+
+// The reference walk; the decoder a symbol at a time (its code table); the
+// decoder in blocks of 7 symbols (runs of codes, then single codes for the
+// last ones) and of the readers' USQ_SYMBOL_BLOCK.
+enum class Way { Walk, LookupOne, LookupBlocks, LookupBigBlocks };
 
 class SqueezeLookup : public SqueezeFiles {
 protected:
@@ -185,26 +193,31 @@ protected:
             dos_close(handle);
             return steps;
         }
+        squeeze_ref::Walker walker;
+        squeeze_ref::walker_start(walker, reader, header.nodes, header.node_count);
         for (int guard = 0; guard < 1 << 20; ++guard) {
-            if (way == Way::LookupBlocks) {
-                uint8_t symbols[7];
-                const int n = usq_decode_symbols(symbols, 7);
-                for (int i = 0; i < n; ++i) steps.push_back({symbols[i], 0, 0, 0, 0});
-                if (n < 7) break;
+            if (way == Way::LookupBlocks || way == Way::LookupBigBlocks) {
+                const int block = way == Way::LookupBlocks ? 7 : USQ_SYMBOL_BLOCK;
+                std::vector<uint8_t> symbols(static_cast<size_t>(block));
+                const int n = usq_decode_symbols(symbols.data(), block);
+                for (int i = 0; i < n; ++i) steps.push_back({symbols[static_cast<size_t>(i)], 0, 0, 0, 0});
+                if (n < block) break;
+                continue;
+            }
+            if (way == Way::Walk) {
+                const int symbol = squeeze_ref::walk_symbol(walker);
+                steps.push_back(walker_after(walker, symbol));
+                if (symbol < 0) break;
                 continue;
             }
             int symbol = -1;
-            if (way == Way::Walk) {
-                symbol = usq_walk_symbol();
-            } else {
-                uint8_t one;
-                if (usq_decode_symbols(&one, 1) == 1) symbol = one;
-            }
+            uint8_t one;
+            if (usq_decode_symbols(&one, 1) == 1) symbol = one;
             steps.push_back(state_after(symbol));
             if (symbol < 0) break;
         }
         // Where the input stands: the state at the end and the next raw byte.
-        steps.push_back(state_after(-2));
+        steps.push_back(way == Way::Walk ? walker_after(walker, -2) : state_after(-2));
         steps.back().symbol = reader_getc(reader);
         dos_close(handle);
         return steps;
@@ -245,9 +258,11 @@ TEST_F(SqueezeLookup, LookupStepsAreTheWalksSteps) {
                 const std::vector<Step> walk = decode(file, area, Way::Walk);
                 const std::vector<Step> one = decode(file, area, Way::LookupOne);
                 ASSERT_EQ(one, walk) << tree.what << ", " << data.size() << " data bytes, area " << area;
-                const std::vector<Step> blocks = decode(file, area, Way::LookupBlocks);
-                EXPECT_EQ(symbols_of(blocks), symbols_of(walk)) << tree.what << ", " << data.size() << " bytes, area " << area;
-                EXPECT_EQ(blocks.back(), walk.back()) << tree.what << ", " << data.size() << " bytes, area " << area;
+                for (const Way blocks_way : {Way::LookupBlocks, Way::LookupBigBlocks}) {
+                    const std::vector<Step> blocks = decode(file, area, blocks_way);
+                    EXPECT_EQ(symbols_of(blocks), symbols_of(walk)) << tree.what << ", " << data.size() << " bytes, area " << area;
+                    EXPECT_EQ(blocks.back(), walk.back()) << tree.what << ", " << data.size() << " bytes, area " << area;
+                }
             }
         }
     }
@@ -266,14 +281,19 @@ TEST_F(SqueezeLookup, MemberBudgetIsTakenAsTheWalkTakesIt) {
                 const std::vector<Step> walk = decode(member, area, Way::Walk, budget);
                 const std::vector<Step> one = decode(member, area, Way::LookupOne, budget);
                 ASSERT_EQ(one, walk) << tree.what << ", budget " << budget << ", area " << area;
+                const std::vector<Step> blocks = decode(member, area, Way::LookupBigBlocks, budget);
+                EXPECT_EQ(symbols_of(blocks), symbols_of(walk)) << tree.what << ", budget " << budget << ", area " << area;
+                EXPECT_EQ(blocks.back(), walk.back()) << tree.what << ", budget " << budget << ", area " << area;
             }
         }
     }
 }
 
-// Every entry of the table says what the walk over its bits finds: the
-// byte and its length, the node after all the bits, or the walk's own case
-// (the end symbol, or a path that makes node_count inner steps).
+// Every entry of the tables says what the walk over its bits finds: the
+// code table the first byte and its length, the run table the bytes whose
+// codes follow one another within the bits (up to USQ_RUN_MAX); nothing
+// where the walk meets the end symbol, a path of node_count inner steps,
+// or the end of the bits first.
 TEST_F(SqueezeLookup, TableEntriesAreWhatTheWalkFinds) {
     for (const TreeCase& tree : trees()) {
         put_c("t.sq", sq_file(tree.nodes, ""));
@@ -285,32 +305,53 @@ TEST_F(SqueezeLookup, TableEntriesAreWhatTheWalkFinds) {
         SqHeaderInfo info;
         ASSERT_EQ(sq_read_header(reader, SQ_FILE_HEADER, &header, &info), SQ_HEADER_OK) << tree.what;
         dos_close(handle);
-        int leaves = 0;
+        int settled = 0;
+        int in_runs = 0;
         for (int index = 0; index < USQ_LOOKUP_SIZE; ++index) {
-            UsqLookup expected = {0, 0, USQ_WALK};
-            int node = 0;
-            for (int bit = 0, steps = 0; bit < USQ_LOOKUP_BITS; ++bit) {
-                const int16_t v = ((index >> bit) & 1) != 0 ? header.nodes[node].right : header.nodes[node].left;
-                if (v < 0) {
-                    if ((static_cast<uint16_t>(v) >> 8) != SQ_END_LEAF_HIGH)
-                        expected = {static_cast<int16_t>(~v & 0xFF), static_cast<uint8_t>(bit + 1), USQ_LEAF};
-                    break;
+            // The bytes the walk finds one after another in the index's bits.
+            std::vector<std::pair<int, int>> found;   // byte, code length
+            int bit = 0;
+            while (found.size() < static_cast<size_t>(USQ_RUN_MAX)) {
+                int node = 0;
+                int steps = 0;
+                int symbol = -1;
+                const int start = bit;
+                while (bit < USQ_LOOKUP_BITS) {
+                    const int16_t v = ((index >> bit) & 1) != 0 ? header.nodes[node].right : header.nodes[node].left;
+                    ++bit;
+                    if (v < 0) {
+                        if ((static_cast<uint16_t>(v) >> 8) != SQ_END_LEAF_HIGH) symbol = ~v & 0xFF;
+                        break;
+                    }
+                    if (++steps >= header.node_count) break;
+                    node = v;
                 }
-                if (++steps >= header.node_count) break;
-                node = v;
-                if (bit + 1 == USQ_LOOKUP_BITS) expected = {v, USQ_LOOKUP_BITS, USQ_DEEPER};
+                if (symbol < 0) break;
+                found.push_back({symbol, bit - start});
             }
-            const UsqLookup& got = usq.lookup[index];
-            ASSERT_EQ(got.kind, expected.kind) << tree.what << ", entry " << index;
-            if (expected.kind != USQ_WALK) {
-                EXPECT_EQ(got.value, expected.value) << tree.what << ", entry " << index;
-                EXPECT_EQ(got.length, expected.length) << tree.what << ", entry " << index;
+            const UsqCode code = usq.codes[index];
+            if (found.empty()) {
+                EXPECT_EQ(code, 0) << tree.what << ", entry " << index;
+                EXPECT_EQ(usq.runs[index], 0u) << tree.what << ", entry " << index;
+                continue;
             }
-            leaves += got.kind == USQ_LEAF ? 1 : 0;
+            ++settled;
+            EXPECT_EQ(code & 0xFF, found[0].first) << tree.what << ", entry " << index;
+            EXPECT_EQ(code >> USQ_CODE_LENGTH_SHIFT, found[0].second) << tree.what << ", entry " << index;
+            const UsqRun run = usq.runs[index];
+            int total = 0;
+            for (size_t i = 0; i < found.size(); ++i) {
+                EXPECT_EQ(static_cast<int>((run >> (8 * i)) & 0xFF), found[i].first) << tree.what << ", entry " << index;
+                total += found[i].second;
+            }
+            EXPECT_EQ(static_cast<int>(run >> USQ_RUN_COUNT_SHIFT), static_cast<int>(found.size())) << tree.what << ", entry " << index;
+            EXPECT_EQ(static_cast<int>(run >> USQ_RUN_LENGTH_SHIFT) & 31, total) << tree.what << ", entry " << index;
+            in_runs += static_cast<int>(found.size());
         }
-        // Codes of 3 bits: every entry is settled by the table.
+        // Codes of 3 bits: every entry is settled, with a full run.
         if (std::string(tree.what) == "eight leaves") {
-            EXPECT_EQ(leaves, USQ_LOOKUP_SIZE);
+            EXPECT_EQ(settled, USQ_LOOKUP_SIZE);
+            EXPECT_EQ(in_runs, USQ_RUN_MAX * USQ_LOOKUP_SIZE);
         }
     }
 }
@@ -331,8 +372,10 @@ TEST_F(SqueezeLookup, WholeFilesDecodeToTheWalksBytes) {
             SqHeader header;
             SqHeaderInfo info;
             ASSERT_EQ(sq_read_header(reader, SQ_FILE_HEADER, &header, &info), SQ_HEADER_OK);
+            squeeze_ref::Walker walker;
+            squeeze_ref::walker_start(walker, reader, header.nodes, header.node_count);
             RepeatState walked;
-            repeat_start(walked, {[](void*) { return usq_walk_symbol(); }, nullptr});
+            repeat_start(walked, {[](void* w) { return squeeze_ref::walk_symbol(*static_cast<squeeze_ref::Walker*>(w)); }, &walker});
             std::string expected;
             uint16_t sum = 0;
             for (int c; (c = repeat_next(walked)) >= 0;) {
@@ -347,6 +390,30 @@ TEST_F(SqueezeLookup, WholeFilesDecodeToTheWalksBytes) {
             EXPECT_TRUE(got.bytes == expected) << tree.what << ", " << size << " bytes: " << got.bytes.size() << " vs "
                                                 << expected.size();
             EXPECT_EQ(got.result, sum == 0 ? 0 : 1) << tree.what;
+
+            // The same bytes a byte at a time (view and print) and in blocks
+            // of other sizes, whose ends fall inside runs.
+            for (size_t chunk : {size_t{1}, size_t{7}, size_t{300}}) {
+                ASSERT_EQ(dos_open("IN.SQ", 0, handle), DOS_OK);
+                in = input_area(handle, 64);
+                reader = file_reader(in);
+                ASSERT_EQ(sq_read_header(reader, SQ_FILE_HEADER, &header, &info), SQ_HEADER_OK);
+                std::string read;
+                std::vector<uint8_t> block(chunk);
+                for (int guard = 0; guard < 1 << 24; ++guard) {
+                    if (chunk == 1) {
+                        const int c = usq_getc();
+                        if (c < 0) break;
+                        read += static_cast<char>(c);
+                        continue;
+                    }
+                    const size_t n = usq_read(block.data(), chunk);
+                    read.append(reinterpret_cast<const char*>(block.data()), n);
+                    if (n < chunk) break;
+                }
+                dos_close(handle);
+                EXPECT_TRUE(read == expected) << tree.what << ", " << size << " bytes, chunks of " << chunk;
+            }
         }
     }
 }

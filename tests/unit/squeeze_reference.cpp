@@ -95,3 +95,44 @@ int next_out_byte(BytePacker& p) {
 }
 
 }  // namespace squeeze_ref
+
+#include "squeeze/sq_format.h"
+
+namespace squeeze_ref {
+
+void walker_start(Walker& w, ByteReader& in, const SqNode* tree, int node_count) {
+    w = {&in, tree, node_count, 0, 0, 0, false};
+}
+
+int walk_symbol(Walker& w) {
+    if (w.ended) return -1;
+    int node = 0;
+    int steps = 0;
+    for (;;) {
+        if (w.bits_left == 0) {
+            const int b1 = reader_getc(*w.in);
+            if (b1 < 0) break;
+            int b2 = reader_getc(*w.in);
+            w.fill_bits = b2 < 0 ? 8 : 0;
+            if (b2 < 0) b2 = 0xFF;
+            w.bit_buffer = static_cast<uint16_t>(b1 | b2 << 8);
+            w.bits_left = 16;
+        }
+        if (w.bits_left <= w.fill_bits) break;
+        const int bit = w.bit_buffer & 1;
+        w.bit_buffer = static_cast<uint16_t>(w.bit_buffer >> 1);
+        --w.bits_left;
+        const int16_t v = bit != 0 ? w.tree[node].right : w.tree[node].left;
+        if (v >= 0) {
+            if (++steps >= w.node_count) break;
+            node = v;
+            continue;
+        }
+        if ((static_cast<uint16_t>(v) >> 8) == SQ_END_LEAF_HIGH) break;
+        return ~v & 0xFF;
+    }
+    w.ended = true;
+    return -1;
+}
+
+}  // namespace squeeze_ref

@@ -46,3 +46,29 @@ void packer_start(BytePacker& p, InputArea& in);
 int next_out_byte(BytePacker& p);
 
 }  // namespace squeeze_ref
+
+struct SqNode;
+
+namespace squeeze_ref {
+
+// The squeezed-data decoder symbol by symbol as the format describes it:
+// from the root, one bit at a time, a refill taking two raw bytes when no
+// bit is left (the end of the input inside the pair fills its high byte
+// with ones, which no symbol may use); a byte leaf gives the byte, the end
+// symbol, the end of the input or a path of node_count inner steps end it.
+struct Walker {
+    ByteReader* in;
+    const SqNode* tree;
+    int node_count;
+    uint16_t bit_buffer;
+    int bits_left;
+    int fill_bits;
+    bool ended;
+};
+
+// Starts at the data that follows the node table in `in`.
+void walker_start(Walker& w, ByteReader& in, const SqNode* tree, int node_count);
+// The next symbol 0..255, or -1 once the data has ended.
+int walk_symbol(Walker& w);
+
+}  // namespace squeeze_ref
