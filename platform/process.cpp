@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -119,7 +120,10 @@ bool write_shell_env_file() {
         unlink(name.data());
         return false;
     }
-    memcpy(shell_env_file, name.data(), name.size());
+    // The first byte last: a signal handler sees no name or the whole name.
+    memcpy(shell_env_file + 1, name.data() + 1, name.size() - 1);
+    std::atomic_signal_fence(std::memory_order_release);
+    shell_env_file[0] = name[0];
     return true;
 }
 

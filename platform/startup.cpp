@@ -28,8 +28,6 @@ void on_ending_signal(int sig) {
     raise(sig);
 }
 
-void on_stop_signal(int);
-
 void catch_signal(int sig, void (*handler)(int)) {
     struct sigaction sa {};
     sa.sa_handler = handler;

@@ -9,6 +9,7 @@
 
 #include "platform/dos.h"
 #include "platform/test_hooks.h"
+#include "test_support.h"
 
 namespace {
 
@@ -159,24 +160,13 @@ TEST_F(PlatformEms, InjectedBusyLastsThreeCalls) {
 // A setting that cannot be used is named on standard error and ignored:
 // the driver is there and no fault is injected.
 TEST_F(PlatformEms, UnusableSettingsAreReportedAndIgnored) {
-    struct Case {
-        const char* variable;
-        const char* value;
-        const char* warning;
-    } cases[] = {
+    const test_support::SettingCase cases[] = {
         {"TOLVANE_EMS_FAIL", "44-8A", "tolvane: TOLVANE_EMS_FAIL=44-8A: expected <function hex>:<status hex>; ignored\n"},
         {"TOLVANE_EMS", "bogus", "tolvane: TOLVANE_EMS=bogus: not on or off; ignored\n"},
         {"TOLVANE_EMS", "on", ""},
     };
-    for (const Case& c : cases) {
-        setenv(c.variable, c.value, 1);
-        std::string error;
-        testing::internal::CaptureStderr();
-        int rc = platform_reinit_for_tests(error);
-        std::string warned = testing::internal::GetCapturedStderr();
-        unsetenv(c.variable);
-        EXPECT_EQ(rc, 0) << error;
-        EXPECT_EQ(warned, c.warning);
+    for (const test_support::SettingCase& c : cases) {
+        EXPECT_EQ(test_support::warnings_for(c), c.warning);
         uint16_t handle = allocate(2);
         EXPECT_EQ(map(0, 1, handle), 0) << c.variable << "=" << c.value;
     }
@@ -215,11 +205,7 @@ TEST_F(PlatformEms, DosMemoryCapLimitsWhatIsHandedOut) {
     dos_free(d);
     dos_free(nullptr);
     // A cap that cannot be read is named and ignored: no cap.
-    setenv("TOLVANE_DOS_MEMORY", "lots", 1);
-    std::string error;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(platform_reinit_for_tests(error), 0) << error;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(test_support::warnings_for({"TOLVANE_DOS_MEMORY", "lots", ""}),
               "tolvane: TOLVANE_DOS_MEMORY=lots: not a number of bytes; ignored\n");
     a = dos_alloc(1 << 20, &largest);
     EXPECT_NE(a, nullptr);

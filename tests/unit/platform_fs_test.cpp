@@ -213,11 +213,7 @@ TEST_F(PlatformFs, MissingMappingIsAStartUpError) {
 // A setting that cannot be used gets one line on standard error naming it,
 // and start-up goes on as if it were not set.
 TEST_F(PlatformFs, UnusableDriveSettingsAreReportedAndIgnored) {
-    struct Case {
-        const char* variable;
-        const char* value;
-        const char* warning;
-    } cases[] = {
+    const test_support::SettingCase cases[] = {
         {"TOLVANE_DRIVE_C_SIZE", "12Q", "tolvane: TOLVANE_DRIVE_C_SIZE=12Q: not a size (use <n>K or <n>M); ignored\n"},
         {"TOLVANE_DRIVE_C_SIZE", "-1", "tolvane: TOLVANE_DRIVE_C_SIZE=-1: not a size (use <n>K or <n>M); ignored\n"},
         {"TOLVANE_DRIVE_1", "/", "tolvane: TOLVANE_DRIVE_1: not a drive letter (A to Z); ignored\n"},
@@ -225,15 +221,8 @@ TEST_F(PlatformFs, UnusableDriveSettingsAreReportedAndIgnored) {
         {"TOLVANE_DRIVE_DE", "/", "tolvane: TOLVANE_DRIVE_DE: not a drive letter (A to Z); ignored\n"},
         {"TOLVANE_DRIVE_D_SIZE", "1M", "tolvane: TOLVANE_DRIVE_D_SIZE: drive D: is not mapped; ignored\n"},
     };
-    for (const Case& c : cases) {
-        setenv(c.variable, c.value, 1);
-        std::string error;
-        testing::internal::CaptureStderr();
-        int rc = platform_reinit_for_tests(error);
-        std::string warned = testing::internal::GetCapturedStderr();
-        unsetenv(c.variable);
-        EXPECT_EQ(rc, 0) << c.variable << ": " << error;
-        EXPECT_EQ(warned, c.warning);
+    for (const test_support::SettingCase& c : cases) {
+        EXPECT_EQ(test_support::warnings_for(c), c.warning);
         for (int drive = 0; drive < 26; ++drive)
             EXPECT_EQ(dos_drive_valid(drive), drive == 2) << c.variable << " drive " << drive;
         // C: keeps the host's free space: no capacity came from the bad size.

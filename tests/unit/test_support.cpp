@@ -119,6 +119,17 @@ CaptureStdout::~CaptureStdout() {
     unlink(file_.c_str());
 }
 
+std::string warnings_for(const SettingCase& setting) {
+    setenv(setting.variable, setting.value, 1);
+    std::string error;
+    testing::internal::CaptureStderr();
+    const int status = platform_reinit_for_tests(error);
+    std::string warned = testing::internal::GetCapturedStderr();
+    unsetenv(setting.variable);
+    EXPECT_EQ(status, 0) << setting.variable << ": " << error;
+    return warned;
+}
+
 int run_shell(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

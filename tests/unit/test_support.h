@@ -46,6 +46,18 @@ private:
     bool done_ = false;
 };
 
+// A setting, and the line start-up writes on standard error for it ("" when
+// it is fine).
+struct SettingCase {
+    const char* variable;
+    const char* value;
+    const char* warning;
+};
+// Re-initialises the platform with the case's setting (removed again
+// afterwards); expects start-up to go on and returns what it wrote on
+// standard error.
+std::string warnings_for(const SettingCase& setting);
+
 // Runs a command through the shell; returns its exit status.
 int run_shell(const std::string& command);
 // True when the tool is on PATH. When CI=true and it is missing the test fails.
