@@ -1,10 +1,14 @@
 // Fuzz target: a whole archive file. Reads its directory as the zoom does,
-// prints every listing line, and extracts and views every member, so the
-// header reader, the member budget, every decoder and the CRC check meet
-// damaged input together. Files live in C:\TMP (the host's /tmp).
+// prints every listing line, extracts every member through the copy engine
+// (as 'C' does in the zoom) and views it through the pager, and reads it
+// once more straight from its byte source, so the header reader, the
+// member budget, every decoder, the CRC check and the output handling meet
+// damaged input together. Each process has a drive of its own, emptied
+// for every run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "arc/arc_format.h"
@@ -12,21 +16,36 @@
 #include "core/errors.h"
 #include "core/state.h"
 #include "core/store.h"
+#include "fileops/copy.h"
+#include "fileops/pager.h"
 #include "platform/dos.h"
+#include "platform/test_hooks.h"
+#include "scratch_drive.h"
 #include "squeeze/buffer_io.h"
 #include "squeeze/sq_format.h"
 
 namespace {
 
-const char ARCHIVE[] = "C:\\TMP\\TVFUZZ.ARC";
-const char OUTPUT[] = "C:\\TMP\\TVFUZZ.OUT";
+const char ARCHIVE[] = "C:\\FUZZ.ARC";
+const char OUTPUT[] = "C:\\OUT.BIN";
+
+fuzz::ScratchDrives& drives() {
+    static fuzz::ScratchDrives d("C");
+    return d;
+}
 
 bool ready() {
     static bool done = false;
     if (done) return true;
+    drives();
+    setenv("TOLVANE_EMS", "off", 1);
     std::string error;
     if (platform_init(error) != 0) std::abort();
     acquire_memory(1);
+    console_test_capture();
+    current_drive = 2;
+    current_dir_text = "C:\\";
+    drive_mask_text = "C:*.*";
     zoom_mode = 1;
     done = true;
     return true;
@@ -36,6 +55,9 @@ bool ready() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ready();
+    drives().empty();
+    std::string error;
+    if (platform_reinit_for_tests(error) != 0) std::abort();
     int handle = -1;
     if (dos_create(ARCHIVE, 0, handle) != DOS_OK) std::abort();
     if (dos_write(handle, data, size) != static_cast<long>(size)) std::abort();
@@ -51,11 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         print_member_line(record);
         const FileEntry entry = member_entry(record, offset);
         try {
-            int out = -1;
-            if (dos_create(OUTPUT, 0, out) != DOS_OK) std::abort();
             select_member(entry);
-            if (extract_member(out, entry) == EXTRACT_WRITE_FAILED) std::abort();   // /tmp is not full
-            dos_close(out);
+            copy_file(entry, OUTPUT, 0);
+            for (const auto& file : std::filesystem::directory_iterator(drives().drive('C')))
+                if (file.path().filename().string().rfind(".tolvane-", 0) == 0) __builtin_trap();
+
+            select_member(entry);
+            console_test_input(std::string(16, ' '));
+            page_file(entry, 0);
 
             select_member(entry);
             InputArea in = input_area(archive_handle, 2048);
@@ -69,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
     }
+    console_test_output();
     dos_close(handle);
     archive_handle = -1;
     return 0;

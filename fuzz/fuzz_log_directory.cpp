@@ -13,19 +13,21 @@
 #include "core/store.h"
 #include "platform/dos.h"
 #include "platform/test_hooks.h"
+#include "scratch_drive.h"
 
 namespace {
 
 bool ready() {
     static bool done = false;
     if (done) return true;
-    // A small tree of its own as drive C:, so nothing outside it is touched.
-    const std::string root = (std::filesystem::temp_directory_path() / "tolvane-fuzz-log").string();
+    // A small tree of this process's own as drive C:, so nothing outside
+    // it is touched and no other worker's runs meet it.
+    static fuzz::ScratchDrives drives("C");
+    const std::string root = drives.drive('C');
     std::filesystem::create_directories(root + "/sub/deep");
     std::filesystem::create_directories(root + "/Long Directory Name");
     for (const char* name : {"a.txt", "b.bak", "sub/c.txt", "sub/deep/d.c"})
         if (!std::filesystem::exists(root + "/" + name)) std::fclose(std::fopen((root + "/" + name).c_str(), "w"));
-    setenv("TOLVANE_DRIVE_C", root.c_str(), 1);
     std::string error;
     if (platform_init(error) != 0) std::abort();
     acquire_memory(1);

@@ -116,6 +116,16 @@ int platform_reinit_for_tests(std::string& error) {
     return read_settings(error);
 }
 
+namespace {
+
+bool exit_throws = false;
+
+}  // namespace
+
+void platform_test_exit_throws(bool throws) {
+    exit_throws = throws;
+}
+
 [[noreturn]] void platform_exit(int status) {
     // A file still registered as partial was never finished.
     remove_partial_file();
@@ -123,6 +133,8 @@ int platform_reinit_for_tests(std::string& error) {
     console_flush();
     console_end_line();
     console_restore_terminal();
+    if (exit_throws)
+        throw PlatformExit{status};
     exit(status);
 }
 

@@ -13,6 +13,15 @@
 // platform_init does (drives, sizes, EMS, memory cap).
 int platform_reinit_for_tests(std::string& error);
 
+// What platform_exit throws instead of ending the process, once a test or
+// fuzz target that runs the whole program in its own process has asked
+// for it: the clean-up of the exit has been done, the program's memory is
+// left to the caller.
+struct PlatformExit {
+    int status;
+};
+void platform_test_exit_throws(bool throws);
+
 // Keys come from `script` instead of standard input. With `as_terminal`
 // the bytes are decoded as from a terminal (escape sequences, polling
 // finds the bytes that are left, `erase` is the terminal's erase
