@@ -7,7 +7,7 @@
 #include <cstdint>
 
 inline constexpr uint16_t CRC16_POLY_REFLECTED = 0xA001;
-inline constexpr int CRC16_SLICES = 8;   // bytes taken per step of the block loop
+inline constexpr int CRC16_SLICES = 8;   // bytes taken per step of the table loop
 
 // crc16_tables[0][i] is the register after eight shifts of i, XORing the
 // polynomial in whenever a 1 bit drops out: one byte updates the register as
@@ -33,5 +33,9 @@ constexpr std::array<std::array<uint16_t, 256>, CRC16_SLICES> make_crc16_tables(
 inline constexpr std::array<std::array<uint16_t, 256>, CRC16_SLICES> crc16_tables = make_crc16_tables();
 inline constexpr const std::array<uint16_t, 256>& crc16_table = crc16_tables[0];
 
-// Continues `crc` over `count` bytes; crc16_block(0, data, n) is the CRC of data.
+// Continues `crc` over `count` bytes; crc16_block(0, data, n) is the CRC of
+// data. Folds with carry-less multiplication where the processor has it,
+// else runs the tables.
 uint16_t crc16_block(uint16_t crc, const uint8_t* bytes, size_t count);
+// The same with the tables alone.
+uint16_t crc16_block_tables(uint16_t crc, const uint8_t* bytes, size_t count);

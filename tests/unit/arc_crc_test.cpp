@@ -32,6 +32,31 @@ TEST(ArcCrc, TableMatchesBitwiseDefinitionOnOddAndEvenLengths) {
     }
 }
 
+// The folding and the tables against the bitwise definition: every length
+// around the fold's steps, every start in a word, running registers.
+TEST(ArcCrc, FoldingAndTablesAgreeWithTheDefinition) {
+    std::mt19937 rng(9);
+    Bytes data(5000);
+    for (uint8_t& b : data) b = static_cast<uint8_t>(rng());
+    for (size_t length = 0; length < 600; length += length < 300 ? 1 : 37) {
+        for (size_t start : {size_t{0}, size_t{1}, size_t{7}, size_t{13}}) {
+            const uint16_t init = static_cast<uint16_t>(length % 3 == 0 ? 0 : rng());
+            const Bytes piece(data.begin() + static_cast<long>(start), data.begin() + static_cast<long>(start + length));
+            // The definition: one bit at a time, the register XORed in.
+            uint16_t want = init;
+            for (uint8_t b : piece) {
+                want ^= b;
+                for (int bit = 0; bit < 8; ++bit) want = (want & 1) != 0 ? static_cast<uint16_t>((want >> 1) ^ 0xA001) : static_cast<uint16_t>(want >> 1);
+            }
+            EXPECT_EQ(crc16_block(init, piece.data(), piece.size()), want) << length << " bytes from " << start;
+            EXPECT_EQ(crc16_block_tables(init, piece.data(), piece.size()), want) << length << " bytes from " << start;
+        }
+    }
+    const uint16_t whole = crc16_block_tables(0, data.data(), data.size());
+    EXPECT_EQ(crc16_block(0, data.data(), data.size()), whole);
+    EXPECT_EQ(crc16_block(crc16_block(0, data.data(), 1234), data.data() + 1234, data.size() - 1234), whole);
+}
+
 TEST(ArcCrc, UpdateContinuesAcrossPieces) {
     const std::string text = "123456789";
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
