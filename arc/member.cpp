@@ -169,9 +169,9 @@ int flush_member_output(OutputArea& out, int out_handle) {
 
 ExtractResult extract_member(int out_handle, const FileEntry& entry) {
     member_crc = 0;
-    const unsigned half = memory_buffer_size / 2;
-    InputArea in = input_area(archive_handle, half);
-    OutputArea out = output_area(half, memory_buffer_size);
+    const unsigned split = stream_split(memory_buffer_size);
+    InputArea in = input_area(archive_handle, split);
+    OutputArea out = output_area(split, memory_buffer_size);
     ByteReader reader = member_reader(in);
 
     SqHeader tree;

@@ -29,6 +29,18 @@ struct OutputArea {
     uint16_t out_end;
 };
 
+// Where the streaming clients (unsqueeze, member extraction, the
+// squeezer's second pass over a file larger than half the buffer) split the
+// memory buffer: the output area is its top 32 KiB when the buffer has its
+// full size, so that every full flush is one 32 KiB write at a 32 KiB
+// boundary of the file, which the host's page cache takes fastest; a
+// smaller buffer is split in half.
+inline constexpr unsigned STREAM_OUTPUT_SIZE = 32768;
+
+inline unsigned stream_split(unsigned size) {
+    return size >= 2 * STREAM_OUTPUT_SIZE - 16 ? size - STREAM_OUTPUT_SIZE : size / 2;
+}
+
 // An empty input area of `limit` bytes over `handle`.
 InputArea input_area(int handle, unsigned limit);
 // An empty output area from `start` to `end`.

@@ -148,7 +148,7 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
         if (in.in_limit < memory_buffer_size / 2 && in.in_limit == entry.size) {
             in.in_pos = 0;
         } else {
-            in.in_limit = static_cast<uint16_t>(memory_buffer_size / 2);
+            in.in_limit = static_cast<uint16_t>(stream_split(memory_buffer_size));
             in.in_pos = IN_EMPTY;
             dos_seek(in.in_handle, 0, 0);
         }
@@ -191,8 +191,9 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
 
 void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_current) {
     const std::string source = entry_name_text(entry);
-    InputArea in = input_area(must_open(source.c_str(), 0), memory_buffer_size / 2);
-    OutputArea area = output_area(memory_buffer_size / 2, memory_buffer_size);
+    const unsigned split = stream_split(memory_buffer_size);
+    InputArea in = input_area(must_open(source.c_str(), 0), split);
+    OutputArea area = output_area(split, memory_buffer_size);
     ByteReader reader = file_reader(in);
 
     SqHeader header;

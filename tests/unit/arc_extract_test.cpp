@@ -301,8 +301,8 @@ TEST_F(ArcFiles, StoredMembersEmptyWrongCrcAndAreaSized) {
     Member empty = make_member("EMPTY", 2, {});
     Member wrong = make_member("WRONG.TXT", 2, bytes_of("stored with a wrong CRC"));
     wrong.crc ^= 0x1234;
-    // Two output areas of 32,760 bytes exactly: the last flush writes nothing.
-    const Bytes two_areas = random_bytes(2 * (memory_buffer_size / 2), 13);
+    // Two output areas exactly: the last flush writes nothing.
+    const Bytes two_areas = random_bytes(2 * (memory_buffer_size - stream_split(memory_buffer_size)), 13);
     Member exact = make_member("EXACT.BIN", 2, two_areas);
     put("s.arc", arc_test::archive_of({empty, wrong, exact}));
     const std::vector<FileEntry> entries = open_archive("S.ARC");
