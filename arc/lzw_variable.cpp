@@ -1,8 +1,9 @@
-// Methods 8 and 9: reads variable-width codes group by group and rebuilds
-// each string, backwards on the stack for the byte source, or copied from
-// its last appearance in the output window for extraction.
+// Methods 8 and 9: reads variable-width codes group by group and decodes
+// each string into a window of the output, copied from its last appearance
+// there, or rebuilt from its prefix chain when it has none.
 #include "arc/lzw_variable.h"
 
+#include <bit>
 #include <cstring>
 
 #include "core/errors.h"
@@ -23,6 +24,15 @@ void reset_single_bytes() {
         lzw.suffix[c] = static_cast<uint8_t>(c);
         lzw.length[c] = 1;
     }
+}
+
+// A code of the group at `bit_offset`: the group holds 8 spare bytes, so
+// it is read with one load whatever its place.
+inline int group_code(const uint8_t* group, int bit_offset, uint32_t mask) {
+    uint64_t bits;
+    std::memcpy(&bits, group + (bit_offset >> 3), sizeof bits);
+    if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);
+    return static_cast<int>((bits >> (bit_offset & 7)) & mask);
 }
 
 // Starts a new group of codes: after a clear, when the width grows, or when
@@ -47,7 +57,8 @@ int next_group() {
     } else {
         got = static_cast<int>(reader_read(*lzw.in, lzw.group, static_cast<size_t>(lzw.width)));
     }
-    for (int i = got; i < LZW_GROUP_MAX + 2; ++i) lzw.group[i] = 0;
+    // The bytes after `got` are never part of a code: bit_size ends the
+    // codes within the bytes read.
     lzw.bit_offset = 0;
     lzw.bit_size = got * 8 - (lzw.width - 1);
     // A group cut short by the end of the member may not hold one whole code.
@@ -58,9 +69,7 @@ int next_group() {
 inline int read_code() {
     if ((lzw.clear_pending || lzw.bit_offset >= lzw.bit_size || lzw.next_free > lzw.max_code) && next_group() != 0)
         return -1;
-    const uint8_t* p = lzw.group + (lzw.bit_offset >> 3);
-    const uint32_t bits = p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
-    const int code = static_cast<int>((bits >> (lzw.bit_offset & 7)) & ((1u << lzw.width) - 1));
+    const int code = group_code(lzw.group, lzw.bit_offset, (1u << lzw.width) - 1);
     lzw.bit_offset += lzw.width;
     return code;
 }
@@ -180,7 +189,8 @@ inline void window_string(int code) {
     const int pos = lzw.window_pos;
     uint8_t* const to = window + pos;
     const int length = string_length(code);
-    // As on the stack: no string is this long (see LZW_STACK_SIZE).
+    // No string is this long (see LZW_STACK_SIZE): the last line of defence
+    // before a copy would run past the window.
     if (length > LZW_STACK_SIZE) abandon(ERR_NO_MEMORY);
     if (code == lzw.next_free && lzw.prev_pos >= 0) {
         // The previous string, which ends where this one starts, and its
@@ -245,10 +255,12 @@ struct Run {
     }
 };
 
-// Decodes strings into the window until it reaches `limit`: the plain
-// codes here, with window_string's copies and define_string's table
-// update; a new group, a clear, damage, a string to rebuild from the chain
-// and the end go through the functions above, one code at a time.
+// Decodes strings into the window until it reaches `limit`: the codes whose
+// strings are in the window here, copied from there with define_string's
+// table update inline; a new group goes through next_group, and a clear,
+// damage, a string to rebuild from its chain and the end go through the
+// functions above, one code at a time. No clear is pending here: the code
+// after a clear is read where the clear is.
 void decode_run(int limit) {
     if (lzw.ended) return;
     uint8_t* const window = lzw.window;
@@ -256,63 +268,67 @@ void decode_run(int limit) {
     uint8_t* const suffix = lzw.suffix;
     uint16_t* const length = lzw.length;
     int32_t* const where = lzw.where;
+    const uint8_t* const group = lzw.group;
     const int table_size = lzw.table_size;
     Run r;
     r.load();
+    uint32_t mask = (1u << r.width) - 1;
     while (r.pos < limit) {
-        if (lzw.clear_pending || r.bit_offset >= r.bit_size || r.next_free > r.max_code) {
+        if (r.bit_offset >= r.bit_size || r.next_free > r.max_code) {
             r.store();
             if (next_group() != 0) {
                 end_of_data();
                 return;
             }
             r.load();
+            mask = (1u << r.width) - 1;
         }
-        const uint8_t* g = lzw.group + (r.bit_offset >> 3);
-        const uint32_t bits = g[0] | (static_cast<uint32_t>(g[1]) << 8) | (static_cast<uint32_t>(g[2]) << 16);
-        const int code = static_cast<int>((bits >> (r.bit_offset & 7)) & ((1u << r.width) - 1));
+        const int code = group_code(group, r.bit_offset, mask);
         r.bit_offset += r.width;
 
+        // Every string is at most LZW_STACK_SIZE bytes (see there), which
+        // the window keeps room for beyond `limit`.
         uint8_t* const to = window + r.pos;
+        int from;
         int n;
-        uint8_t first;
-        if (code < LZW_CLEAR) {
-            n = 1;
-            first = static_cast<uint8_t>(code);
-            to[0] = first;
-        } else if (code > LZW_CLEAR && code < r.next_free && where[code] >= 0 && length[code] <= LZW_STACK_SIZE) {
+        if (code < r.next_free && code != LZW_CLEAR) {
+            from = where[code];
+            if (from < 0) goto one_code;
             n = length[code];
-            const uint8_t* from = window + where[code];
-            first = from[0];
-            copy_chunks(to, from, n);
-        } else if (code == r.next_free && code != LZW_CLEAR && r.prev_pos >= 0 && length[r.prev_code] < LZW_STACK_SIZE) {
+            copy_chunks(to, window + from, n);
+        } else if (code == r.next_free && code != LZW_CLEAR && r.prev_pos >= 0) {
+            // The previous string, which ends where this one starts, and its
+            // own first byte.
+            from = r.prev_pos;
             n = length[r.prev_code] + 1;
-            const uint8_t* from = window + r.prev_pos;
-            first = from[0];
-            copy_chunks(to, from, n - 1);
-            to[n - 1] = first;
+            copy_chunks(to, window + from, n - 1);
+            to[n - 1] = window[from];
         } else {
-            // A clear, a code past the next free one, or a string to
-            // rebuild from its chain.
-            r.store();
-            const int next = code == LZW_CLEAR || code > lzw.next_free ? unusual_code(code) : code;
-            if (next < 0) return;
-            window_string(next);
-            r.load();
-            continue;
+            goto one_code;
         }
+        r.lead = window[from];
         if (r.next_free < table_size) {
-            suffix[r.next_free] = first;
+            suffix[r.next_free] = r.lead;
             prefix[r.next_free] = static_cast<uint16_t>(r.prev_code);
             length[r.next_free] = static_cast<uint16_t>(length[r.prev_code] + 1);
             where[r.next_free] = r.prev_pos;
             ++r.next_free;
         }
         where[code] = r.pos;
-        r.lead = first;
         r.prev_code = code;
         r.prev_pos = r.pos;
         r.pos += n;
+        continue;
+
+    one_code:
+        // A clear, a code past the next free one, or a string to rebuild
+        // from its chain.
+        r.store();
+        const int next = code == LZW_CLEAR || code > lzw.next_free ? unusual_code(code) : code;
+        if (next < 0) return;
+        window_string(next);
+        r.load();
+        mask = (1u << r.width) - 1;
     }
     r.store();
 }
@@ -348,22 +364,6 @@ void lzw_init(int method, ByteReader& in) {
 
 int lzw_read_code() { return read_code(); }
 
-int lzw_next_string(const uint8_t*& start) {
-    const int code = take_code();
-    if (code < 0) return -1;
-    const int length = string_length(code);
-    // Strings are at most 7938 bytes (see LZW_STACK_SIZE); kept as the last
-    // line of defence.
-    if (length > LZW_STACK_SIZE) abandon(ERR_NO_MEMORY);
-    uint8_t* const stack_end = lzw.stack + LZW_STACK_SIZE;
-    walk_string(code, length, stack_end);
-    start = stack_end - length;
-    // This string is not in the window, nor is the one it defines.
-    define_string(code, *start, -1);
-    lzw.prev_pos = -1;
-    return length;
-}
-
 int lzw_decode_block(const uint8_t*& start) {
     if (lzw.window_pos > LZW_WINDOW_SIZE - LZW_BLOCK - LZW_STACK_SIZE - LZW_COPY_CHUNK) slide_window();
     const int begin = lzw.window_pos;
@@ -379,8 +379,8 @@ int lzw_decode_block(const uint8_t*& start) {
 
 int lzw_byte() {
     if (lzw.current_left == 0) {
-        const int length = lzw_next_string(lzw.current);
-        if (length < 0) return -1;
+        const int length = lzw_decode_block(lzw.current);
+        if (length <= 0) return -1;
         lzw.current_left = length;
     }
     --lzw.current_left;

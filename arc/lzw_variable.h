@@ -17,14 +17,15 @@ inline constexpr int LZW_SQUASHED_WIDTH = 13;   // method 9
 inline constexpr int LZW_TABLE_MAX = 1 << LZW_SQUASHED_WIDTH;
 inline constexpr int LZW_CLEAR = 256;
 inline constexpr int LZW_FIRST_FREE = 257;
-// Every code read is at most the next free code, so each string's prefix
-// is a smaller code and a string is at most one byte per table entry from
-// 256 up, plus its first byte and the byte of the code being defined: 7937
-// bytes for 13-bit codes. (A run of 13 MB of one byte needs about 5100.)
+// The longest string. Every code read is at most the next free code, so
+// each string's prefix is a smaller code and a string is at most one byte
+// per table entry from 256 up, plus its first byte and the byte of the code
+// being defined: 7937 bytes for 13-bit codes. (A run of 13 MB of one byte
+// needs about 5100.) The window keeps room for one beyond each block.
 inline constexpr int LZW_STACK_SIZE = LZW_TABLE_MAX;
 inline constexpr int LZW_GROUP_MAX = LZW_SQUASHED_WIDTH;
 
-// Extraction decodes into a window of the member's recent output, so that
+// Strings are decoded into a window of the member's recent output, so that
 // a code's string is copied from where it last appeared instead of being
 // rebuilt byte by byte from the prefix chain. The window starts with the
 // 256 single bytes, then holds the output; when it is nearly full it
@@ -50,16 +51,15 @@ struct LzwState {
     uint8_t suffix[LZW_TABLE_MAX];
     uint16_t length[LZW_TABLE_MAX];     // bytes of each code's string, known before it is decoded
     int32_t where[LZW_TABLE_MAX];       // window offset of the string's last appearance, or -1
-    uint8_t group[LZW_GROUP_MAX + 2];   // two spare bytes let a code be read as 24 bits
+    uint8_t group[LZW_GROUP_MAX + 8];   // eight spare bytes let a code be read as 64 bits
     int bit_offset;         // next code's first bit in the group
     int bit_size;           // codes start below this offset
     int prev_code;
     uint8_t lead_byte;      // first byte of the string decoded last
-    uint8_t stack[LZW_STACK_SIZE];      // one string, ending at the array's end
     bool first_call;
     bool first_code;        // the code taken is the member's first: it adds no string
     bool ended;             // the data has ended (end of input, bad width, damage)
-    const uint8_t* current; // lzw_byte: the string being handed out
+    const uint8_t* current; // lzw_byte: the block being handed out
     int current_left;
     int window_pos;         // end of the output in the window
     int prev_pos;           // window offset of the previous string, or -1 when it is not there
@@ -71,15 +71,12 @@ extern LzwState lzw;
 // Prepares the decoder for a member of method 8 or 9 whose packed bytes
 // `in` gives; `in` must outlive the decode.
 void lzw_init(int method, ByteReader& in);
-// The next decoded string: its length, with `start` pointing at its first
-// byte (valid until the next call), or -1 at the end of the data. A method 8
-// member whose width byte is not 12 gets message 21 and no data; a code
-// above the next free code is damage and ends the data.
-int lzw_next_string(const uint8_t*& start);
-// Extraction: the next stretch of whole decoded strings, about LZW_BLOCK
-// bytes: its length, with `start` pointing at it in the window (valid until
-// the next call), or 0 at the end of the data. The same strings as
-// lzw_next_string gives; the two may take turns on one member.
+// The next stretch of whole decoded strings, about LZW_BLOCK bytes: its
+// length, with `start` pointing at it in the window (valid until the next
+// call), or 0 at the end of the data. A method 8 member whose width byte is
+// not 12 gets message 21 and no data; a code above the next free code is
+// damage and ends the data.
 int lzw_decode_block(const uint8_t*& start);
-int lzw_byte();          // next decoded byte 0..255, or -1
+// The decoded bytes one at a time, from the same blocks: 0..255, or -1.
+int lzw_byte();
 int lzw_read_code();     // next code, or -1 at the end

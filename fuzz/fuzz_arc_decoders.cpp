@@ -1,8 +1,8 @@
 // Fuzz target: one member's packed data through the decoders. The first
 // input byte picks the method (3 and 5 to 9), the rest is the member data,
 // served from the input area with a budget of exactly its size. Both the
-// byte source (view, print) and, for methods 8 and 9, the whole-string path
-// (extraction) must end without harm.
+// byte source (view, print) and, for methods 8 and 9, the blocks that
+// extraction takes must end without harm.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -60,13 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             lzw_init(method, reader);
             size_t total = 0;
             const uint8_t* start = nullptr;
-            for (int length; (length = lzw_next_string(start)) >= 0;) {
-                if (length == 0 || length > LZW_STACK_SIZE) std::abort();
-                if (start < lzw.stack || start + length != lzw.stack + LZW_STACK_SIZE) std::abort();
+            for (int length; (length = lzw_decode_block(start)) > 0;) {
+                if (length > LZW_BLOCK + LZW_STACK_SIZE) std::abort();
+                if (start < lzw.window || start + length > lzw.window + LZW_WINDOW_SIZE) std::abort();
                 total += static_cast<size_t>(length);
                 if (total > OUTPUT_LIMIT) std::abort();
             }
-            // Both paths decode the same strings (method 8 before its repeats).
+            // Blocks and the byte source decode the same strings (method 8
+            // before its repeats).
             if (method == 9 && total != produced) std::abort();
         }
     } catch (const CommandAbandoned&) {

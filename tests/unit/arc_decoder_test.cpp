@@ -11,6 +11,7 @@
 #include "arc/lzw_variable.h"
 #include "arc/member.h"
 #include "arc_fixture.h"
+#include "arc_reference.h"
 #include "arc_test_codec.h"
 #include "core/state.h"
 #include "platform/test_hooks.h"
@@ -226,19 +227,19 @@ TEST(ArcLzw, CodeBeingDefinedDecodesToPreviousStringAndItsFirstByte) {
     for (int code : expected) EXPECT_EQ(lzw_read_code(), code);
 }
 
+// The reference decoder's strings for the same codes, one at a time.
 TEST(ArcLzw, StringsComeWhole) {
-    MemoryMember member({0x41, 0x84, 0x04, 0x1C, 0x08});
-    lzw_init(9, member.reader());
+    arc_ref::LzwStrings strings(ARC_SQUASHED, {0x41, 0x84, 0x04, 0x1C, 0x08});
     const char* expected[] = {"A", "B", "AB", "ABA"};
-    for (const char* text : expected) {
-        const uint8_t* start = nullptr;
-        const int length = lzw_next_string(start);
-        ASSERT_EQ(length, static_cast<int>(std::strlen(text)));
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(start), static_cast<size_t>(length)), text);
+    std::string text;
+    for (const char* want : expected) {
+        ASSERT_TRUE(strings.next(text));
+        EXPECT_EQ(text, want);
     }
-    const uint8_t* start = nullptr;
-    EXPECT_EQ(lzw_next_string(start), -1);
-    EXPECT_EQ(lzw_next_string(start), -1);
+    EXPECT_FALSE(strings.next(text));
+    EXPECT_FALSE(strings.next(text));
+    // The program's blocks hold the same strings, and nothing after them.
+    EXPECT_EQ(decode_blocks(ARC_SQUASHED, {0x41, 0x84, 0x04, 0x1C, 0x08}), bytes_of("ABABABA"));
 }
 
 TEST(ArcLzw, ClearStartsANineBitGroup) {
@@ -283,7 +284,11 @@ TEST(ArcLzw, CodesBeyondTheNextFreeOneEndTheData) {
         {"string code right after a clear", {'A', 'B', 256, 257}, "AB"},
         {"first code is no single byte", {300, 'A'}, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(decode(ARC_SQUASHED, arc_test::pack_codes(c.codes, 13)), bytes_of(c.decoded)) << c.what;
+    for (const Case& c : cases) {
+        EXPECT_EQ(decode(ARC_SQUASHED, arc_test::pack_codes(c.codes, 13)), bytes_of(c.decoded)) << c.what;
+        EXPECT_EQ(arc_ref::lzw_decoded(ARC_SQUASHED, arc_test::pack_codes(c.codes, 13)), bytes_of(c.decoded))
+            << c.what << " (reference)";
+    }
 }
 
 // A member that starts with 256 starts with the byte 00h: that code clears
@@ -308,6 +313,7 @@ TEST(ArcLzw, LeadingClearCodeIsTheByteZero) {
         crunched.insert(crunched.begin(), 12);
         EXPECT_EQ(decode(ARC_CRUNCHED, crunched), c.decoded) << c.what << " (method 8)";
         EXPECT_EQ(decode_blocks(ARC_SQUASHED, packed), c.decoded) << c.what << " (extracted)";
+        EXPECT_EQ(arc_ref::lzw_decoded(ARC_SQUASHED, packed), c.decoded) << c.what << " (reference)";
     }
 }
 
@@ -348,6 +354,41 @@ TEST(ArcDecoders, MutatedMembersEndWithoutHarm) {
             const Bytes decoded = decode(method, damaged);
             ASSERT_GE(decoded.size(), intact.size()) << method << " round " << round;
             EXPECT_TRUE(std::equal(intact.begin(), intact.end(), decoded.begin())) << method << " round " << round;
+        }
+    }
+}
+
+// Methods 8 and 9 against the reference decoder, code by code: whole and
+// cut streams, and streams with damage anywhere (codes not yet defined,
+// widths and clears out of step, the table full), the program's blocks and
+// its byte source give the reference's strings.
+TEST(ArcDecoders, VariableWidthLzwIsTheReferences) {
+    std::mt19937 rng(21);
+    const Bytes sample = sample_text();
+    const Bytes random = random_bytes(30000, 8);
+    for (int method : {ARC_CRUNCHED, ARC_SQUASHED}) {
+        const int width = method == ARC_CRUNCHED ? 12 : 13;
+        std::vector<Bytes> streams;
+        for (int every : {0, 40, 700}) {
+            for (const Bytes* data : {&sample, &random}) {
+                Bytes stream = arc_test::crunch_variable(*data, width, every);
+                if (method == ARC_CRUNCHED) stream.insert(stream.begin(), 12);
+                streams.push_back(stream);
+            }
+        }
+        for (int round = 0; round < 60; ++round) {
+            Bytes damaged = streams[static_cast<size_t>(round) % streams.size()];
+            if (round % 5 == 0) damaged.resize(damaged.size() * (round % 7 + 1) / 8);
+            for (int hit = 0; hit < 1 + round % 6; ++hit)
+                damaged[1 + rng() % (damaged.size() - 1)] = static_cast<uint8_t>(rng());
+            streams.push_back(damaged);
+        }
+        for (size_t i = 0; i < streams.size(); ++i) {
+            const Bytes want = arc_ref::lzw_decoded(method, streams[i]);
+            EXPECT_TRUE(decode_blocks(method, streams[i]) == want) << method << ", stream " << i;
+            MemoryMember member(streams[i]);
+            lzw_init(method, member.reader());
+            EXPECT_TRUE(drain({[](void*) { return lzw_byte(); }, nullptr}) == want) << method << ", stream " << i;
         }
     }
 }

@@ -1,8 +1,8 @@
-// Extraction of methods 8 and 9 copies each string from its last place in
-// the output window; the byte source rebuilds it from the prefix chain. The
-// two must give the same bytes on data that slides the window, on long
-// strings, with clears, on damaged codes, when the two take turns on one
-// member, and through an output area smaller than the strings.
+// Methods 8 and 9 copy each string from its last place in the output
+// window, or rebuild it from the prefix chain when it slid out. Extraction,
+// the byte source and the reference decoder must give the same bytes on
+// data that slides the window, on long strings, with clears, on damaged
+// codes, and through an output area smaller than the strings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "arc/lzw_variable.h"
 #include "arc/member.h"
 #include "arc_fixture.h"
+#include "arc_reference.h"
 #include "arc_test_codec.h"
 #include "core/store.h"
 #include "squeeze/buffer_io.h"
@@ -65,6 +66,19 @@ Member member_of(const std::string& name, int method, const Bytes& codes, uint32
     return m;
 }
 
+// The member's LZW stage as the program decodes it, a block at a time,
+// straight from the archive.
+Bytes stage_of(const FileEntry& entry) {
+    select_member(entry);
+    InputArea in = input_area(archive_handle, memory_buffer_size / 2);
+    ByteReader reader = member_reader(in);
+    lzw_init(entry.method, reader);
+    Bytes out;
+    const uint8_t* text;
+    for (int length; (length = lzw_decode_block(text)) > 0;) out.insert(out.end(), text, text + length);
+    return out;
+}
+
 struct Shape {
     const char* what;
     Bytes data;
@@ -100,7 +114,8 @@ TEST_F(ArcFiles, WindowCopiesGiveTheChainsBytes) {
 }
 
 // Damaged codes: whatever they decode to, extraction and the byte source
-// agree byte for byte, and neither strays.
+// agree byte for byte, the LZW stage is the reference decoder's, and
+// neither strays.
 TEST_F(ArcFiles, DamagedCodesDecodeAlikeBothWays) {
     std::mt19937 rng(7);
     const Bytes data = wordy(600000, 4);
@@ -122,41 +137,27 @@ TEST_F(ArcFiles, DamagedCodesDecodeAlikeBothWays) {
             EXPECT_NE(x.result, EXTRACT_WRITE_FAILED);
             EXPECT_TRUE(x.bytes == seen) << "method " << method << " round " << round << ": extracted " << x.bytes.size()
                                           << " bytes, viewed " << seen.size();
+            Bytes packed = damaged;
+            if (method == ARC_CRUNCHED) packed.insert(packed.begin(), 12);
+            EXPECT_TRUE(stage_of(entries[0]) == arc_ref::lzw_decoded(method, packed)) << "method " << method << " round " << round;
         }
     }
 }
 
-// Strings from the chain and blocks from the window taking turns in one
-// member: the strings that were never in the window are rebuilt from the
-// chain, and the chain stays whole under the blocks.
-TEST_F(ArcFiles, BlocksAndStringsTakeTurns) {
+// Blocks from the window that slide many times while the table fills and
+// clears, with strings rebuilt from the chain after each slide: the
+// reference decoder's bytes, and the byte source's.
+TEST_F(ArcFiles, WindowBlocksAreTheReferenceStrings) {
     const Bytes data = wordy(900000, 5);
-    // Clears keep the table filling, so strings are defined on every turn.
-    const Bytes codes = arc_test::crunch_variable(data, 13, 150);
-    put("m.arc", arc_test::archive_of({member_of("M.BIN", ARC_SQUASHED, codes)}));
-    const std::vector<FileEntry> entries = open_archive("M.ARC");
-    ASSERT_EQ(entries.size(), 1u);
-    for (int strings_per_turn : {1, 2, 50, 3000}) {
-        select_member(entries[0]);
-        InputArea in = input_area(archive_handle, memory_buffer_size / 2);
-        ByteReader reader = member_reader(in);
-        lzw_init(ARC_SQUASHED, reader);
-        Bytes out;
-        const uint8_t* text;
-        for (bool more = true; more;) {
-            for (int i = 0; i < strings_per_turn && more; ++i) {
-                const int length = lzw_next_string(text);
-                more = length > 0;
-                if (more) out.insert(out.end(), text, text + length);
-            }
-            // Several blocks, so that the window slides between turns.
-            for (int i = 0; i < 20 && more; ++i) {
-                const int length = lzw_decode_block(text);
-                more = length > 0;
-                out.insert(out.end(), text, text + length);
-            }
-        }
-        EXPECT_TRUE(out == data) << strings_per_turn << " strings a turn: " << out.size() << " bytes";
+    for (int every : {150, 0}) {
+        const Bytes codes = arc_test::crunch_variable(data, 13, every);
+        put("m.arc", arc_test::archive_of({member_of("M.BIN", ARC_SQUASHED, codes)}));
+        const std::vector<FileEntry> entries = open_archive("M.ARC");
+        ASSERT_EQ(entries.size(), 1u);
+        ASSERT_TRUE(arc_ref::lzw_decoded(ARC_SQUASHED, codes) == data);
+        const Bytes blocks = stage_of(entries[0]);
+        EXPECT_TRUE(blocks == data) << "clear every " << every << ": " << blocks.size() << " bytes";
+        EXPECT_TRUE(view(entries[0]) == data) << "clear every " << every;
     }
 }
 
