@@ -58,33 +58,28 @@ int read_dosattrib(const std::string& path) {
 
 // An O_PATH descriptor (an entry the program may not read) takes the
 // calls that need a path, through its own name in /proc.
-bool path_only(int fd) {
-    int flags = fcntl(fd, F_GETFL);
-    return flags >= 0 && (flags & O_PATH) != 0;
-}
-
 std::string proc_path(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-int fread_dosattrib(int fd) {
+int fread_dosattrib(int fd, bool path_only = false) {
     if (refuse_xattrs)
         return -1;
-    if (path_only(fd))
+    if (path_only)
         return read_dosattrib(proc_path(fd));
     char small[256];
     ssize_t n = fgetxattr(fd, DOSATTRIB, small, sizeof small);
     return n < 0 ? -1 : parse_dosattrib(small, n);
 }
 
-int fwrite_dosattrib(int fd, unsigned bits) {
+int fwrite_dosattrib(int fd, unsigned bits, bool path_only = false) {
     if (refuse_xattrs) {
         errno = ENOTSUP;
         return -1;
     }
     char text[16];
     int n = snprintf(text, sizeof text, "0x%x", bits);
-    if (path_only(fd))
+    if (path_only)
         return setxattr(proc_path(fd).c_str(), DOSATTRIB, text, size_t(n), 0);
     return fsetxattr(fd, DOSATTRIB, text, size_t(n), 0);
 }
@@ -117,28 +112,30 @@ uint8_t host_hidden_system(const std::string& path, const std::string& name, boo
     return uint8_t((stored >= 0 ? uint8_t(stored) : default_bits(name, is_dir)) & (ATTR_HIDDEN | ATTR_SYSTEM));
 }
 
-int set_fd_attributes(int fd, const std::string& name, uint8_t attr) {
+int set_fd_attributes(int fd, const std::string& name, uint8_t attr, const struct stat* known, bool path_only) {
     struct stat st;
-    if (fstat(fd, &st) != 0)
+    if (known)
+        st = *known;
+    else if (fstat(fd, &st) != 0)
         return DOSERR_FILE_NOT_FOUND;
     bool is_dir = S_ISDIR(st.st_mode);
     uint8_t want = attr & XATTR_BITS;
     uint8_t defaults = default_bits(name, is_dir);
-    int stored = fread_dosattrib(fd);
+    int stored = fread_dosattrib(fd, path_only);
     // Without a stored value the defaults apply, so setting exactly them
     // needs no extended attribute: it works where the file system has none.
     // There the archive bit cannot be kept at all (files always show it),
     // so only a change of hidden or system is refused: "attributes 0"
     // before a delete still clears read-only.
     if (stored >= 0 ? (stored & XATTR_BITS) != want : want != defaults) {
-        if (fwrite_dosattrib(fd, want | (is_dir ? ATTR_DIRECTORY : 0)) != 0 &&
+        if (fwrite_dosattrib(fd, want | (is_dir ? ATTR_DIRECTORY : 0), path_only) != 0 &&
             (stored >= 0 || ((want ^ defaults) & (ATTR_HIDDEN | ATTR_SYSTEM)) != 0))
             return DOSERR_ACCESS_DENIED;
     }
     mode_t mode = st.st_mode & 07777;
     mode_t new_mode = (attr & ATTR_READ_ONLY) ? mode & ~mode_t(0222) : mode | S_IWUSR;
     if (new_mode != mode &&
-        (path_only(fd) ? chmod(proc_path(fd).c_str(), new_mode) : fchmod(fd, new_mode)) != 0)
+        (path_only ? chmod(proc_path(fd).c_str(), new_mode) : fchmod(fd, new_mode)) != 0)
         return DOSERR_ACCESS_DENIED;
     return DOS_OK;
 }

@@ -146,6 +146,7 @@ int drives_init(std::string& error) {
             error = var + "=" + dir + ": cannot be opened";
             return 1;
         }
+        dir_key(drives[i].root_fd, "", AT_EMPTY_PATH, drives[i].root_key);
         drives[i].mapped = true;
         drives[i].root = root;
         const char* size = getenv((var + "_SIZE").c_str());
@@ -252,7 +253,7 @@ int resolve_path(const char* path, Resolved& r) {
         if (!opened && open_dir(r.drive, comps, at) != 0)
             return DOSERR_PATH_NOT_FOUND;
         std::string host;
-        if (!lookup_component(at.fd.get(), t, host))
+        if (!lookup_component(at, t, host))
             return DOSERR_PATH_NOT_FOUND;
         comps.push_back(host);
         opened = true;
@@ -278,7 +279,7 @@ int resolve_path(const char* path, Resolved& r) {
         r.exists = true;
         return DOS_OK;
     }
-    r.exists = lookup_component(r.at.fd.get(), r.last, r.name);
+    r.exists = lookup_component(r.at, r.last, r.name, &r.names);
     if (!r.exists)
         r.name.clear();
     return DOS_OK;
@@ -325,9 +326,9 @@ int dos_get_current_dir(int drive, std::string& path) {
     bool opened = open_dir(d, prefix, dir) == 0;
     for (const std::string& comp : drives[d].cwd) {
         std::string shown;
-        std::shared_ptr<const Listing> l = opened ? get_listing(dir.fd.get()) : nullptr;
+        std::shared_ptr<NameIndex> names = opened ? name_index(dir) : nullptr;
         char fcb[11];
-        if (l && shown_fcb(*l, comp, fcb))
+        if (names && shown_fcb(*names, comp, fcb))
             shown = fcb_to_shown(fcb);
         if (shown.empty())
             shown = upper_ascii(comp);   // the directory is gone; show what it was

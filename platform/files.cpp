@@ -39,6 +39,7 @@ struct Handle {
     int dir_fd = -1;
     char temp[NAME_MAX + 1] = "";
     std::string final_name;
+    std::shared_ptr<NameIndex> names;   // of `dir_fd`, when it is the directory the output was named in
 };
 
 Handle handles[MAX_HANDLES];
@@ -154,12 +155,6 @@ int open_for_change(const Resolved& r, const std::string& name, int flags, int& 
     return DOS_OK;
 }
 
-void clear_nonblocking(int fd) {
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0 && (flags & O_NONBLOCK))
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-}
-
 void account(int drive, int64_t change) {
     Drive& d = drives[drive];
     if (!d.used_known)
@@ -200,7 +195,7 @@ int file_target(const char* path, const char* copy_of, Resolved& r, std::string&
     Resolved src;
     std::string named;
     if (copy_of && !r.last.empty() && existing_entry(copy_of, src) == DOS_OK &&
-        lookup_component(src.at.fd.get(), r.last, named) && named == src.name) {
+        lookup_component(src.at, r.last, named) && named == src.name) {
         name = src.name;
         return DOS_OK;
     }
@@ -214,8 +209,11 @@ int create_at(const Resolved& r, const std::string& name, uint8_t attr, int& han
     before_act();
     int64_t old_size = 0;
     int fd = -1;
-    if (!r.exists)
+    if (!r.exists) {
         fd = openat(r.at.fd.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0 && r.names)
+            note_added(*r.names, name, KIND_FILE, 0);
+    }
     if (r.exists || (fd < 0 && errno == EEXIST)) {
         struct stat st;
         if (open_for_change(r, name, O_RDWR, fd, st) != DOS_OK)
@@ -224,7 +222,6 @@ int create_at(const Resolved& r, const std::string& name, uint8_t attr, int& han
             close(fd);
             return DOSERR_ACCESS_DENIED;
         }
-        clear_nonblocking(fd);
         old_size = st.st_size;
     }
     if (fd < 0)
@@ -314,7 +311,8 @@ int dos_open(const char* path, int mode, int& handle) {
             return DOSERR_ACCESS_DENIED;
         }
     }
-    clear_nonblocking(fd);
+    // The handle keeps O_NONBLOCK, taken so that no open waits on a FIFO
+    // swapped in: on the regular file it is, it changes nothing.
     return take_handle(fd, r.drive, handle, st.st_size);
 }
 
@@ -458,13 +456,14 @@ int dos_delete(const char* path) {
     before_act();
     // A link goes as a link: what it points to is neither looked at nor
     // changed, so a read-only target does not keep the link.
-    if (S_ISLNK(st.st_mode))
-        return unlinkat(dir, r.name.c_str(), 0) == 0 ? DOS_OK : DOSERR_ACCESS_DENIED;
-    if (S_ISDIR(st.st_mode) || read_only(st))
+    if (!S_ISLNK(st.st_mode) && (S_ISDIR(st.st_mode) || read_only(st)))
         return DOSERR_ACCESS_DENIED;
     if (unlinkat(dir, r.name.c_str(), 0) != 0)
         return DOSERR_ACCESS_DENIED;
-    account(r.drive, -int64_t(st.st_size));
+    if (r.names)
+        note_removed(*r.names, r.name);
+    if (!S_ISLNK(st.st_mode))
+        account(r.drive, -int64_t(st.st_size));
     return DOS_OK;
 }
 
@@ -498,6 +497,13 @@ int dos_rename(const char* from, const char* to) {
             return DOSERR_NOT_SAME_DEVICE;
         return errno == ENOENT ? DOSERR_FILE_NOT_FOUND : DOSERR_ACCESS_DENIED;
     }
+    uint8_t kind = S_ISDIR(st.st_mode) ? KIND_DIR : KIND_FILE, link = 0;
+    if (a.names) {
+        listed_kind(*a.names, a.name, kind, link);
+        note_removed(*a.names, a.name);
+    }
+    if (b.names)
+        note_added(*b.names, name, kind, link);
     return DOS_OK;
 }
 
@@ -534,7 +540,8 @@ int dos_set_attr(const char* path, uint8_t attr) {
     rc = open_for_change(r, r.name, O_RDONLY, fd, st);
     if (rc != DOS_OK)
         return rc;
-    rc = set_fd_attributes(fd, r.name, attr);
+    const bool path_only = (fcntl(fd, F_GETFL) & O_PATH) != 0;
+    rc = set_fd_attributes(fd, r.name, attr, &st, path_only);
     close(fd);
     return rc;
 }
@@ -586,6 +593,8 @@ int dos_mkdir(const char* path) {
     before_act();
     if (mkdirat(r.at.fd.get(), name.c_str(), 0777) != 0)
         return errno == ENOENT ? DOSERR_PATH_NOT_FOUND : DOSERR_ACCESS_DENIED;
+    if (r.names)
+        note_added(*r.names, name, KIND_DIR, 0);
     return DOS_OK;
 }
 
@@ -606,8 +615,13 @@ int dos_rmdir(const char* path) {
     if (r.at.outside)
         return DOSERR_ACCESS_DENIED;
     before_act();
-    if (S_ISLNK(link_st.st_mode))   // removing a link never touches what it points to
-        return unlinkat(dir, r.name.c_str(), 0) == 0 ? DOS_OK : DOSERR_ACCESS_DENIED;
+    if (S_ISLNK(link_st.st_mode)) {   // removing a link never touches what it points to
+        if (unlinkat(dir, r.name.c_str(), 0) != 0)
+            return DOSERR_ACCESS_DENIED;
+        if (r.names)
+            note_removed(*r.names, r.name);
+        return DOS_OK;
+    }
     std::vector<std::string> comps = r.dir;
     comps.push_back(r.name);
     if (holds_current_dir(r.drive, comps))
@@ -616,6 +630,8 @@ int dos_rmdir(const char* path) {
     bool known = dir_key(dir, r.name.c_str(), AT_SYMLINK_NOFOLLOW, key);
     if (unlinkat(dir, r.name.c_str(), AT_REMOVEDIR) != 0)
         return DOSERR_ACCESS_DENIED;
+    if (r.names)
+        note_removed(*r.names, r.name);
     if (known)
         forget_directory_aliases(key);   // its names are gone with it
     return DOS_OK;
@@ -695,8 +711,10 @@ void make_temp_name(const std::string& final_name, char temp[NAME_MAX + 1]) {
 // Where an output replacing the existing entry `name` of the resolved
 // directory is written: that directory, or, for a link, the directory of
 // the file it leads to, found by the walk (never outside the drive). `name`
-// becomes the replaced file's name there; `old` is its stat.
-int output_place(const Resolved& r, std::string& name, DirFd& dir, struct stat& old) {
+// becomes the replaced file's name there; `old` is its stat; `followed`
+// says whether a link was followed.
+int output_place(const Resolved& r, std::string& name, DirFd& dir, struct stat& old, bool& followed) {
+    followed = false;
     struct stat st;
     if (fstatat(r.at.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return DOSERR_ACCESS_DENIED;
@@ -707,6 +725,7 @@ int output_place(const Resolved& r, std::string& name, DirFd& dir, struct stat& 
         dir = DirFd::owned(fcntl(r.at.fd.get(), F_DUPFD_CLOEXEC, 0));
         return dir.valid() ? DOS_OK : DOSERR_TOO_MANY_FILES;
     }
+    followed = true;
     Walk walk(r.drive);
     std::string last;
     if (walk_to(r, walk) != 0 || walk.find_entry(name, last) != 0 || walk.outside() ||
@@ -740,10 +759,11 @@ int dos_create_output(const char* path, const char* copy_of, int& handle) {
         return DOSERR_ACCESS_DENIED;
     DirFd dir;
     struct stat old {};
+    bool followed = false;
     if (r.exists) {
         // A file that a link points to is replaced where it lies, so the
         // link stays and shows the new content; only inside the drive.
-        rc = output_place(r, name, dir, old);
+        rc = output_place(r, name, dir, old, followed);
         if (rc != DOS_OK)
             return rc;
     } else {
@@ -779,6 +799,8 @@ int dos_create_output(const char* path, const char* copy_of, int& handle) {
     }
     Handle& h = *handle_of(handle);
     h.dir_fd = dir.release();
+    if (!followed)
+        h.names = r.names;
     memcpy(h.temp, temp, sizeof temp);
     h.final_name = name;
     return DOS_OK;
@@ -805,6 +827,8 @@ int dos_commit_output(int handle, uint8_t attr) {
         discard_output(*h);
         return DOSERR_ACCESS_DENIED;
     }
+    if (h->names)
+        note_added(*h->names, h->final_name, KIND_FILE, 0);
     if (replaces)
         account(h->drive, -int64_t(old.st_size));
     close(h->dir_fd);

@@ -1,7 +1,6 @@
 // DOS names for host directory entries: which host names DOS can show as
-// they are, VFAT-style aliases for the others (kept for the whole run), the
-// listing of a directory in byte order (in parts for a big one) with a small
-// cache, and the look-up of a typed name.
+// they are, and the VFAT-style aliases of the others, kept for the whole
+// run. The names of each directory are held by the name index.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,45 +21,14 @@
 
 namespace {
 
-// A listing may be reused only when its directory was last changed well
-// before it was read: a change within the same tick of the file system's
-// clock would leave the directory's time stamp as it was.
-constexpr int64_t TRUST_MARGIN_NS = 100'000'000;
-constexpr size_t LISTING_CACHE = 4;
-
-std::shared_ptr<const Listing> cache[LISTING_CACHE];
-size_t cache_next = 0;
-
-bool same_time(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-int64_t ns_between(const timespec& from, const timespec& to) {
-    return (int64_t(to.tv_sec) - from.tv_sec) * 1'000'000'000 + (to.tv_nsec - from.tv_nsec);
-}
-
-bool is_dot_entry(const char* name) {
-    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
-}
-
 bool has_upper(std::string_view text) {
     for (char c : text)
         if (c >= 'A' && c <= 'Z')
             return true;
     return false;
 }
+}  // namespace
 
-bool same_upper(const char* a, std::string_view upper) {
-    size_t i = 0;
-    for (; a[i] && i < upper.size(); ++i) {
-        char c = a[i] >= 'a' && a[i] <= 'z' ? char(a[i] - 'a' + 'A') : a[i];
-        if (c != upper[i])
-            return false;
-    }
-    return a[i] == 0 && i == upper.size();
-}
-
-// FNV-1a of the upper-cased name: names that upper-case alike hash alike.
 uint32_t upper_hash(std::string_view name) {
     uint32_t h = 2166136261u;
     for (char c : name) {
@@ -71,7 +39,6 @@ uint32_t upper_hash(std::string_view name) {
     return h;
 }
 
-// The FCB form of a host name that is a DOS name: upper-cased, 8 + 3.
 void dos_name_fcb(std::string_view name, char fcb[11]) {
     memset(fcb, ' ', 11);
     size_t dot = name.find('.');
@@ -86,9 +53,6 @@ void dos_name_fcb(std::string_view name, char fcb[11]) {
     }
 }
 
-// The VFAT-style alias: up to six allowed characters of the name part (less
-// when the number needs more digits, so it stays 8 + 3), '~', the number,
-// and up to three allowed characters after the last dot.
 std::string alias_base(std::string_view host, std::string& ext) {
     size_t start = host.find_first_not_of('.');
     std::string_view rest = start == std::string_view::npos ? std::string_view() : host.substr(start);
@@ -112,8 +76,6 @@ std::string alias_base(std::string_view host, std::string& ext) {
     return base;
 }
 
-// The alias with `number`: the base is shortened so that the name part,
-// '~' and the digits stay within 8 characters.
 std::string alias_text(const std::string& base, const std::string& ext, unsigned number) {
     std::string digits = std::to_string(number);
     size_t keep = std::min(base.size(), size_t(7) - std::min<size_t>(digits.size(), 7));
@@ -125,18 +87,16 @@ std::string alias_text(const std::string& base, const std::string& ext, unsigned
 
 // ---- Aliases kept for the run ------------------------------------------------
 
-// Aliases handed out in one host directory during this run, as VFAT keeps
-// them on disk: a name keeps its alias while it exists, and an alias once
-// handed out goes to no other name, even after its own name went.
-struct AliasMemory {
-    std::unordered_map<std::string, std::string> alias_of;   // host name -> alias
-    std::unordered_set<std::string> handed_out;              // every alias given so far
-};
+namespace {
 
 std::map<DirKey, AliasMemory> alias_memory;
 
-// The memory of a directory, or nullptr when none of its names had an alias
-// yet (most directories never need one).
+bool remembered(const AliasMemory* memory, std::string_view host) {
+    return memory && memory->alias_of.count(std::string(host)) != 0;
+}
+
+}  // namespace
+
 AliasMemory* memory_of(const DirKey& key, bool create) {
     auto it = alias_memory.find(key);
     if (it != alias_memory.end())
@@ -144,22 +104,6 @@ AliasMemory* memory_of(const DirKey& key, bool create) {
     return create ? &alias_memory[key] : nullptr;
 }
 
-bool remembered(const AliasMemory* memory, std::string_view host) {
-    return memory && memory->alias_of.count(std::string(host)) != 0;
-}
-
-// What the aliases of one directory depend on: the names that show an
-// alias (no DOS names, case variants of another name, names that had one
-// earlier in the run), and the upper-cased host names that have the form
-// of an alias ('~'), which no alias may repeat.
-struct AliasJob {
-    std::vector<std::string> hosts;   // in byte order
-    std::vector<std::string> taken;   // sorted
-};
-
-// Gives each name of the job its alias, in byte order: a remembered alias
-// stays unless a host name now shows as that text; a name without one
-// takes the smallest number that is neither shown nor was handed out.
 void assign_aliases(const AliasJob& job, const DirKey* key, std::vector<std::string>& aliases) {
     AliasMemory* memory = key ? memory_of(*key, false) : nullptr;
     aliases.assign(job.hosts.size(), std::string());
@@ -200,6 +144,8 @@ void assign_aliases(const AliasJob& job, const DirKey* key, std::vector<std::str
     }
 }
 
+namespace {
+
 // What the aliases depend on, noted name by name while a directory is read.
 struct NameFacts {
     AliasJob job;                        // hosts so far: no DOS names, or remembered ones
@@ -230,6 +176,8 @@ struct NameFacts {
     }
 };
 
+}  // namespace
+
 bool same_upper_text(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
@@ -241,6 +189,8 @@ bool same_upper_text(std::string_view a, std::string_view b) {
     }
     return true;
 }
+
+namespace {
 
 // The case variants among names that are all at hand: the DOS names whose
 // upper-cased text another name shares. Names are grouped by the hash of
@@ -269,269 +219,18 @@ std::vector<std::string> variants_among(const std::vector<std::string_view>& hos
     return variants;
 }
 
-// ---- Reading a directory -------------------------------------------------------
-
-// The entries of an open directory, read with getdents64 into one buffer
-// through a descriptor the caller keeps (no stream of its own).
-class DirReader {
-public:
-    explicit DirReader(int fd) : fd_(fd) {}
-    int fd() const { return fd_; }
-    void rewind() {
-        pos_ = length_ = 0;
-        lseek(fd_, 0, SEEK_SET);
-    }
-    const struct dirent64* next() {
-        if (pos_ >= length_) {
-            ssize_t n;
-            while ((n = getdents64(fd_, buffer_, sizeof buffer_)) < 0 && errno == EINTR) {
-            }
-            if (n <= 0)
-                return nullptr;
-            length_ = size_t(n);
-            pos_ = 0;
-        }
-        auto* de = reinterpret_cast<const struct dirent64*>(buffer_ + pos_);
-        pos_ += de->d_reclen;
-        return de;
-    }
-
-private:
-    int fd_;
-    alignas(struct dirent64) char buffer_[32768];
-    size_t pos_ = 0;
-    size_t length_ = 0;
-};
-
-// Calls `visit(name, length, kind, link)` for every listed entry of a
-// directory, "." and ".." first, in the order the host gives them; with
-// `again`, a directory read before is read again from its start.
-template <class Visit>
-void each_entry(DirReader& dir, bool again, Visit&& visit) {
-    if (again)
-        dir.rewind();
-    visit(".", 1, KIND_DOTS, uint8_t(0));
-    visit("..", 2, KIND_DOTS, uint8_t(0));
-    while (const struct dirent64* de = dir.next()) {
-        if (is_dot_entry(de->d_name))
-            continue;
-        uint8_t kind, link;
-        if (listable_entry(dir.fd(), de->d_name, de->d_type, kind, link))
-            visit(de->d_name, strlen(de->d_name), kind, link);
-    }
-}
-
-// The `cap` smallest names after `after` among those offered: candidates
-// collect until there are twice as many, then the smaller half stays and
-// its largest name bounds what may still come in.
-class PartBuilder {
-    struct ByName {
-        const std::string& arena;
-        bool operator()(const ListEntry& a, const ListEntry& b) const {
-            return strcmp(arena.data() + a.host, arena.data() + b.host) < 0;
-        }
-    };
-
-public:
-    PartBuilder(const std::string& after, size_t cap) : after_(after), cap_(std::max<size_t>(cap, 1)) {}
-
-    void offer(const char* name, size_t length, uint8_t kind, uint8_t link) {
-        if (strcmp(name, after_.c_str()) <= 0)
-            return;
-        if (bounded_ && strcmp(name, bound_.c_str()) > 0) {
-            more_ = true;
-            return;
-        }
-        items_.push_back(ListEntry{uint32_t(arena_.size()), {}, kind, link});
-        arena_.append(name, length + 1);
-        if (items_.size() >= 2 * cap_)
-            keep_smallest();
-    }
-
-    // Sorts the part; true when entries follow it.
-    bool finish() {
-        std::sort(items_.begin(), items_.end(), ByName{arena_});
-        if (items_.size() > cap_) {
-            items_.resize(cap_);
-            more_ = true;
-        }
-        return more_;
-    }
-
-    std::string& arena() { return arena_; }
-    std::vector<ListEntry>& items() { return items_; }
-
-private:
-    void keep_smallest() {
-        std::nth_element(items_.begin(), items_.begin() + long(cap_ - 1), items_.end(), ByName{arena_});
-        items_.resize(cap_);
-        bound_ = arena_.data() + items_.back().host;
-        bounded_ = more_ = true;
-        std::string kept;
-        kept.reserve(arena_.size() / 2);
-        for (ListEntry& e : items_) {
-            const char* name = arena_.data() + e.host;
-            e.host = uint32_t(kept.size());
-            kept.append(name, strlen(name) + 1);
-        }
-        arena_.swap(kept);
-    }
-
-    const std::string& after_;
-    size_t cap_;
-    std::string arena_;
-    std::vector<ListEntry> items_;
-    bool bounded_ = false;
-    std::string bound_;
-    bool more_ = false;
-};
-
-// The case variants among the DOS names of a directory too big to hold:
-// `upper_hashes` (sorted) are the hashes of the names with an upper-case
-// letter, which every pair of variants includes. One more pass collects
-// the names whose hash another name shares, and another the upper-case
-// partners of names without one; those are then compared exactly.
-std::vector<std::string> case_variants(DirReader& d, const std::vector<uint32_t>& upper_hashes) {
-    std::vector<std::string> suspects;
-    std::vector<uint32_t> partners;
-    each_entry(d, true, [&](const char* name, size_t length, uint8_t kind, uint8_t) {
-        std::string_view host(name, length);
-        if (kind == KIND_DOTS || !is_dos_name(host))
-            return;
-        uint32_t h = upper_hash(host);
-        auto [lo, hi] = std::equal_range(upper_hashes.begin(), upper_hashes.end(), h);
-        if (lo == hi)
-            return;
-        if (!has_upper(host)) {
-            suspects.emplace_back(host);
-            partners.push_back(h);
-        } else if (hi - lo >= 2) {
-            suspects.emplace_back(host);
-        }
-    });
-    if (!partners.empty()) {
-        std::sort(partners.begin(), partners.end());
-        each_entry(d, true, [&](const char* name, size_t length, uint8_t kind, uint8_t) {
-            std::string_view host(name, length);
-            if (kind != KIND_DOTS && has_upper(host) && is_dos_name(host) &&
-                std::binary_search(partners.begin(), partners.end(), upper_hash(host)))
-                suspects.emplace_back(host);
-        });
-    }
-    std::sort(suspects.begin(), suspects.end());
-    suspects.erase(std::unique(suspects.begin(), suspects.end()), suspects.end());
-    return variants_among(std::vector<std::string_view>(suspects.begin(), suspects.end()));
-}
-
-// The identity and time stamps of an open directory, from one statx.
-bool dir_status(int fd, DirKey& key, timespec& mtime, timespec& ctime) {
-    struct statx sx;
-    if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0 || !S_ISDIR(sx.stx_mode))
-        return false;
-    key.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    key.ino = sx.stx_ino;
-    key.born_sec = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : 0;
-    key.born_nsec = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_nsec : 0;
-    mtime = timespec{time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec)};
-    ctime = timespec{time_t(sx.stx_ctime.tv_sec), long(sx.stx_ctime.tv_nsec)};
-    return true;
-}
-
-// Reads the part of a directory after the host name `after` (up to `cap`
-// entries), and the aliases of the whole directory: one pass of readdir,
-// with a stat only where the entry type does not tell whether the entry is
-// listed. A directory bigger than the part is read again only when some of
-// its DOS names hold upper-case letters, to find case variants. `fd` is the
-// directory, open and not read yet, whose identity and time stamps `l`
-// holds already; the caller keeps it.
-void read_listing(int fd, const std::string& after, size_t cap, Listing* l) {
-    timespec started;
-    clock_gettime(CLOCK_REALTIME, &started);
-    l->trusted = ns_between(l->mtime, started) > TRUST_MARGIN_NS && ns_between(l->ctime, started) > TRUST_MARGIN_NS;
-    auto reader = std::make_unique<DirReader>(fd);
-    DirReader& d = *reader;
-    const AliasMemory* memory = memory_of(l->key, false);
-
-    PartBuilder part(after, cap);
-    NameFacts facts;
-    each_entry(d, false, [&](const char* name, size_t length, uint8_t kind, uint8_t link) {
-        part.offer(name, length, kind, link);
-        if (kind != KIND_DOTS)
-            facts.note(std::string_view(name, length), memory);
-    });
-    l->more = part.finish();
-    std::vector<ListEntry>& items = part.items();
-    const std::string& arena = part.arena();
-    if (facts.may_collide()) {
-        std::vector<std::string> variants;
-        if (after.empty() && !l->more) {
-            std::vector<std::string_view> hosts;   // the part is the whole directory
-            for (const ListEntry& e : items)
-                if (e.kind != KIND_DOTS)
-                    hosts.emplace_back(arena.data() + e.host);
-            variants = variants_among(hosts);
-        } else {
-            std::sort(facts.upper_hashes.begin(), facts.upper_hashes.end());
-            variants = case_variants(d, facts.upper_hashes);
-        }
-        for (std::string& name : variants)
-            facts.job.hosts.push_back(std::move(name));
-    }
-    const AliasJob job = facts.finish();
-
-    std::vector<std::string> aliases;
-    assign_aliases(job, &l->key, aliases);
-    l->aliases.reserve(job.hosts.size());
-    for (size_t i = 0; i < job.hosts.size(); ++i) {
-        AliasRow row{uint32_t(l->alias_names.size()), {}};
-        shown_to_fcb(aliases[i], row.fcb);
-        l->alias_names.append(job.hosts[i].c_str(), job.hosts[i].size() + 1);
-        l->aliases.push_back(row);
-    }
-    l->by_alias.resize(l->aliases.size());
-    for (uint32_t i = 0; i < l->by_alias.size(); ++i)
-        l->by_alias[i] = i;
-    std::sort(l->by_alias.begin(), l->by_alias.end(), [&](uint32_t a, uint32_t b) {
-        return memcmp(l->aliases[a].fcb, l->aliases[b].fcb, 11) < 0;
-    });
-
-    // Every name of the part was noted in the same pass, so each has its
-    // DOS name; one without (which cannot occur) is left out, not shown blank.
-    size_t kept = 0;
-    for (ListEntry& e : items) {
-        const char* host = arena.data() + e.host;
-        if (e.kind == KIND_DOTS)
-            shown_to_fcb(host, e.fcb);
-        else if (!shown_fcb(*l, host, e.fcb))
-            continue;
-        items[kept++] = e;
-    }
-    items.resize(kept);
-    l->entries = std::move(items);
-    l->names = std::move(part.arena());
-}
-
-// A descriptor to read the entries of the open directory `dir_fd` with.
-int open_for_reading(int dir_fd) {
-    return openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
-// Reads a part of the listing of the open directory `dir_fd`, or nullptr
-// when it cannot be read.
-std::shared_ptr<Listing> read_part(int dir_fd, const std::string& after, size_t cap) {
-    int fd = open_for_reading(dir_fd);
-    if (fd < 0)
-        return nullptr;
-    auto l = std::make_shared<Listing>();
-    if (dir_status(fd, l->key, l->mtime, l->ctime))
-        read_listing(fd, after, cap, l.get());
-    else
-        l.reset();
-    close(fd);
-    return l;
-}
-
 }  // namespace
+
+AliasJob alias_job(const std::vector<std::string_view>& hosts, const DirKey* key) {
+    const AliasMemory* memory = key ? memory_of(*key, false) : nullptr;
+    NameFacts facts;
+    for (std::string_view host : hosts)
+        facts.note(host, memory);
+    if (facts.may_collide())
+        for (std::string& name : variants_among(hosts))
+            facts.job.hosts.push_back(std::move(name));
+    return facts.finish();
+}
 
 bool dos_name_char(unsigned char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
@@ -671,54 +370,6 @@ bool listable_entry(int dir_fd, const char* name, unsigned char type, uint8_t& k
     }
 }
 
-bool shown_fcb(const Listing& l, const std::string& host, char fcb[11]) {
-    auto it = std::lower_bound(l.aliases.begin(), l.aliases.end(), host,
-                               [&](const AliasRow& a, const std::string& h) { return strcmp(l.host_of(a), h.c_str()) < 0; });
-    if (it != l.aliases.end() && host == l.host_of(*it)) {
-        memcpy(fcb, it->fcb, 11);
-        return true;
-    }
-    if (!is_dos_name(host))
-        return false;
-    dos_name_fcb(host, fcb);
-    return true;
-}
-
-std::shared_ptr<const Listing> get_listing(int dir_fd) {
-    auto fresh = std::make_shared<Listing>();
-    std::shared_ptr<const Listing> found;
-    if (dir_status(dir_fd, fresh->key, fresh->mtime, fresh->ctime)) {
-        for (auto& c : cache) {
-            if (c && c->trusted && c->key.dev == fresh->key.dev && c->key.ino == fresh->key.ino &&
-                same_time(c->mtime, fresh->mtime) && same_time(c->ctime, fresh->ctime))
-                found = c;
-        }
-        int read_fd = found ? -1 : open_for_reading(dir_fd);
-        if (!found && read_fd >= 0) {
-            read_listing(read_fd, std::string(), LISTING_PART, fresh.get());
-            close(read_fd);
-            if (fresh->trusted) {
-                for (auto& c : cache)
-                    if (c && c->key.dev == fresh->key.dev && c->key.ino == fresh->key.ino)
-                        c.reset();
-                cache[cache_next] = fresh;
-                cache_next = (cache_next + 1) % LISTING_CACHE;
-            }
-            found = fresh;
-        }
-    }
-    return found;
-}
-
-std::shared_ptr<const Listing> get_listing_after(int dir_fd, const std::string& after, size_t count) {
-    return read_part(dir_fd, after, count);
-}
-
-void forget_listings() {
-    for (auto& c : cache)
-        c.reset();
-}
-
 void forget_aliases() {
     alias_memory.clear();
 }
@@ -738,94 +389,9 @@ void forget_directory_aliases(const DirKey& key) {
     alias_memory.erase(key);
 }
 
-bool lookup_component(int dir_fd, const std::string& typed, std::string& host) {
-    if (typed.empty() || typed == "." || typed == ".." ||
-        typed.find_first_of("?*/") != std::string::npos)
-        return false;
-    struct stat st;
-    // Names as the program stores or shows them: the host name itself, or
-    // its lower-case form, are found without reading the directory.
-    const std::string lower = lower_ascii(typed);
-    for (const std::string* guess : {&typed, &lower}) {
-        if (guess == &lower && lower == typed)
-            break;
-        if (is_output_temp_name(guess->c_str()))
-            continue;
-        if (fstatat(dir_fd, guess->c_str(), &st, 0) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
-            host = *guess;
-            return true;
-        }
-    }
-    std::shared_ptr<const Listing> l = get_listing(dir_fd);
-    if (!l)
-        return false;
-    // Case-insensitively first (the first such name in byte order), then by
-    // the DOS name the typed text is cut to: an alias, or a DOS name shown
-    // as itself. A big directory is read again for the names.
-    const std::string upper = upper_ascii(typed);
-    char fcb[11];
-    const bool cut = cut_to_fcb(typed, fcb, false);
-    if (!l->more) {
-        for (const ListEntry& e : l->entries) {
-            if (e.kind != KIND_DOTS && same_upper(l->host_of(e), upper)) {
-                host = l->host_of(e);
-                return true;
-            }
-        }
-        for (const ListEntry& e : l->entries) {
-            if (cut && e.kind != KIND_DOTS && memcmp(e.fcb, fcb, 11) == 0) {
-                host = l->host_of(e);
-                return true;
-            }
-        }
-        return false;
-    }
-    const std::string shown = cut ? fcb_to_shown(fcb) : std::string();
-    std::string by_upper, by_shown;
-    int fd = open_for_reading(dir_fd);
-    if (fd >= 0) {
-        auto reader = std::make_unique<DirReader>(fd);
-        each_entry(*reader, false, [&](const char* name, size_t, uint8_t kind, uint8_t) {
-            if (kind == KIND_DOTS)
-                return;
-            if (same_upper(name, upper) && (by_upper.empty() || strcmp(name, by_upper.c_str()) < 0))
-                by_upper = name;
-            if (cut && by_shown.empty() && same_upper(name, shown)) {
-                char own[11];
-                if (shown_fcb(*l, name, own) && memcmp(own, fcb, 11) == 0)
-                    by_shown = name;   // shown as itself, not under an alias
-            }
-        });
-        close(fd);
-    }
-    if (!by_upper.empty()) {
-        host = by_upper;
-        return true;
-    }
-    if (!cut)
-        return false;
-    auto it = std::lower_bound(l->by_alias.begin(), l->by_alias.end(), fcb,
-                               [&](uint32_t i, const char* f) { return memcmp(l->aliases[i].fcb, f, 11) < 0; });
-    if (it != l->by_alias.end() && memcmp(l->aliases[*it].fcb, fcb, 11) == 0) {
-        host = l->host_of(l->aliases[*it]);
-        return true;
-    }
-    if (by_shown.empty())
-        return false;
-    host = by_shown;
-    return true;
-}
-
 std::vector<std::string> dos_names_for(const std::vector<std::string>& host_names) {
-    std::vector<std::string_view> sorted(host_names.begin(), host_names.end());
-    std::sort(sorted.begin(), sorted.end());
-    NameFacts facts;
-    for (std::string_view host : sorted)
-        facts.note(host, nullptr);
-    if (facts.may_collide())
-        for (std::string& name : variants_among(sorted))
-            facts.job.hosts.push_back(std::move(name));
-    const AliasJob job = facts.finish();
+    const std::vector<std::string_view> hosts(host_names.begin(), host_names.end());
+    const AliasJob job = alias_job(hosts, nullptr);
     std::vector<std::string> aliases;
     assign_aliases(job, nullptr, aliases);
     std::vector<std::string> result;

@@ -13,11 +13,29 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/dos.h"
 
 inline constexpr int DRIVE_COUNT = 26;
+
+// A directory is known by device, inode and birth time, so a new directory
+// that reuses the inode of a removed one starts without the aliases of the
+// old one.
+struct DirKey {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int64_t born_sec = 0;    // 0 where the host keeps no birth time
+    uint32_t born_nsec = 0;
+    bool operator<(const DirKey& o) const {
+        return std::tie(dev, ino, born_sec, born_nsec) < std::tie(o.dev, o.ino, o.born_sec, o.born_nsec);
+    }
+    bool operator==(const DirKey& o) const {
+        return std::tie(dev, ino, born_sec, born_nsec) == std::tie(o.dev, o.ino, o.born_sec, o.born_nsec);
+    }
+};
 
 // One drive letter. `root` is the canonical host path of its root ("/" or a
 // path without trailing slash); `cwd` holds the host names of the current
@@ -26,6 +44,7 @@ struct Drive {
     bool mapped = false;
     std::string root;
     int root_fd = -1;          // the root, held open for the run (O_PATH)
+    DirKey root_key;           // and its identity
     std::vector<std::string> cwd;
     bool capped = false;       // a capacity was set (0 is a full drive)
     uint64_t capacity = 0;     // bytes, when capped; else only the host's free space counts
@@ -66,25 +85,72 @@ bool cut_to_fcb(const std::string& typed, char fcb[11], bool wild);
 // FCB form -> NAME.EXT without padding.
 std::string fcb_to_shown(const char fcb[11]);
 
-// A directory is known by device, inode and birth time, so a new directory
-// that reuses the inode of a removed one starts without the aliases of the
-// old one.
-struct DirKey {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    int64_t born_sec = 0;    // 0 where the host keeps no birth time
-    uint32_t born_nsec = 0;
-    bool operator<(const DirKey& o) const {
-        return std::tie(dev, ino, born_sec, born_nsec) < std::tie(o.dev, o.ino, o.born_sec, o.born_nsec);
-    }
-};
+// statx of `name` relative to `fd` with `flags` (AT_EMPTY_PATH for the fd itself).
+bool dir_key(int fd, const char* name, int flags, DirKey& key);
 
 inline constexpr uint8_t KIND_FILE = 0;
 inline constexpr uint8_t KIND_DIR = 1;
 inline constexpr uint8_t KIND_DOTS = 2;
 
-// One entry of a host directory as the DOS layer lists it. The host name
-// is kept in the listing's arena, not in the entry.
+// Whether a directory entry is listed, and as what: regular files and
+// directories, links to them (`link` set); not dangling links, devices or
+// outputs still being written. `type` is the readdir entry type
+// (DT_UNKNOWN makes it look).
+bool listable_entry(int dir_fd, const char* name, unsigned char type, uint8_t& kind, uint8_t& link);
+
+// FNV-1a of the upper-cased name: names that upper-case alike hash alike.
+uint32_t upper_hash(std::string_view name);
+bool same_upper_text(std::string_view a, std::string_view b);
+// The FCB form of a host name that is a DOS name: upper-cased, 8 + 3.
+void dos_name_fcb(std::string_view name, char fcb[11]);
+
+// ---- Aliases ---------------------------------------------------------------
+
+// The VFAT-style alias: up to six allowed characters of the name part (less
+// when the number needs more digits, so it stays 8 + 3), '~', the number,
+// and up to three allowed characters after the last dot. alias_base gives
+// the name part and `ext`; alias_text the alias with `number`.
+std::string alias_base(std::string_view host, std::string& ext);
+std::string alias_text(const std::string& base, const std::string& ext, unsigned number);
+
+// Aliases handed out in one host directory during this run, as VFAT keeps
+// them on disk: a name keeps its alias while it exists, and an alias once
+// handed out goes to no other name, even after its own name went.
+struct AliasMemory {
+    std::unordered_map<std::string, std::string> alias_of;   // host name -> alias
+    std::unordered_set<std::string> handed_out;              // every alias given so far
+    // For each "BASE.EXT": every smaller number's alias has been handed out.
+    std::unordered_map<std::string, unsigned> first_free;
+};
+
+// The memory of a directory, or nullptr when none of its names had an alias
+// yet (most directories never need one).
+AliasMemory* memory_of(const DirKey& key, bool create);
+// Aliases are kept per directory for the whole run; these drop them, for
+// a fresh start and for a directory that was removed.
+void forget_aliases();
+void forget_directory_aliases(const DirKey& key);
+
+// What the aliases of one directory depend on: the names that show an
+// alias (no DOS names, case variants of another name, names that had one
+// earlier in the run), and the upper-cased host names that have the form
+// of an alias ('~'), which no alias may repeat.
+struct AliasJob {
+    std::vector<std::string> hosts;   // in byte order
+    std::vector<std::string> taken;   // sorted
+};
+
+// The job for a directory holding `hosts` (any order); with `key`, names
+// that had an alias earlier in the run keep needing one.
+AliasJob alias_job(const std::vector<std::string_view>& hosts, const DirKey* key);
+// Gives each name of the job its alias, in byte order: a remembered alias
+// stays unless a host name now shows as that text; a name without one
+// takes the smallest number that is neither shown nor was handed out.
+void assign_aliases(const AliasJob& job, const DirKey* key, std::vector<std::string>& aliases);
+
+// ---- The name index ---------------------------------------------------------
+
+// One entry of a listing part.
 struct ListEntry {
     uint32_t host;   // offset of the zero-terminated host name in Listing::names
     char fcb[11];    // the DOS name in FCB form (the alias for names that need one)
@@ -92,60 +158,52 @@ struct ListEntry {
     uint8_t link;    // 1 for a symbolic link (listed as what it points to)
 };
 
-// An entry of the directory that shows an alias.
-struct AliasRow {
-    uint32_t host;   // offset of the host name in Listing::alias_names
-    char fcb[11];    // the alias in FCB form
-};
-
-// Directory reads hold at most this many entries at a time (a listing of a
-// bigger directory comes in parts), so a directory of 100,000 files costs
-// no more memory than one of a few thousand. A search that keeps reading
-// takes longer parts, up to the larger figure.
+// A search reads a directory in parts of this many entries (doubling up to
+// the larger figure), so a part stays small however big the directory.
 inline constexpr size_t LISTING_PART = 2048;
 inline constexpr size_t LISTING_PART_MAX = 16384;
 
-// The listable entries of one host directory in byte order of host names,
-// with "." and ".." in their byte-order places: all of them, or, for a big
-// directory, a part of them (`more` says that entries follow the last).
-// The aliases cover the whole directory.
+// Part of the listable entries of one host directory in byte order of host
+// names, "." and ".." in their byte-order places: the part that follows a
+// given name; `more` says that entries follow its last.
 struct Listing {
-    DirKey key;
-    timespec mtime{};
-    timespec ctime{};
-    bool trusted = false;   // may be reused while the directory is unchanged
     bool more = false;
     std::string names;               // host names of `entries`, each zero-terminated
     std::vector<ListEntry> entries;
-    std::string alias_names;         // host names of `aliases`, each zero-terminated
-    std::vector<AliasRow> aliases;   // in byte order of host names
-    std::vector<uint32_t> by_alias;  // indices of `aliases` in order of their FCB names
 
     const char* host_of(const ListEntry& e) const { return names.data() + e.host; }
-    const char* host_of(const AliasRow& a) const { return alias_names.data() + a.host; }
 };
 
-// The first part of the listing of an open host directory (all of it when
-// it is small), or nullptr when it cannot be read. Kept while the
-// directory does not change.
-std::shared_ptr<const Listing> get_listing(int dir_fd);
-// The part of up to `count` entries that follows the host name `after`.
-std::shared_ptr<const Listing> get_listing_after(int dir_fd, const std::string& after, size_t count);
-void forget_listings();
-// The DOS name that `host` shows in the listed directory, in FCB form;
-// false for a name that is no DOS name and has no alias there.
-bool shown_fcb(const Listing& l, const std::string& host, char fcb[11]);
-// Whether a directory entry is listed, and as what: regular files and
-// directories, links to them (`link` set); not dangling links or devices.
-// `type` is the readdir entry type (DT_UNKNOWN makes it look).
-bool listable_entry(int dir_fd, const char* name, unsigned char type, uint8_t& kind, uint8_t& link);
+class NameIndex;
+struct OpenedDir;
 
-// statx of `name` relative to `fd` with `flags` (AT_EMPTY_PATH for the fd itself).
-bool dir_key(int fd, const char* name, int flags, DirKey& key);
-// Aliases are kept per directory for the whole run; these drop them, for
-// a fresh start and for a directory that was removed.
-void forget_aliases();
-void forget_directory_aliases(const DirKey& key);
+// The names of the open directory `dir_fd` (whose identity is `known`,
+// when the caller knows it): read once, then kept up to date by the host's
+// change notices (inotify) and by the program's own changes (note_added,
+// note_removed); where the host gives no notices, read again whenever the
+// directory's time stamps say it may have changed. nullptr when the
+// directory cannot be read.
+std::shared_ptr<NameIndex> name_index(int dir_fd, const DirKey* known = nullptr);
+std::shared_ptr<NameIndex> name_index(const OpenedDir& dir);
+// The program's own change of a listed name, applied at once: a name it
+// created (a file, a directory, one moved in) or removed. Its notice,
+// when it comes, changes nothing more.
+void note_added(NameIndex& index, const std::string& name, uint8_t kind, uint8_t link);
+void note_removed(NameIndex& index, const std::string& name);
+// What the index lists for the host name `name`: false when it lists no
+// such name.
+bool listed_kind(const NameIndex& index, const std::string& name, uint8_t& kind, uint8_t& link);
+// Up to `count` entries after the host name `after` ("" for the first).
+std::shared_ptr<const Listing> listing_part(const NameIndex& index, const std::string& after, size_t count);
+// The DOS name that the listed host name `host` shows, in FCB form; false
+// when the directory lists no such name.
+bool shown_fcb(const NameIndex& index, const std::string& host, char fcb[11]);
+// The first part of the listing of an open directory, and the part of up
+// to `count` entries after `after`: listing_part of its index.
+std::shared_ptr<const Listing> get_listing(int dir_fd);
+std::shared_ptr<const Listing> get_listing_after(int dir_fd, const std::string& after, size_t count);
+// Forgets every index (a fresh start).
+void forget_listings();
 
 // ---- Directory handles ------------------------------------------------------
 
@@ -179,6 +237,10 @@ struct OpenedDir {
     // Reached through a link that leads out of the drive: it may be read,
     // but nothing in it may be created, changed or removed.
     bool outside = false;
+    // Its identity, where that is known without asking the host (a drive's
+    // root, a held directory).
+    bool keyed = false;
+    DirKey key;
 };
 
 // Opens the logical directory `comps` (host names below the root) of
@@ -243,6 +305,7 @@ struct Resolved {
     bool explicit_drive = false;
     std::vector<std::string> dir;
     OpenedDir at;
+    std::shared_ptr<NameIndex> names;   // the index of `at` the last component was looked up in
     std::string name;
     std::string last;    // last component as typed ("" when none)
     bool exists = false;
@@ -263,8 +326,9 @@ int resolved_stat(const Resolved& r, struct stat& st);
 std::string entry_path(int drive, const std::vector<std::string>& dir, int dir_fd, const std::string& name);
 // Looks a typed name up in an open host directory: exact host name, lower
 // case, then case-insensitively, then by DOS name (aliases). Wildcards
-// never match.
-bool lookup_component(int dir_fd, const std::string& typed, std::string& host);
+// never match. `used`, when given, receives the directory's index.
+bool lookup_component(const OpenedDir& dir, const std::string& typed, std::string& host,
+                      std::shared_ptr<NameIndex>* used = nullptr);
 // The lower-case 8.3 host name for a new entry, or "" when the typed text
 // is no valid DOS name.
 std::string new_host_name(const std::string& typed);
@@ -276,10 +340,12 @@ std::string new_host_name(const std::string& typed);
 uint8_t host_attributes(const std::string& path, const std::string& name, const struct stat& st);
 // Hidden and system alone: the extended attribute or the name, no stat.
 uint8_t host_hidden_system(const std::string& path, const std::string& name, bool is_dir);
-// Sets read-only, hidden, system and archive on the open entry `fd` (a
-// file or directory opened for reading, or an O_PATH descriptor); `name`
-// gives the defaults. 0 or a DOS error.
-int set_fd_attributes(int fd, const std::string& name, uint8_t attr);
+// Sets read-only, hidden, system and archive on the open entry `fd`, a
+// file or directory opened for reading or writing, or with `path_only` an
+// O_PATH descriptor (an entry the program may not read); `name` gives the
+// defaults, `known` its stat when the caller has it. 0 or a DOS error.
+int set_fd_attributes(int fd, const std::string& name, uint8_t attr, const struct stat* known = nullptr,
+                      bool path_only = false);
 // Adds the archive bit after a write (only where the extended attribute
 // holds the bits; without it archive is the default already).
 void mark_archive(int fd);

@@ -213,10 +213,10 @@ int dos_find_first(const char* path, uint8_t search_attr, DosDirEntry& found) {
     s.attr = search_attr;
     s.dir = r.dir;
     s.at = std::move(r.at);
-    std::shared_ptr<const Listing> l = get_listing(s.at.fd.get());
+    std::shared_ptr<NameIndex> names = r.names ? r.names : name_index(s.at);
     ListEntry e{};
-    if (!l || !listable_entry(s.at.fd.get(), r.name.c_str(), DT_UNKNOWN, e.kind, e.link) ||
-        !shown_fcb(*l, r.name, e.fcb))
+    if (!names || !listable_entry(s.at.fd.get(), r.name.c_str(), DT_UNKNOWN, e.kind, e.link) ||
+        !shown_fcb(*names, r.name, e.fcb))
         return DOSERR_FILE_NOT_FOUND;
     if (!describe(s, r.name.c_str(), e, found))
         return DOSERR_FILE_NOT_FOUND;
@@ -235,6 +235,7 @@ int dos_fcb_delete(const char* pattern11, uint8_t search_attr) {
     if (s.at.outside)
         return DOSERR_ACCESS_DENIED;
     const int dir = s.at.fd.get();
+    std::shared_ptr<NameIndex> names = name_index(s.at);
     int deleted = 0;
     DosDirEntry found;
     while (search_next(s, found) == DOS_OK) {
@@ -248,6 +249,8 @@ int dos_fcb_delete(const char* pattern11, uint8_t search_attr) {
         before_act();
         if (unlinkat(dir, host, 0) == 0) {   // a link goes, not what it points to
             ++deleted;
+            if (names)
+                note_removed(*names, host);
             if (drives[d].used_known)
                 drives[d].used -= std::min(drives[d].used, size);
         }

@@ -45,6 +45,10 @@ void platform_test_before_act(std::function<void()> hook);
 // openat2 (false: openat2 again where the host has it).
 void platform_test_without_openat2(bool without);
 
+// The host gives no notices of changes to directories: the name index reads
+// a directory again whenever it may have changed (false: notices again).
+void platform_test_without_notices(bool without);
+
 // Extended attributes behave as on a file system that refuses them.
 void platform_test_refuse_xattrs(bool refuse);
 

@@ -306,10 +306,12 @@ DirFd Walk::take() {
 int open_dir(int drive, const std::vector<std::string>& comps, OpenedDir& out, bool use_holds) {
     out = OpenedDir{};
     int base = drives[drive].root_fd;
+    const DirKey* key = &drives[drive].root_key;
     size_t from = 0;
     if (use_holds) {
         if (const Hold* h = holding(drive, comps)) {
             base = h->fd.get();
+            key = &h->id;
             from = h->comps.size();
         }
     }
@@ -317,6 +319,8 @@ int open_dir(int drive, const std::vector<std::string>& comps, OpenedDir& out, b
         return ENOENT;
     if (from == comps.size()) {
         out.fd = DirFd::borrowed(base);
+        out.keyed = true;
+        out.key = *key;
         return 0;
     }
     // Runs of components in one call each, while none of them is a link.
@@ -355,6 +359,7 @@ int open_subdir(int drive, const std::vector<std::string>& comps, OpenedDir& dir
     int fd = dir.outside ? openat(dir.fd.get(), name, DIR_FLAGS) : open_beneath(dir.fd.get(), name);
     if (fd >= 0) {
         dir.fd = DirFd::owned(fd);
+        dir.keyed = false;
         return 0;
     }
     if (errno != ELOOP && errno != ENOTDIR)

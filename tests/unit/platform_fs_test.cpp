@@ -873,6 +873,102 @@ TEST_F(PlatformFs, LinksOutOfTheDriveAreNoWayOutForWrites) {
     EXPECT_FALSE(exists(outside + "/dir"));
 }
 
+// ---- The name index ------------------------------------------------------------------
+
+// The names of a directory are read once and kept; what others change is
+// seen at the next look-up all the same. Each test runs with the host's
+// change notices and again as on a host that gives none.
+class NameIndexTest : public PlatformFs {
+protected:
+    void TearDown() override {
+        platform_test_without_notices(false);
+        PlatformFs::TearDown();
+    }
+    template <class Body>
+    void with_and_without_notices(Body&& body) {
+        for (bool without : {false, true}) {
+            SCOPED_TRACE(without ? "without notices" : "with notices");
+            platform_test_without_notices(without);
+            body();
+        }
+    }
+    void fresh_root() {
+        std::error_code ignored;
+        for (const auto& e : std::filesystem::directory_iterator(root_))
+            std::filesystem::remove_all(e.path(), ignored);
+        reinit();   // and the aliases of the run start afresh
+    }
+};
+
+TEST_F(NameIndexTest, ChangesBehindTheProgramsBackAreSeenAtTheNextLookUp) {
+    with_and_without_notices([&] {
+        fresh_root();
+        put("a.txt", "a");
+        EXPECT_EQ(names(0x16), (std::vector<std::string>{"A.TXT"}));   // the index is read
+        put("Later Name.txt", "later");
+        put("Mixed.TXT", "mixed");
+        EXPECT_EQ(read_dos("LATERN~1.TXT"), "later");
+        EXPECT_EQ(read_dos("mixed.txt"), "mixed");
+        ASSERT_EQ(rename(host("a.txt").c_str(), host("b.txt").c_str()), 0);
+        EXPECT_EQ(read_dos("A.TXT"), "<not found>");
+        EXPECT_EQ(read_dos("B.TXT"), "a");
+        // A name someone else took is taken for the program too.
+        put("Taken.txt", "taken");
+        EXPECT_EQ(dos_rename("B.TXT", "TAKEN.TXT"), DOSERR_ACCESS_DENIED);
+        EXPECT_EQ(dos_mkdir("taken.txt"), DOSERR_ACCESS_DENIED);
+        EXPECT_EQ(test_support::read_file(host("Taken.txt")), "taken");
+        // A file the program made, and a case variant made beside it.
+        int h;
+        ASSERT_EQ(dos_create("FILE.TXT", 0, h), DOS_OK);
+        dos_close(h);
+        put("FILE.TXT", "upper");
+        EXPECT_EQ(names(0x00, "FILE~?  TXT"), (std::vector<std::string>{"FILE~1.TXT", "FILE~2.TXT"}));
+        EXPECT_EQ(read_dos("FILE~1.TXT"), "upper");   // byte order: "FILE.TXT" before "file.txt"
+        ASSERT_EQ(unlink(host("Later Name.txt").c_str()), 0);
+        EXPECT_EQ(read_dos("LATERN~1.TXT"), "<not found>");
+        EXPECT_EQ(names(0x00), (std::vector<std::string>{"FILE~1.TXT", "MIXED.TXT", "TAKEN.TXT", "B.TXT", "FILE~2.TXT"}));
+    });
+}
+
+// Names that come between two looks are numbered as one listing of the
+// whole directory would number them: in byte order of the host names.
+TEST_F(NameIndexTest, NamesThatComeTogetherTakeAliasesInByteOrder) {
+    with_and_without_notices([&] {
+        fresh_root();
+        put("first.txt");
+        EXPECT_EQ(names(0x00), (std::vector<std::string>{"FIRST.TXT"}));
+        for (const char* name : {"Report B.txt", "Report C.txt", "Report A.txt"})
+            put(name, name);
+        EXPECT_EQ(names(0x00, "REPORT??TXT"), (std::vector<std::string>{"REPORT~1.TXT", "REPORT~2.TXT", "REPORT~3.TXT"}));
+        EXPECT_EQ(read_dos("REPORT~1.TXT"), "Report A.txt");
+        EXPECT_EQ(read_dos("REPORT~3.TXT"), "Report C.txt");
+    });
+}
+
+// More notices than the host keeps: they are lost, and the directory is
+// read again rather than trusted.
+TEST_F(NameIndexTest, LostNoticesMakeTheDirectoryBeReadAgain) {
+    put("keep.txt");
+    EXPECT_EQ(names(0x00), (std::vector<std::string>{"KEEP.TXT"}));
+    long queued = 16384;
+    if (FILE* f = fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+        if (fscanf(f, "%ld", &queued) != 1)
+            queued = 16384;
+        fclose(f);
+    }
+    ASSERT_LT(queued, 200000) << "the host keeps too many notices for this test to overflow them";
+    const std::string churn = host("churn");
+    for (long i = 0; i < queued / 2 + 64; ++i) {
+        int fd = open(churn.c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        ASSERT_EQ(unlink(churn.c_str()), 0);
+    }
+    put("late.txt", "late");
+    EXPECT_EQ(names(0x00), (std::vector<std::string>{"KEEP.TXT", "LATE.TXT"}));
+    EXPECT_EQ(read_dos("LATE.TXT"), "late");
+}
+
 // ---- Races between a check and the change it allows ---------------------------------
 
 // Every file service resolves a path and checks what it found before it

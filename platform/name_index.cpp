@@ -1,0 +1,798 @@
+// The name index: the names of each host directory the program works in,
+// read once and then kept up to date, with their DOS names (aliases
+// included), so that resolving a name, checking a new one for collisions
+// and listing a directory in parts never read the directory again.
+//
+// How an index stays true: the program's own creates, moves and removals
+// are applied to it as they are made; each indexed directory is watched
+// (inotify) from before it is read, and the notices of everyone else's
+// changes are applied before every use (a read that finds no notice
+// costs next to nothing). The directory's time stamps back this up:
+// when they moved without any notice (a network file system, say), or when
+// the host gives no notices at all, the directory is read again, and a
+// listing read within TRUST_MARGIN_NS of the directory's last change is
+// not kept at all (a change in the same tick of the file system's clock
+// would not show in the stamps).
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/platform_internal.h"
+#include "platform/test_hooks.h"
+
+namespace {
+
+constexpr int64_t TRUST_MARGIN_NS = 100'000'000;
+// A watched directory whose identity the caller knows has its stamps
+// compared at most this often.
+constexpr int64_t STAMPS_EVERY_NS = 1'000'000;
+// Indexes kept at a time, and the names they may hold between them: the
+// directories a command works in stay known; a tree search passes through.
+constexpr size_t INDEX_CACHE = 8;
+constexpr size_t INDEX_NAMES = 400'000;
+
+constexpr uint32_t NONE = UINT32_MAX;
+constexpr uint32_t EMPTY_SLOT = 0;
+constexpr uint32_t REMOVED_SLOT = UINT32_MAX;
+
+constexpr uint8_t LIVE = 0x08;
+constexpr uint8_t LINK = 0x04;
+constexpr uint8_t KIND_MASK = 0x03;
+
+constexpr uint32_t WATCHED = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_ATTRIB |
+                             IN_ONLYDIR;
+
+bool is_dot_entry(const char* name) {
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+bool same_time(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+int64_t ns_between(const timespec& from, const timespec& to) {
+    return (int64_t(to.tv_sec) - from.tv_sec) * 1'000'000'000 + (to.tv_nsec - from.tv_nsec);
+}
+
+int64_t monotonic_ns() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+uint32_t fcb_hash(const char fcb[11]) {
+    uint32_t h = 2166136261u;
+    for (int i = 0; i < 11; ++i)
+        h = (h ^ uint8_t(fcb[i])) * 16777619u;
+    return h;
+}
+
+// The entries of an open directory, read with getdents64 into one buffer.
+class DirReader {
+public:
+    explicit DirReader(int fd) : fd_(fd) {}
+    const struct dirent64* next() {
+        if (pos_ >= length_) {
+            ssize_t n;
+            while ((n = getdents64(fd_, buffer_, sizeof buffer_)) < 0 && errno == EINTR) {
+            }
+            if (n <= 0)
+                return nullptr;
+            length_ = size_t(n);
+            pos_ = 0;
+        }
+        auto* de = reinterpret_cast<const struct dirent64*>(buffer_ + pos_);
+        pos_ += de->d_reclen;
+        return de;
+    }
+
+private:
+    int fd_;
+    alignas(struct dirent64) char buffer_[32768];
+    size_t pos_ = 0;
+    size_t length_ = 0;
+};
+
+// The identity and time stamps of an open directory, from one statx.
+bool dir_status(int fd, DirKey& key, timespec& mtime, timespec& ctime) {
+    struct statx sx;
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0 || !S_ISDIR(sx.stx_mode))
+        return false;
+    key.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    key.ino = sx.stx_ino;
+    key.born_sec = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : 0;
+    key.born_nsec = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_nsec : 0;
+    mtime = timespec{time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec)};
+    ctime = timespec{time_t(sx.stx_ctime.tv_sec), long(sx.stx_ctime.tv_nsec)};
+    return true;
+}
+
+// Open addressing over indices: a slot holds index + 1, 0 when empty,
+// REMOVED_SLOT where an entry was taken out. Kept at most 70% full.
+class Slots {
+public:
+    // Calls `visit(index)` for each index stored under `hash` until it
+    // returns true; returns that index, or NONE.
+    template <class Visit>
+    uint32_t find(uint32_t hash, Visit&& visit) const {
+        if (slots_.empty())
+            return NONE;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const uint32_t s = slots_[i];
+            if (s == EMPTY_SLOT)
+                return NONE;
+            if (s != REMOVED_SLOT && visit(s - 1))
+                return s - 1;
+        }
+    }
+    template <class HashOf>
+    void insert(uint32_t hash, uint32_t index, HashOf&& hash_of) {
+        if ((used_ + 1) * 10 > slots_.size() * 7)
+            grow(hash_of);
+        const size_t mask = slots_.size() - 1;
+        size_t i = hash & mask;
+        while (slots_[i] != EMPTY_SLOT && slots_[i] != REMOVED_SLOT)
+            i = (i + 1) & mask;
+        if (slots_[i] == EMPTY_SLOT)
+            ++used_;
+        slots_[i] = index + 1;
+    }
+    void erase(uint32_t hash, uint32_t index) {
+        if (slots_.empty())
+            return;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask; slots_[i] != EMPTY_SLOT; i = (i + 1) & mask) {
+            if (slots_[i] == index + 1) {
+                slots_[i] = REMOVED_SLOT;
+                return;
+            }
+        }
+    }
+    // Empties the table, keeping room for `count` entries.
+    void reset(size_t count) {
+        size_t size = 16;
+        while (size * 7 < (count + 1) * 10)
+            size *= 2;
+        slots_.assign(size, EMPTY_SLOT);
+        used_ = 0;
+    }
+
+private:
+    template <class HashOf>
+    void grow(HashOf&& hash_of) {
+        std::vector<uint32_t> old;
+        old.swap(slots_);
+        size_t live = 0;
+        for (uint32_t s : old)
+            live += s != EMPTY_SLOT && s != REMOVED_SLOT;
+        reset(std::max<size_t>(live * 2, 16));
+        for (uint32_t s : old)
+            if (s != EMPTY_SLOT && s != REMOVED_SLOT)
+                insert(hash_of(s - 1), s - 1, hash_of);
+    }
+
+    std::vector<uint32_t> slots_;
+    size_t used_ = 0;   // slots not empty, removed ones included
+};
+
+}  // namespace
+
+// The names of one directory. Removed names stay as dead entries until
+// they outnumber the live ones; the tables are then built anew.
+class NameIndex {
+public:
+    DirKey key;
+    DirFd dir;                  // held, so notices can be looked into
+    int watch = -1;             // inotify watch, -1 when the directory is not watched
+    bool stale = false;         // notices were lost: read again before any use
+    bool noticed = false;       // notices applied since the stamps were last taken
+    bool trusted = false;       // not watched: the stamps were old enough when read
+    timespec mtime{}, ctime{};  // the stamps accounted for
+    int64_t checked_ns = 0;     // when the stamps were last compared
+    uint64_t last_used = 0;
+    std::vector<uint32_t> added;   // names added by notices, whose DOS names are still to be settled
+    // Names the program itself created or moved in, whose notices are
+    // still to come (they need no look at the entry then).
+    std::unordered_map<std::string, uint32_t> expected;
+
+    uint32_t live() const { return live_; }
+    const char* name(uint32_t i) const { return arena_.data() + offset_[i]; }
+    bool is_live(uint32_t i) const { return (info_[i] & LIVE) != 0; }
+    uint8_t kind(uint32_t i) const { return info_[i] & KIND_MASK; }
+    uint8_t link(uint32_t i) const { return (info_[i] & LINK) ? 1 : 0; }
+    uint32_t count() const { return uint32_t(offset_.size()); }
+
+    uint32_t add(std::string_view host, uint8_t kind, uint8_t link) {
+        const uint32_t i = uint32_t(offset_.size());
+        offset_.push_back(uint32_t(arena_.size()));
+        arena_.append(host);
+        arena_.push_back('\0');
+        info_.push_back(uint8_t(LIVE | (link ? LINK : 0) | kind));
+        if (!alias_row_.empty())
+            alias_row_.push_back(NONE);
+        by_upper_.insert(upper_hash(host), i, [&](uint32_t j) { return upper_hash(name(j)); });
+        ++live_;
+        return i;
+    }
+
+    void set_kind(uint32_t i, uint8_t kind, uint8_t link) {
+        info_[i] = uint8_t(LIVE | (link ? LINK : 0) | kind);
+    }
+
+    void remove(uint32_t i) {
+        drop_alias(i);
+        by_upper_.erase(upper_hash(name(i)), i);
+        info_[i] &= uint8_t(~LIVE);
+        --live_;
+        if (count() - live_ > live_ + 1024)
+            compact();
+    }
+
+    uint32_t find_exact(std::string_view host) const {
+        return by_upper_.find(upper_hash(host), [&](uint32_t i) { return host == name(i); });
+    }
+
+    // Calls `visit(index)` for every live name that upper-cases as `text`.
+    template <class Visit>
+    void each_same_upper(std::string_view text, Visit&& visit) const {
+        by_upper_.find(upper_hash(text), [&](uint32_t i) {
+            if (same_upper_text(text, name(i)))
+                visit(i);
+            return false;
+        });
+    }
+
+    bool shown_by_a_name(std::string_view text) const {
+        return by_upper_.find(upper_hash(text), [&](uint32_t i) { return same_upper_text(text, name(i)); }) != NONE;
+    }
+
+    bool alias(uint32_t i, char fcb[11]) const {
+        if (alias_row_.empty() || alias_row_[i] == NONE)
+            return false;
+        memcpy(fcb, rows_[alias_row_[i]].fcb, 11);
+        return true;
+    }
+
+    uint32_t find_alias(const char fcb[11]) const {
+        const uint32_t row = by_alias_.find(fcb_hash(fcb), [&](uint32_t r) { return memcmp(rows_[r].fcb, fcb, 11) == 0; });
+        return row == NONE ? NONE : rows_[row].name;
+    }
+
+    void set_alias(uint32_t i, const std::string& shown) {
+        drop_alias(i);
+        if (alias_row_.empty())
+            alias_row_.assign(count(), NONE);
+        uint32_t row;
+        if (!free_rows_.empty()) {
+            row = free_rows_.back();
+            free_rows_.pop_back();
+        } else {
+            row = uint32_t(rows_.size());
+            rows_.emplace_back();
+        }
+        shown_to_fcb(shown, rows_[row].fcb);
+        rows_[row].name = i;
+        alias_row_[i] = row;
+        by_alias_.insert(fcb_hash(rows_[row].fcb), row, [&](uint32_t r) { return fcb_hash(rows_[r].fcb); });
+    }
+
+    // The DOS name of a live name in FCB form; false for a name that is no
+    // DOS name and has no alias (which settled names never are).
+    bool shown(uint32_t i, char fcb[11]) const {
+        if (alias(i, fcb))
+            return true;
+        if (!is_dos_name(name(i)))
+            return false;
+        dos_name_fcb(name(i), fcb);
+        return true;
+    }
+
+    // Whether the name must show an alias: no DOS name, a case variant of
+    // another DOS name, or a name that showed one earlier in the run.
+    bool needs_alias(uint32_t i, const AliasMemory* memory) const {
+        std::string_view host = name(i);
+        if (!is_dos_name(host) || (memory && memory->alias_of.count(std::string(host))))
+            return true;
+        bool variant = false;
+        each_same_upper(host, [&](uint32_t j) { variant = variant || (j != i && is_dos_name(name(j))); });
+        return variant;
+    }
+
+private:
+    struct AliasRow {
+        char fcb[11];
+        uint32_t name;
+    };
+
+    void drop_alias(uint32_t i) {
+        if (alias_row_.empty() || alias_row_[i] == NONE)
+            return;
+        const uint32_t row = alias_row_[i];
+        by_alias_.erase(fcb_hash(rows_[row].fcb), row);
+        free_rows_.push_back(row);
+        alias_row_[i] = NONE;
+    }
+
+    // Keeps the live names only, in their order, with their aliases.
+    void compact() {
+        std::string arena;
+        std::vector<uint32_t> offset;
+        std::vector<uint8_t> info;
+        std::vector<std::string> aliases;
+        std::vector<uint32_t> aliased;
+        for (uint32_t i = 0; i < count(); ++i) {
+            if (!is_live(i))
+                continue;
+            char fcb[11];
+            if (alias(i, fcb)) {
+                aliased.push_back(uint32_t(offset.size()));
+                aliases.push_back(fcb_to_shown(fcb));
+            }
+            offset.push_back(uint32_t(arena.size()));
+            arena.append(name(i));
+            arena.push_back('\0');
+            info.push_back(info_[i]);
+        }
+        arena_.swap(arena);
+        offset_.swap(offset);
+        info_.swap(info);
+        alias_row_.clear();
+        rows_.clear();
+        free_rows_.clear();
+        by_alias_.reset(aliases.size());
+        by_upper_.reset(offset_.size());
+        for (uint32_t i = 0; i < count(); ++i)
+            by_upper_.insert(upper_hash(name(i)), i, [&](uint32_t j) { return upper_hash(name(j)); });
+        for (size_t k = 0; k < aliased.size(); ++k)
+            set_alias(aliased[k], aliases[k]);
+    }
+
+    std::string arena_;              // host names, each zero-terminated
+    std::vector<uint32_t> offset_;   // of each name in the arena
+    std::vector<uint8_t> info_;      // LIVE, LINK and the kind
+    uint32_t live_ = 0;
+    Slots by_upper_;                 // names by the hash of their upper-cased text
+    std::vector<uint32_t> alias_row_;   // each name's row of `rows_`, NONE; empty until an alias is given
+    std::vector<AliasRow> rows_;
+    std::vector<uint32_t> free_rows_;
+    Slots by_alias_;                 // rows by the hash of their alias
+};
+
+namespace {
+
+std::vector<std::shared_ptr<NameIndex>> indexes;
+uint64_t use_clock = 0;
+int notices = -2;   // the inotify descriptor; -1 when the host gives none
+bool notices_refused_for_tests = false;
+
+int notice_fd() {
+    if (notices == -2)
+        notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    return notices_refused_for_tests ? -1 : notices;
+}
+
+void stop_watching(NameIndex& index) {
+    if (index.watch >= 0 && notices >= 0)
+        inotify_rm_watch(notices, index.watch);
+    index.watch = -1;
+}
+
+// Gives aliases to the names of `names` that need one, as a listing of the
+// whole directory would (see assign_aliases): in byte order, a remembered
+// alias kept unless a name now shows as its text, else the smallest number
+// that no name shows and that was never handed out.
+void settle_aliases(NameIndex& index, std::vector<uint32_t> names) {
+    std::sort(names.begin(), names.end(), [&](uint32_t a, uint32_t b) { return strcmp(index.name(a), index.name(b)) < 0; });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    AliasMemory* memory = memory_of(index.key, false);
+    std::vector<uint32_t> fresh;
+    for (uint32_t i : names) {
+        if (!index.is_live(i) || !index.needs_alias(i, memory))
+            continue;
+        if (memory) {
+            auto it = memory->alias_of.find(index.name(i));
+            if (it != memory->alias_of.end() && !index.shown_by_a_name(it->second)) {
+                index.set_alias(i, it->second);
+                continue;
+            }
+        }
+        fresh.push_back(i);
+    }
+    for (uint32_t i : fresh) {
+        memory = memory_of(index.key, true);
+        std::string ext;
+        const std::string base = alias_base(index.name(i), ext);
+        unsigned& first = memory->first_free.try_emplace(base + '.' + ext, 1u).first->second;
+        unsigned number = first;
+        std::string candidate = alias_text(base, ext, number);
+        while (index.shown_by_a_name(candidate) || memory->handed_out.count(candidate))
+            candidate = alias_text(base, ext, ++number);
+        memory->alias_of[index.name(i)] = candidate;
+        memory->handed_out.insert(candidate);
+        index.set_alias(i, candidate);
+        while (memory->handed_out.count(alias_text(base, ext, first)))
+            ++first;
+    }
+}
+
+// The names whose DOS names a new name may change: itself, the DOS names
+// it is a case variant of, and the name whose alias it now shows as.
+void settle_added(NameIndex& index) {
+    std::vector<uint32_t> names;
+    for (uint32_t i : index.added) {
+        if (!index.is_live(i))
+            continue;
+        names.push_back(i);
+        std::string_view host = index.name(i);
+        if (!is_dos_name(host))
+            continue;
+        index.each_same_upper(host, [&](uint32_t j) {
+            if (j != i && is_dos_name(index.name(j)))
+                names.push_back(j);
+        });
+        if (host.find('~') != std::string_view::npos) {
+            char fcb[11];
+            shown_to_fcb(upper_ascii(std::string(host)), fcb);
+            uint32_t holder = index.find_alias(fcb);
+            if (holder != NONE)
+                names.push_back(holder);
+        }
+    }
+    index.added.clear();
+    settle_aliases(index, std::move(names));
+}
+
+NameIndex* watched_by(int watch) {
+    for (auto& index : indexes)
+        if (index->watch == watch)
+            return index.get();
+    return nullptr;
+}
+
+void apply_notice(const struct inotify_event& e) {
+    if (e.mask & IN_Q_OVERFLOW) {
+        for (auto& index : indexes)
+            index->stale = true;   // notices were lost
+        return;
+    }
+    NameIndex* index = watched_by(e.wd);
+    if (!index)
+        return;
+    if (e.mask & (IN_IGNORED | IN_DELETE_SELF)) {
+        index->stale = true;   // the directory is gone
+        index->watch = -1;
+        return;
+    }
+    index->noticed = true;
+    if (e.len == 0 || !(e.mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)))
+        return;   // the directory's own attributes, or a name's
+    const char* name = e.name;
+    uint32_t i = index->find_exact(name);
+    if (e.mask & (IN_DELETE | IN_MOVED_FROM)) {
+        if (i != NONE)
+            index->remove(i);
+        return;
+    }
+    // The program's own, applied when it was made.
+    if (auto it = index->expected.find(name); it != index->expected.end()) {
+        if (--it->second == 0)
+            index->expected.erase(it);
+        return;
+    }
+    // A name created that the index holds already was read after it came.
+    if (i != NONE && (e.mask & IN_CREATE))
+        return;
+    uint8_t kind, link;
+    const bool listed = listable_entry(index->dir.get(), name, (e.mask & IN_ISDIR) ? DT_DIR : DT_UNKNOWN, kind, link);
+    if (i != NONE) {
+        if (listed)
+            index->set_kind(i, kind, link);
+        else
+            index->remove(i);
+        return;
+    }
+    if (listed)
+        index->added.push_back(index->add(name, kind, link));
+}
+
+// Applies every notice that has come, then settles the new names' aliases.
+void take_notices() {
+    if (notices < 0)
+        return;
+    alignas(struct inotify_event) char buffer[16384];
+    for (;;) {
+        ssize_t n = read(notices, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (ssize_t pos = 0; pos < n;) {
+            const auto* e = reinterpret_cast<const struct inotify_event*>(buffer + pos);
+            apply_notice(*e);
+            pos += ssize_t(sizeof(struct inotify_event) + e->len);
+        }
+    }
+    for (auto& index : indexes)
+        if (!index->added.empty())
+            settle_added(*index);
+}
+
+// Whether a kept index still holds the names of the directory that now
+// has the stamps `mtime` and `ctime`.
+bool still_true(NameIndex& index, const timespec& mtime, const timespec& ctime) {
+    if (index.stale)
+        return false;
+    const bool same = same_time(mtime, index.mtime) && same_time(ctime, index.ctime);
+    if (index.watch < 0)
+        return same && index.trusted;
+    if (!same) {
+        // Stamps that moved are explained by the notices applied since;
+        // without any, the directory changed where no notice reaches.
+        if (!index.noticed)
+            return false;
+        index.mtime = mtime;
+        index.ctime = ctime;
+    }
+    index.noticed = false;
+    return true;
+}
+
+// Reads the directory `dir_fd` into a new index.
+std::shared_ptr<NameIndex> read_index(int dir_fd, const DirKey& key, const timespec& mtime, const timespec& ctime) {
+    auto index = std::make_shared<NameIndex>();
+    index->key = key;
+    index->mtime = mtime;
+    index->ctime = ctime;
+    index->dir = DirFd::owned(fcntl(dir_fd, F_DUPFD_CLOEXEC, 0));
+    if (!index->dir.valid())
+        return nullptr;
+    // The watch comes first, so that no change after the read goes unseen.
+    if (int fd = notice_fd(); fd >= 0)
+        index->watch =
+            inotify_add_watch(fd, ("/proc/self/fd/" + std::to_string(index->dir.get())).c_str(), WATCHED);
+    int read_fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (read_fd < 0) {
+        stop_watching(*index);
+        return nullptr;
+    }
+    timespec started;
+    clock_gettime(CLOCK_REALTIME, &started);
+    index->trusted = ns_between(mtime, started) > TRUST_MARGIN_NS && ns_between(ctime, started) > TRUST_MARGIN_NS;
+    auto reader = std::make_unique<DirReader>(read_fd);
+    while (const struct dirent64* de = reader->next()) {
+        uint8_t kind, link;
+        if (!is_dot_entry(de->d_name) && listable_entry(dir_fd, de->d_name, de->d_type, kind, link))
+            index->add(de->d_name, kind, link);
+    }
+    close(read_fd);
+    std::vector<std::string_view> hosts;
+    hosts.reserve(index->live());
+    for (uint32_t i = 0; i < index->count(); ++i)
+        hosts.emplace_back(index->name(i));
+    const AliasJob job = alias_job(hosts, &key);
+    std::vector<std::string> aliases;
+    assign_aliases(job, &key, aliases);
+    for (size_t k = 0; k < job.hosts.size(); ++k)
+        index->set_alias(index->find_exact(job.hosts[k]), aliases[k]);
+    return index;
+}
+
+void keep(std::shared_ptr<NameIndex> index) {
+    size_t names = index->live();
+    for (auto& kept : indexes)
+        names += kept->live();
+    while (!indexes.empty() && (indexes.size() >= INDEX_CACHE || names > INDEX_NAMES)) {
+        auto oldest = std::min_element(indexes.begin(), indexes.end(),
+                                       [](const auto& a, const auto& b) { return a->last_used < b->last_used; });
+        names -= (*oldest)->live();
+        stop_watching(**oldest);
+        indexes.erase(oldest);
+    }
+    indexes.push_back(std::move(index));
+}
+
+}  // namespace
+
+std::shared_ptr<NameIndex> name_index(int dir_fd, const DirKey* known) {
+    const int64_t now = monotonic_ns();
+    take_notices();
+    // A watched directory known by the caller was compared with its stamps
+    // moments ago: with the notices taken, it holds as it is.
+    if (known) {
+        for (auto& index : indexes) {
+            if (index->key == *known && index->watch >= 0 && !index->stale && now - index->checked_ns < STAMPS_EVERY_NS) {
+                index->last_used = ++use_clock;
+                return index;
+            }
+        }
+    }
+    DirKey key;
+    timespec mtime, ctime;
+    if (!dir_status(dir_fd, key, mtime, ctime))
+        return nullptr;
+    for (auto it = indexes.begin(); it != indexes.end(); ++it) {
+        if (!((*it)->key == key))
+            continue;
+        if (still_true(**it, mtime, ctime)) {
+            (*it)->last_used = ++use_clock;
+            (*it)->checked_ns = now;
+            return *it;
+        }
+        stop_watching(**it);
+        indexes.erase(it);
+        break;
+    }
+    std::shared_ptr<NameIndex> index = read_index(dir_fd, key, mtime, ctime);
+    if (!index)
+        return nullptr;
+    index->last_used = ++use_clock;
+    index->checked_ns = now;
+    if (index->watch >= 0 || index->trusted)
+        keep(index);
+    return index;
+}
+
+std::shared_ptr<NameIndex> name_index(const OpenedDir& dir) {
+    return name_index(dir.fd.get(), dir.keyed ? &dir.key : nullptr);
+}
+
+void note_added(NameIndex& index, const std::string& name, uint8_t kind, uint8_t link) {
+    index.noticed = true;   // the stamps moved, and this is why
+    if (index.watch >= 0 && index.expected.size() < 4096)
+        ++index.expected[name];
+    uint32_t i = index.find_exact(name);
+    if (i != NONE) {
+        index.set_kind(i, kind, link);
+        return;
+    }
+    index.added.push_back(index.add(name, kind, link));
+    settle_added(index);
+}
+
+void note_removed(NameIndex& index, const std::string& name) {
+    index.noticed = true;
+    uint32_t i = index.find_exact(name);
+    if (i != NONE)
+        index.remove(i);
+}
+
+bool listed_kind(const NameIndex& index, const std::string& name, uint8_t& kind, uint8_t& link) {
+    uint32_t i = index.find_exact(name);
+    if (i == NONE)
+        return false;
+    kind = index.kind(i);
+    link = index.link(i);
+    return true;
+}
+
+std::shared_ptr<const Listing> listing_part(const NameIndex& index, const std::string& after, size_t count) {
+    count = std::max<size_t>(count, 1);
+    // "." and ".." take their byte-order places among the names.
+    constexpr uint32_t DOT = NONE - 1, DOTDOT = NONE - 2;
+    auto text = [&](uint32_t i) { return i == DOT ? "." : i == DOTDOT ? ".." : index.name(i); };
+    auto before = [&](uint32_t a, uint32_t b) { return strcmp(text(a), text(b)) < 0; };
+    std::vector<uint32_t> picked;
+    for (uint32_t i : {DOT, DOTDOT})
+        if (strcmp(text(i), after.c_str()) > 0)
+            picked.push_back(i);
+    for (uint32_t i = 0; i < index.count(); ++i)
+        if (index.is_live(i) && strcmp(index.name(i), after.c_str()) > 0)
+            picked.push_back(i);
+    auto part = std::make_shared<Listing>();
+    if (picked.size() > count) {
+        std::nth_element(picked.begin(), picked.begin() + long(count), picked.end(), before);
+        picked.resize(count);
+        part->more = true;
+    }
+    std::sort(picked.begin(), picked.end(), before);
+    part->entries.reserve(picked.size());
+    for (uint32_t i : picked) {
+        ListEntry e{uint32_t(part->names.size()), {}, KIND_DOTS, 0};
+        if (i == DOT || i == DOTDOT) {
+            shown_to_fcb(text(i), e.fcb);
+        } else {
+            if (!index.shown(i, e.fcb))
+                continue;   // a name no DOS name was settled for: never shown blank
+            e.kind = index.kind(i);
+            e.link = index.link(i);
+        }
+        part->names.append(text(i));
+        part->names.push_back('\0');
+        part->entries.push_back(e);
+    }
+    return part;
+}
+
+bool shown_fcb(const NameIndex& index, const std::string& host, char fcb[11]) {
+    uint32_t i = index.find_exact(host);
+    return i != NONE && index.shown(i, fcb);
+}
+
+std::shared_ptr<const Listing> get_listing(int dir_fd) {
+    std::shared_ptr<NameIndex> index = name_index(dir_fd);
+    return index ? listing_part(*index, std::string(), LISTING_PART) : nullptr;
+}
+
+std::shared_ptr<const Listing> get_listing_after(int dir_fd, const std::string& after, size_t count) {
+    std::shared_ptr<NameIndex> index = name_index(dir_fd);
+    return index ? listing_part(*index, after, count) : nullptr;
+}
+
+void forget_listings() {
+    take_notices();
+    for (auto& index : indexes)
+        stop_watching(*index);
+    indexes.clear();
+}
+
+namespace {
+
+uint32_t find_typed(const NameIndex& index, const std::string& typed);
+
+}  // namespace
+
+bool lookup_component(const OpenedDir& dir, const std::string& typed, std::string& host,
+                      std::shared_ptr<NameIndex>* used) {
+    if (typed.empty() || typed == "." || typed == ".." || typed.find_first_of("?*/") != std::string::npos)
+        return false;
+    std::shared_ptr<NameIndex> index = name_index(dir);
+    if (!index)
+        return false;
+    const uint32_t found = find_typed(*index, typed);
+    if (used)
+        *used = index;
+    if (found == NONE)
+        return false;
+    host = index->name(found);
+    return true;
+}
+
+namespace {
+
+uint32_t find_typed(const NameIndex& index_, const std::string& typed) {
+    const NameIndex* index = &index_;
+    // The host name itself, its lower-case form (as the program names what
+    // it creates), then the first case-insensitive match in byte order.
+    const std::string lower = lower_ascii(typed);
+    uint32_t exact = NONE, lowered = NONE, first = NONE;
+    index->each_same_upper(typed, [&](uint32_t i) {
+        const char* name = index->name(i);
+        if (typed == name)
+            exact = i;
+        else if (lower == name)
+            lowered = i;
+        if (first == NONE || strcmp(name, index->name(first)) < 0)
+            first = i;
+    });
+    uint32_t found = exact != NONE ? exact : lowered != NONE ? lowered : first;
+    if (found == NONE) {
+        // The DOS name the typed text is cut to: an alias, or a DOS name
+        // shown as itself.
+        char fcb[11];
+        if (!cut_to_fcb(typed, fcb, false))
+            return NONE;
+        found = index->find_alias(fcb);
+        if (found == NONE) {
+            index->each_same_upper(fcb_to_shown(fcb), [&](uint32_t i) {
+                char own[11];
+                if (index->shown(i, own) && memcmp(own, fcb, 11) == 0 &&
+                    (found == NONE || strcmp(index->name(i), index->name(found)) < 0))
+                    found = i;
+            });
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+void platform_test_without_notices(bool without) {
+    forget_listings();
+    notices_refused_for_tests = without;
+}
