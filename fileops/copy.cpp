@@ -64,8 +64,8 @@ bool make_room(const FileEntry& entry, const char* dest_path, int drive, int& ke
 // file systems, say), and for the rest of a file whose kernel copy failed,
 // which then shows whether reading or writing failed. False, with the
 // message shown, when the source could not be read to its end: a read
-// error is never taken as the end, nor a source that got shorter than it
-// was when the copy began as a whole copy.
+// error is never taken for the end of the file, nor is a source that got
+// shorter while it was read taken for whole.
 bool copy_data(OutputFile& out, int source, const char* source_name, int drive) {
     const int64_t length = dos_seek(source, 0, 2);
     dos_seek(source, 0, 0);
