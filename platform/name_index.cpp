@@ -115,7 +115,7 @@ bool dir_status(int fd, DirKey& key, timespec& mtime, timespec& ctime) {
 }
 
 // Open addressing over indices: a slot holds index + 1, 0 when empty,
-// REMOVED_SLOT where an entry was taken out. Kept at most 70% full.
+// REMOVED_SLOT where an entry was taken out. Kept at most 80% full.
 class Slots {
 public:
     // Calls `visit(index)` for each index stored under `hash` until it
@@ -135,7 +135,7 @@ public:
     }
     template <class HashOf>
     void insert(uint32_t hash, uint32_t index, HashOf&& hash_of) {
-        if ((used_ + 1) * 10 > slots_.size() * 7)
+        if ((used_ + 1) * 10 > slots_.size() * 8)
             grow(hash_of);
         const size_t mask = slots_.size() - 1;
         size_t i = hash & mask;
@@ -159,7 +159,7 @@ public:
     // Empties the table, keeping room for `count` entries.
     void reset(size_t count) {
         size_t size = 16;
-        while (size * 7 < (count + 1) * 10)
+        while (size * 8 < (count + 1) * 10)
             size *= 2;
         slots_.assign(size, EMPTY_SLOT);
         used_ = 0;
@@ -183,6 +183,31 @@ private:
     size_t used_ = 0;   // slots not empty, removed ones included
 };
 
+// Zero-terminated names in blocks of 64 KiB that never move, so the
+// arena grows without copying what it holds. A place is the block's number
+// times 65536 plus the offset in the block.
+class Arena {
+public:
+    uint32_t store(std::string_view name) {
+        if (blocks_.empty() || used_ + name.size() + 1 > BLOCK) {
+            blocks_.emplace_back(new char[BLOCK]);
+            used_ = 0;
+        }
+        const uint32_t place = uint32_t((blocks_.size() - 1) << 16) | used_;
+        char* at = blocks_.back().get() + used_;
+        memcpy(at, name.data(), name.size());
+        at[name.size()] = '\0';
+        used_ += uint32_t(name.size() + 1);
+        return place;
+    }
+    const char* at(uint32_t place) const { return blocks_[place >> 16].get() + (place & 0xFFFF); }
+
+private:
+    static constexpr size_t BLOCK = 1 << 16;   // a host name (at most 255 bytes) always fits
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    uint32_t used_ = 0;
+};
+
 }  // namespace
 
 // The names of one directory. Removed names stay as dead entries until
@@ -204,7 +229,7 @@ public:
     std::unordered_map<std::string, uint32_t> expected;
 
     uint32_t live() const { return live_; }
-    const char* name(uint32_t i) const { return arena_.data() + offset_[i]; }
+    const char* name(uint32_t i) const { return names_.at(offset_[i]); }
     bool is_live(uint32_t i) const { return (info_[i] & LIVE) != 0; }
     uint8_t kind(uint32_t i) const { return info_[i] & KIND_MASK; }
     uint8_t link(uint32_t i) const { return (info_[i] & LINK) ? 1 : 0; }
@@ -212,9 +237,7 @@ public:
 
     uint32_t add(std::string_view host, uint8_t kind, uint8_t link) {
         const uint32_t i = uint32_t(offset_.size());
-        offset_.push_back(uint32_t(arena_.size()));
-        arena_.append(host);
-        arena_.push_back('\0');
+        offset_.push_back(names_.store(host));
         info_.push_back(uint8_t(LIVE | (link ? LINK : 0) | kind));
         if (!alias_row_.empty())
             alias_row_.push_back(NONE);
@@ -323,7 +346,7 @@ private:
 
     // Keeps the live names only, in their order, with their aliases.
     void compact() {
-        std::string arena;
+        Arena arena;
         std::vector<uint32_t> offset;
         std::vector<uint8_t> info;
         std::vector<std::string> aliases;
@@ -336,12 +359,10 @@ private:
                 aliased.push_back(uint32_t(offset.size()));
                 aliases.push_back(fcb_to_shown(fcb));
             }
-            offset.push_back(uint32_t(arena.size()));
-            arena.append(name(i));
-            arena.push_back('\0');
+            offset.push_back(arena.store(name(i)));
             info.push_back(info_[i]);
         }
-        arena_.swap(arena);
+        names_ = std::move(arena);
         offset_.swap(offset);
         info_.swap(info);
         alias_row_.clear();
@@ -355,8 +376,8 @@ private:
             set_alias(aliased[k], aliases[k]);
     }
 
-    std::string arena_;              // host names, each zero-terminated
-    std::vector<uint32_t> offset_;   // of each name in the arena
+    Arena names_;                    // the host names
+    std::vector<uint32_t> offset_;   // of each name in `names_`
     std::vector<uint8_t> info_;      // LIVE, LINK and the kind
     uint32_t live_ = 0;
     Slots by_upper_;                 // names by the hash of their upper-cased text
@@ -571,11 +592,20 @@ std::shared_ptr<NameIndex> read_index(int dir_fd, const DirKey& key, const times
             index->add(de->d_name, kind, link);
     }
     close(read_fd);
-    std::vector<std::string_view> hosts;
-    hosts.reserve(index->live());
+    AliasJobBuilder builder(&key);
     for (uint32_t i = 0; i < index->count(); ++i)
-        hosts.emplace_back(index->name(i));
-    const AliasJob job = alias_job(hosts, &key);
+        builder.note(index->name(i));
+    if (builder.may_collide()) {
+        for (uint32_t i = 0; i < index->count(); ++i) {
+            if (!is_dos_name(index->name(i)))
+                continue;
+            index->each_same_upper(index->name(i), [&](uint32_t j) {
+                if (j != i && is_dos_name(index->name(j)))
+                    builder.note_variant(index->name(i));
+            });
+        }
+    }
+    const AliasJob job = builder.finish();
     std::vector<std::string> aliases;
     assign_aliases(job, &key, aliases);
     for (size_t k = 0; k < job.hosts.size(); ++k)

@@ -144,39 +144,30 @@ void assign_aliases(const AliasJob& job, const DirKey* key, std::vector<std::str
     }
 }
 
-namespace {
+AliasJobBuilder::AliasJobBuilder(const DirKey* key) : memory_(key ? memory_of(*key, false) : nullptr) {}
 
-// What the aliases depend on, noted name by name while a directory is read.
-struct NameFacts {
-    AliasJob job;                        // hosts so far: no DOS names, or remembered ones
-    std::vector<uint32_t> upper_hashes;  // DOS names with an upper-case letter
-
-    void note(std::string_view host, const AliasMemory* memory) {
-        if (!is_dos_name(host)) {
-            job.hosts.emplace_back(host);
-            return;
-        }
-        if (host.find('~') != std::string_view::npos)
-            job.taken.push_back(upper_ascii(std::string(host)));
-        if (remembered(memory, host))
-            job.hosts.emplace_back(host);
-        if (has_upper(host))
-            upper_hashes.push_back(upper_hash(host));
+void AliasJobBuilder::note(std::string_view host) {
+    if (!is_dos_name(host)) {
+        job_.hosts.emplace_back(host);
+        return;
     }
+    if (host.find('~') != std::string_view::npos)
+        job_.taken.push_back(upper_ascii(std::string(host)));
+    if (remembered(memory_, host))
+        job_.hosts.emplace_back(host);
+    upper_ = upper_ || has_upper(host);
+}
 
-    // Two names that upper-case alike differ in case, so one of them holds
-    // an upper-case letter: without any, no DOS name collides.
-    bool may_collide() const { return !upper_hashes.empty(); }
+void AliasJobBuilder::note_variant(std::string_view host) {
+    job_.hosts.emplace_back(host);
+}
 
-    AliasJob finish() {
-        std::sort(job.hosts.begin(), job.hosts.end());
-        job.hosts.erase(std::unique(job.hosts.begin(), job.hosts.end()), job.hosts.end());
-        std::sort(job.taken.begin(), job.taken.end());
-        return std::move(job);
-    }
-};
-
-}  // namespace
+AliasJob AliasJobBuilder::finish() {
+    std::sort(job_.hosts.begin(), job_.hosts.end());
+    job_.hosts.erase(std::unique(job_.hosts.begin(), job_.hosts.end()), job_.hosts.end());
+    std::sort(job_.taken.begin(), job_.taken.end());
+    return std::move(job_);
+}
 
 bool same_upper_text(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -222,14 +213,13 @@ std::vector<std::string> variants_among(const std::vector<std::string_view>& hos
 }  // namespace
 
 AliasJob alias_job(const std::vector<std::string_view>& hosts, const DirKey* key) {
-    const AliasMemory* memory = key ? memory_of(*key, false) : nullptr;
-    NameFacts facts;
+    AliasJobBuilder job(key);
     for (std::string_view host : hosts)
-        facts.note(host, memory);
-    if (facts.may_collide())
-        for (std::string& name : variants_among(hosts))
-            facts.job.hosts.push_back(std::move(name));
-    return facts.finish();
+        job.note(host);
+    if (job.may_collide())
+        for (const std::string& name : variants_among(hosts))
+            job.note_variant(name);
+    return job.finish();
 }
 
 bool dos_name_char(unsigned char c) {

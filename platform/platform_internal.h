@@ -140,8 +140,26 @@ struct AliasJob {
     std::vector<std::string> taken;   // sorted
 };
 
-// The job for a directory holding `hosts` (any order); with `key`, names
-// that had an alias earlier in the run keep needing one.
+// The job, noted name by name (any order); with `key`, names that had an
+// alias earlier in the run keep needing one.
+class AliasJobBuilder {
+public:
+    explicit AliasJobBuilder(const DirKey* key);
+    void note(std::string_view host);
+    // A DOS name that another DOS name of the directory upper-cases alike.
+    void note_variant(std::string_view host);
+    // Two names that upper-case alike differ in case, so one of them holds
+    // an upper-case letter: without any, no DOS name has a case variant.
+    bool may_collide() const { return upper_; }
+    AliasJob finish();
+
+private:
+    const AliasMemory* memory_;
+    AliasJob job_;
+    bool upper_ = false;   // a DOS name holds an upper-case letter
+};
+
+// The job for a directory holding `hosts`.
 AliasJob alias_job(const std::vector<std::string_view>& hosts, const DirKey* key);
 // Gives each name of the job its alias, in byte order: a remembered alias
 // stays unless a host name now shows as that text; a name without one
