@@ -3,8 +3,9 @@
 # on the same files: 'M' of small files (cp -r), 'Q S' of small files
 # (gzip -r), zoom extraction of whole archives of 125 members ('M' in zoom
 # mode; arc x on each archive), 125 members into a directory that already
-# holds many files (arc x into a copy of it), and 'E' of the 1,024 listed
-# files of a big directory (rm of the same files). After the table, the
+# holds many files (arc x into a copy of it), 'F' through a big directory
+# (find -iname; nothing matches, so the search itself is timed) and 'E' of
+# the 1,024 listed files of a big directory (rm of the same files). After the table, the
 # growth of the cost per file from the smallest size to each larger one
 # (1.00: the cost per file stays the same); for 'E' the cost of the
 # deletions alone, without the start-up listing of the directory, which
@@ -151,12 +152,20 @@ for size in $dest_sizes; do
     add_row "into" "zoom 'M' 125 into $size files (arc x)" "$size" "${best_ms[0]}" "${best_ms[1]}" "${best_kb[0]}"
 done
 
-# ---- 'E' of the 1,024 listed files of a big directory ---------------------
+# ---- 'F' through a big directory, and 'E' of its 1,024 listed files -------
 # The list holds the first 1,024 names in byte order: f000001 to f001024.
 for size in $erase_sizes; do
     dir="$work/e$size"
     mkdir -p "$dir"
     (cd "$dir" && seq -f 'f%06g.dat' 1 "$size" | xargs touch)
+    tol() { run_cd "$dir" "$dir" 'F\\*.XYZ\rX'; }
+    peer() { timed find "$dir" -iname '*.xyz'; }
+    unset -f prepare
+    found=$(tol 2>/dev/null | grep -c 'files searched' || true)
+    [ "$found" -eq 1 ] || { echo "'F' in $size files printed no totals" >&2; exit 1; }
+    measure tol peer
+    add_row "F" "'F' through $size files (find -iname)" "$size" "${best_ms[0]}" "${best_ms[1]}" "${best_kb[0]}"
+
     tol() { run_cd "$dir" "$dir" 'EUNX'; }
     peer() { (cd "$dir" && seq -f 'f%06g.dat' 1 1024 | timed xargs rm); }
     listing() { run_cd "$dir" "$dir" 'X'; }

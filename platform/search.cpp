@@ -126,6 +126,7 @@ int search_next(Search& s, DosDirEntry& found) {
         // The next part starts after the last name of this one, so entries
         // deleted meanwhile (as the FCB delete does) change nothing.
         std::string after = s.part->host_of(entries.back());
+        s.part.reset();   // one part at a time
         s.part = get_listing_after(s.at.fd.get(), after, s.next_part);
         s.next_part = std::min(s.next_part * 2, LISTING_PART_MAX);
         s.next = 0;
