@@ -945,6 +945,32 @@ TEST_F(NameIndexTest, NamesThatComeTogetherTakeAliasesInByteOrder) {
     });
 }
 
+// The program's own copies, which keep their host names, take aliases as
+// they come: a new long name the next free number, the names already there
+// the aliases they were shown with; and the copy is found by its alias at
+// once.
+TEST_F(NameIndexTest, OwnCopiesTakeTheNextFreeAlias) {
+    with_and_without_notices([&] {
+        fresh_root();
+        make_dir(host("dest"));
+        put("dest/Annual Report 2.docx", "2");
+        put("Annual Report 0.docx", "0");
+        put("Annual Report 1.docx", "1");   // ANNUAL~2.DOC here
+        ASSERT_EQ(dos_change_dir("DEST"), DOS_OK);
+        EXPECT_EQ(names(0x00), (std::vector<std::string>{"ANNUAL~1.DOC"}));
+        ASSERT_EQ(dos_change_dir("\\"), DOS_OK);
+        int h;
+        ASSERT_EQ(dos_create_output("DEST\\ANNUAL~2.DOC", "ANNUAL~2.DOC", h), DOS_OK);
+        EXPECT_EQ(dos_write(h, "copy", 4), 4);
+        ASSERT_EQ(dos_commit_output(h, ATTR_ARCHIVE), DOS_OK);
+        EXPECT_EQ(test_support::read_file(host("dest/Annual Report 1.docx")), "copy");
+        EXPECT_EQ(read_dos("DEST\\ANNUAL~2.DOC"), "copy");
+        EXPECT_EQ(read_dos("DEST\\ANNUAL~1.DOC"), "2");
+        ASSERT_EQ(dos_change_dir("DEST"), DOS_OK);
+        EXPECT_EQ(names(0x00), (std::vector<std::string>{"ANNUAL~2.DOC", "ANNUAL~1.DOC"}));
+    });
+}
+
 // More notices than the host keeps: they are lost, and the directory is
 // read again rather than trusted.
 TEST_F(NameIndexTest, LostNoticesMakeTheDirectoryBeReadAgain) {
