@@ -216,8 +216,7 @@ int dos_find_first(const char* path, uint8_t search_attr, DosDirEntry& found) {
     s.at = std::move(r.at);
     std::shared_ptr<NameIndex> names = r.names ? r.names : name_index(s.at);
     ListEntry e{};
-    if (!names || !listable_entry(s.at.fd.get(), r.name.c_str(), DT_UNKNOWN, e.kind, e.link) ||
-        !shown_fcb(*names, r.name, e.fcb))
+    if (!names || !listed_kind(*names, r.name, e.kind, e.link) || !shown_fcb(*names, r.name, e.fcb))
         return DOSERR_FILE_NOT_FOUND;
     if (!describe(s, r.name.c_str(), e, found))
         return DOSERR_FILE_NOT_FOUND;

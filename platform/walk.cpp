@@ -391,6 +391,13 @@ int dos_hold_dir() {
     OpenedDir dir;
     if (open_dir(drive, drives[drive].cwd, dir, true) != 0)
         return DOSERR_PATH_NOT_FOUND;
+    if (dir.keyed) {
+        // A drive's root, or a directory held already: held as it is, by
+        // the handle that outlives this hold.
+        holds.push_back(Hold{drive, drives[drive].cwd, DirFd::borrowed(dir.fd.get()), dir.key});
+        before_act();
+        return DOS_OK;
+    }
     DirKey id;
     int fd = fcntl(dir.fd.get(), F_DUPFD_CLOEXEC, 0);
     if (fd < 0 || !dir_key(fd, "", AT_EMPTY_PATH, id)) {
