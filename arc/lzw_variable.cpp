@@ -75,9 +75,9 @@ inline int read_code() {
 }
 
 // The member's first code: after the width byte of method 8, a single
-// byte, or 256, which clears nothing there: it stands for its low byte, 00h,
-// as the arc peer reads it, and stays the previous code with that string.
-// -1 when there is none.
+// byte, or 256, which clears nothing there: it gives its low byte, 00h, as
+// the arc peer reads it, and stays the previous code (see
+// settle_leading_clear). -1 when there is none.
 int first_code() {
     lzw.first_call = false;
     if (lzw.method == 8) {
@@ -97,6 +97,16 @@ int first_code() {
     if (code < 0 || code > LZW_CLEAR) return end_of_data();
     lzw.first_code = true;
     return code;
+}
+
+// After a first code of 256 has given its byte: as the previous code it
+// stands for what its table entry holds at the start of a member, prefix 0
+// and suffix 0, so the string defined next is 00h 00h and one byte more.
+// Those two bytes lie nowhere in the window.
+void settle_leading_clear() {
+    lzw.length[LZW_CLEAR] = 2;
+    lzw.where[LZW_CLEAR] = -1;
+    lzw.prev_pos = -1;
 }
 
 // What follows a code that is not a plain defined one: clears are done
@@ -371,6 +381,7 @@ int lzw_decode_block(const uint8_t*& start) {
     if (lzw.first_call) {
         const int code = take_code();
         if (code >= 0) window_string(code);
+        if (code == LZW_CLEAR) settle_leading_clear();
     }
     decode_run(begin + LZW_BLOCK);
     start = lzw.window + begin;

@@ -293,8 +293,10 @@ TEST(ArcLzw, CodesBeyondTheNextFreeOneEndTheData) {
 
 // A member that starts with 256 starts with the byte 00h: that code clears
 // nothing yet, the codes after it follow in the same group, and it is the
-// previous code of the string defined next. Extraction (whole blocks) and
-// view (a string at a time) agree.
+// previous code of the string defined next. As a prefix it is what its
+// table entry holds at the start of a member, prefix 0 and suffix 0: the
+// two bytes 00h 00h (the arc peer extracts every case below the same).
+// Extraction (whole blocks) and view (a string at a time) agree.
 TEST(ArcLzw, LeadingClearCodeIsTheByteZero) {
     struct Case {
         const char* what;
@@ -302,8 +304,10 @@ TEST(ArcLzw, LeadingClearCodeIsTheByteZero) {
         Bytes decoded;
     } cases[] = {
         {"single bytes after it", {256, 'A', 'B'}, {0, 'A', 'B'}},
-        {"a string with it as prefix", {256, 'A', 'B', 257}, {0, 'A', 'B', 0, 'A'}},
-        {"the code being defined from it", {256, 257}, {0, 0, 0}},
+        {"a string with it as prefix", {256, 'A', 'B', 257}, {0, 'A', 'B', 0, 0, 'A'}},
+        {"a string after that one", {256, 'A', 257, 258}, {0, 'A', 0, 0, 'A', 'A', 0}},
+        {"the code being defined from it", {256, 257}, {0, 0, 0, 0}},
+        {"and the one defined after it", {256, 257, 258}, {0, 0, 0, 0, 0, 0, 0, 0}},
         {"a real clear after it", {256, 'A', 256, 'B'}, {0, 'A', 'B'}},
     };
     for (const Case& c : cases) {

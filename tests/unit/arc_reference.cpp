@@ -8,8 +8,9 @@ LzwStrings::LzwStrings(int method, const Bytes& packed)
     if (method == 8 && (packed_.empty() || packed_[0] != 12)) ended_ = true;
     if (method == 8) at_ = 1;
     for (int c = 0; c < 256; ++c) table_[static_cast<size_t>(c)] = std::string(1, static_cast<char>(c));
-    // A first code of 256 stands for its low byte.
-    table_[256] = std::string(1, '\0');
+    // What a member's table holds for 256 before any clear: prefix 0 and
+    // suffix 0. Only a first code can name it as a string.
+    table_[256] = std::string(2, '\0');
 }
 
 // Codes are packed first bit lowest in groups of `width` bytes; a clear or
@@ -52,7 +53,8 @@ bool LzwStrings::next(std::string& text) {
             return false;
         }
         prev_ = code;
-        text = table_[static_cast<size_t>(code)];
+        // The first string is the code's low byte alone, 00h for 256.
+        text = std::string(1, static_cast<char>(code & 0xFF));
         return true;
     }
     while (code == 256) {
