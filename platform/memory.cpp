@@ -2,6 +2,7 @@
 // is handed out capped by TOLVANE_DOS_MEMORY so that small machines can be
 // imitated.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +47,9 @@ void memory_init() {
         unit = 1024, ++end;
     else if (*end == 'M' || *end == 'm')
         unit = 1024 * 1024, ++end;
-    if (end == text || *end != 0 || errno != 0 || n > (SIZE_MAX - 1) / unit) {
+    // strtoull also takes blanks and a sign, and "-5" as a huge number.
+    const bool digits_first = isdigit(static_cast<unsigned char>(text[0])) != 0;
+    if (!digits_first || *end != 0 || errno != 0 || n > (SIZE_MAX - 1) / unit) {
         warn_setting(std::string("TOLVANE_DOS_MEMORY=") + text + ": not a number of bytes");
         return;
     }

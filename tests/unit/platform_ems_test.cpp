@@ -212,4 +212,22 @@ TEST_F(PlatformEms, DosMemoryCapLimitsWhatIsHandedOut) {
     dos_free(a);
 }
 
+// A cap is digits, optionally K or M; anything else is named and leaves no
+// cap at all (strtoull alone would read "-5" as a cap of 2^64 - 5, silently).
+TEST_F(PlatformEms, UnreadableDosMemoryCapsAreNamed) {
+    const test_support::SettingCase cases[] = {
+        {"TOLVANE_DOS_MEMORY", "-5", "tolvane: TOLVANE_DOS_MEMORY=-5: not a number of bytes; ignored\n"},
+        {"TOLVANE_DOS_MEMORY", " 5", "tolvane: TOLVANE_DOS_MEMORY= 5: not a number of bytes; ignored\n"},
+        {"TOLVANE_DOS_MEMORY", "12Q", "tolvane: TOLVANE_DOS_MEMORY=12Q: not a number of bytes; ignored\n"},
+        {"TOLVANE_DOS_MEMORY", "K", "tolvane: TOLVANE_DOS_MEMORY=K: not a number of bytes; ignored\n"},
+    };
+    for (const test_support::SettingCase& c : cases) {
+        EXPECT_EQ(test_support::warnings_for(c), c.warning);
+        void* block = dos_alloc(1 << 20, nullptr);
+        EXPECT_NE(block, nullptr) << c.value;
+        dos_free(block);
+    }
+    EXPECT_EQ(test_support::warnings_for({"TOLVANE_DOS_MEMORY", "64K", ""}), "");
+}
+
 }  // namespace
