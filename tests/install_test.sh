@@ -15,20 +15,27 @@ test -f "$prefix/share/man/man1/tolvane.1"
 warnings=$(groff -man -ww -z "$source/tolvane.1" 2>&1 || true)
 if [ -n "$warnings" ]; then echo "$warnings"; exit 1; fi
 
-# The example copies the first text file into backup/ and exits; in a
-# directory without text files it only exits.
-example=$(groff -man -Tascii -P-cbou "$source/tolvane.1" | grep -F "| tolvane '*.TXT'" | sed 's/^ *//')
+# The example copies the text files into backup/ and exits, whatever the
+# directory holds: text files among others, none at all, or a directory
+# whose name looks like a text file's first in the list (no key may be
+# left over to act as a command on the entries).
+example=$(groff -man -Tascii -P-cbou "$source/tolvane.1" | grep -F "| tolvane" | grep -F backup | sed 's/^ *//')
 test -n "$example"
-mkdir "$scratch/texts" "$scratch/none"
+mkdir "$scratch/texts" "$scratch/none" "$scratch/empty" "$scratch/dirfirst" "$scratch/dirfirst/aaa.txt"
 printf 'first\n' > "$scratch/texts/a.txt"
 printf 'second\n' > "$scratch/texts/b.txt"
 printf 'not text\n' > "$scratch/texts/0.md"
 printf 'not text\n' > "$scratch/none/0.md"
-for dir in texts none; do
+printf 'text\n' > "$scratch/dirfirst/z.txt"
+for dir in texts none empty dirfirst; do
   (cd "$scratch/$dir" &&
    env -u TOLVANE_DRIVE_C -u TOLVANE_DRIVE_C_SIZE PATH="$prefix/bin:$PATH" bash -c "$example" >/dev/null)
 done
-test "$(ls "$scratch/texts/backup")" = a.txt
+test "$(ls "$scratch/texts/backup")" = "$(printf 'a.txt\nb.txt')"
 cmp "$scratch/texts/backup/a.txt" "$scratch/texts/a.txt"
+cmp "$scratch/texts/backup/b.txt" "$scratch/texts/b.txt"
 test -z "$(ls "$scratch/none/backup")"
+test -z "$(ls "$scratch/empty/backup")"
+test "$(ls "$scratch/dirfirst")" = "$(printf 'aaa.txt\nbackup\nz.txt')"
+test "$(ls "$scratch/dirfirst/backup")" = z.txt
 echo ok
