@@ -183,24 +183,30 @@ private:
     size_t used_ = 0;   // slots not empty, removed ones included
 };
 
-// Zero-terminated names in blocks of 64 KiB that never move, so the
-// arena grows without copying what it holds. A place is the block's number
-// times 65536 plus the offset in the block.
+// Names in blocks of 64 KiB that never move, so the arena grows without
+// copying what it holds: each name zero-terminated after a byte that holds
+// its length (a host name has at most 255 bytes). A place is the block's
+// number times 65536 plus the offset of the name in the block.
 class Arena {
 public:
     uint32_t store(std::string_view name) {
-        if (blocks_.empty() || used_ + name.size() + 1 > BLOCK) {
+        if (blocks_.empty() || used_ + name.size() + 2 > BLOCK) {
             blocks_.emplace_back(new char[BLOCK]);
             used_ = 0;
         }
-        const uint32_t place = uint32_t((blocks_.size() - 1) << 16) | used_;
         char* at = blocks_.back().get() + used_;
-        memcpy(at, name.data(), name.size());
-        at[name.size()] = '\0';
-        used_ += uint32_t(name.size() + 1);
+        at[0] = char(uint8_t(name.size()));
+        memcpy(at + 1, name.data(), name.size());
+        at[1 + name.size()] = '\0';
+        const uint32_t place = uint32_t((blocks_.size() - 1) << 16) | (used_ + 1);
+        used_ += uint32_t(name.size() + 2);
         return place;
     }
     const char* at(uint32_t place) const { return blocks_[place >> 16].get() + (place & 0xFFFF); }
+    std::string_view view(uint32_t place) const {
+        const char* name = at(place);
+        return std::string_view(name, uint8_t(name[-1]));
+    }
 
 private:
     static constexpr size_t BLOCK = 1 << 16;   // a host name (at most 255 bytes) always fits
@@ -230,6 +236,7 @@ public:
 
     uint32_t live() const { return live_; }
     const char* name(uint32_t i) const { return names_.at(offset_[i]); }
+    std::string_view view(uint32_t i) const { return names_.view(offset_[i]); }
     bool is_live(uint32_t i) const { return (info_[i] & LIVE) != 0; }
     uint8_t kind(uint32_t i) const { return info_[i] & KIND_MASK; }
     uint8_t link(uint32_t i) const { return (info_[i] & LINK) ? 1 : 0; }
@@ -241,7 +248,8 @@ public:
         info_.push_back(uint8_t(LIVE | (link ? LINK : 0) | kind));
         if (!alias_row_.empty())
             alias_row_.push_back(NONE);
-        by_upper_.insert(upper_hash(host), i, [&](uint32_t j) { return upper_hash(name(j)); });
+        if (tabled_)
+            by_upper_.insert(upper_hash(host), i, [&](uint32_t j) { return upper_hash(view(j)); });
         ++live_;
         return i;
     }
@@ -252,7 +260,8 @@ public:
 
     void remove(uint32_t i) {
         drop_alias(i);
-        by_upper_.erase(upper_hash(name(i)), i);
+        if (tabled_)
+            by_upper_.erase(upper_hash(view(i)), i);
         info_[i] &= uint8_t(~LIVE);
         --live_;
         if (count() - live_ > live_ + 1024)
@@ -260,21 +269,24 @@ public:
     }
 
     uint32_t find_exact(std::string_view host) const {
-        return by_upper_.find(upper_hash(host), [&](uint32_t i) { return host == name(i); });
+        table();
+        return by_upper_.find(upper_hash(host), [&](uint32_t i) { return host == view(i); });
     }
 
     // Calls `visit(index)` for every live name that upper-cases as `text`.
     template <class Visit>
     void each_same_upper(std::string_view text, Visit&& visit) const {
+        table();
         by_upper_.find(upper_hash(text), [&](uint32_t i) {
-            if (same_upper_text(text, name(i)))
+            if (same_upper_text(text, view(i)))
                 visit(i);
             return false;
         });
     }
 
     bool shown_by_a_name(std::string_view text) const {
-        return by_upper_.find(upper_hash(text), [&](uint32_t i) { return same_upper_text(text, name(i)); }) != NONE;
+        table();
+        return by_upper_.find(upper_hash(text), [&](uint32_t i) { return same_upper_text(text, view(i)); }) != NONE;
     }
 
     bool alias(uint32_t i, char fcb[11]) const {
@@ -312,7 +324,7 @@ public:
     bool shown(uint32_t i, char fcb[11]) const {
         if (alias(i, fcb))
             return true;
-        if (!is_dos_name(name(i)))
+        if (!is_dos_name(view(i)))
             return false;
         dos_name_fcb(name(i), fcb);
         return true;
@@ -321,11 +333,11 @@ public:
     // Whether the name must show an alias: no DOS name, a case variant of
     // another DOS name, or a name that showed one earlier in the run.
     bool needs_alias(uint32_t i, const AliasMemory* memory) const {
-        std::string_view host = name(i);
+        std::string_view host = view(i);
         if (!is_dos_name(host) || (memory && memory->alias_of.count(std::string(host))))
             return true;
         bool variant = false;
-        each_same_upper(host, [&](uint32_t j) { variant = variant || (j != i && is_dos_name(name(j))); });
+        each_same_upper(host, [&](uint32_t j) { variant = variant || (j != i && is_dos_name(view(j))); });
         return variant;
     }
 
@@ -369,9 +381,7 @@ private:
         rows_.clear();
         free_rows_.clear();
         by_alias_.reset(aliases.size());
-        by_upper_.reset(offset_.size());
-        for (uint32_t i = 0; i < count(); ++i)
-            by_upper_.insert(upper_hash(name(i)), i, [&](uint32_t j) { return upper_hash(name(j)); });
+        tabled_ = false;
         for (size_t k = 0; k < aliased.size(); ++k)
             set_alias(aliased[k], aliases[k]);
     }
@@ -380,7 +390,19 @@ private:
     std::vector<uint32_t> offset_;   // of each name in `names_`
     std::vector<uint8_t> info_;      // LIVE, LINK and the kind
     uint32_t live_ = 0;
-    Slots by_upper_;                 // names by the hash of their upper-cased text
+    // Names by the hash of their upper-cased text, made at the first
+    // look-up: a directory that is only listed never needs it.
+    void table() const {
+        if (tabled_)
+            return;
+        by_upper_.reset(live_);
+        for (uint32_t i = 0; i < count(); ++i)
+            if (is_live(i))
+                by_upper_.insert(upper_hash(view(i)), i, [&](uint32_t j) { return upper_hash(view(j)); });
+        tabled_ = true;
+    }
+    mutable Slots by_upper_;
+    mutable bool tabled_ = false;
     std::vector<uint32_t> alias_row_;   // each name's row of `rows_`, NONE; empty until an alias is given
     std::vector<AliasRow> rows_;
     std::vector<uint32_t> free_rows_;
@@ -398,6 +420,11 @@ int notice_fd() {
     if (notices == -2)
         notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     return notices_refused_for_tests ? -1 : notices;
+}
+
+void start_watching(NameIndex& index) {
+    if (int fd = notice_fd(); fd >= 0)
+        index.watch = inotify_add_watch(fd, ("/proc/self/fd/" + std::to_string(index.dir.get())).c_str(), WATCHED);
 }
 
 void stop_watching(NameIndex& index) {
@@ -452,11 +479,11 @@ void settle_added(NameIndex& index) {
         if (!index.is_live(i))
             continue;
         names.push_back(i);
-        std::string_view host = index.name(i);
+        std::string_view host = index.view(i);
         if (!is_dos_name(host))
             continue;
         index.each_same_upper(host, [&](uint32_t j) {
-            if (j != i && is_dos_name(index.name(j)))
+            if (j != i && is_dos_name(index.view(j)))
                 names.push_back(j);
         });
         if (host.find('~') != std::string_view::npos) {
@@ -564,6 +591,18 @@ bool still_true(NameIndex& index, const timespec& mtime, const timespec& ctime) 
     return true;
 }
 
+// A quiet directory's index, used again, is watched from now on: it still
+// holds when the stamps did not move before the watch began.
+bool watched_from_now(NameIndex& index, int dir_fd) {
+    if (index.watch >= 0 || notice_fd() < 0)
+        return true;
+    start_watching(index);
+    DirKey key;
+    timespec mtime, ctime;
+    return index.watch < 0 ||
+           (dir_status(dir_fd, key, mtime, ctime) && same_time(mtime, index.mtime) && same_time(ctime, index.ctime));
+}
+
 // Reads the directory `dir_fd` into a new index.
 std::shared_ptr<NameIndex> read_index(int dir_fd, const DirKey& key, const timespec& mtime, const timespec& ctime) {
     auto index = std::make_shared<NameIndex>();
@@ -573,18 +612,19 @@ std::shared_ptr<NameIndex> read_index(int dir_fd, const DirKey& key, const times
     index->dir = DirFd::owned(fcntl(dir_fd, F_DUPFD_CLOEXEC, 0));
     if (!index->dir.valid())
         return nullptr;
-    // The watch comes first, so that no change after the read goes unseen.
-    if (int fd = notice_fd(); fd >= 0)
-        index->watch =
-            inotify_add_watch(fd, ("/proc/self/fd/" + std::to_string(index->dir.get())).c_str(), WATCHED);
+    timespec started;
+    clock_gettime(CLOCK_REALTIME, &started);
+    index->trusted = ns_between(mtime, started) > TRUST_MARGIN_NS && ns_between(ctime, started) > TRUST_MARGIN_NS;
+    // A directory changed moments ago is watched at once, the watch first
+    // so that no change after the read goes unseen; a quiet one (a tree
+    // search passes through many) only when it is used again.
+    if (!index->trusted)
+        start_watching(*index);
     int read_fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (read_fd < 0) {
         stop_watching(*index);
         return nullptr;
     }
-    timespec started;
-    clock_gettime(CLOCK_REALTIME, &started);
-    index->trusted = ns_between(mtime, started) > TRUST_MARGIN_NS && ns_between(ctime, started) > TRUST_MARGIN_NS;
     auto reader = std::make_unique<DirReader>(read_fd);
     while (const struct dirent64* de = reader->next()) {
         uint8_t kind, link;
@@ -594,22 +634,32 @@ std::shared_ptr<NameIndex> read_index(int dir_fd, const DirKey& key, const times
     close(read_fd);
     AliasJobBuilder builder(&key);
     for (uint32_t i = 0; i < index->count(); ++i)
-        builder.note(index->name(i));
+        builder.note(index->view(i));
     if (builder.may_collide()) {
+        // Of two names that upper-case alike, one holds an upper-case letter.
         for (uint32_t i = 0; i < index->count(); ++i) {
-            if (!is_dos_name(index->name(i)))
+            const std::string_view host = index->view(i);
+            if (!has_upper(host) || !is_dos_name(host))
                 continue;
-            index->each_same_upper(index->name(i), [&](uint32_t j) {
-                if (j != i && is_dos_name(index->name(j)))
-                    builder.note_variant(index->name(i));
+            index->each_same_upper(host, [&](uint32_t j) {
+                if (j != i && is_dos_name(index->view(j))) {
+                    builder.note_variant(host);
+                    builder.note_variant(index->view(j));
+                }
             });
         }
     }
     const AliasJob job = builder.finish();
+    if (job.hosts.empty())
+        return index;
     std::vector<std::string> aliases;
     assign_aliases(job, &key, aliases);
-    for (size_t k = 0; k < job.hosts.size(); ++k)
-        index->set_alias(index->find_exact(job.hosts[k]), aliases[k]);
+    for (uint32_t i = 0; i < index->count(); ++i) {
+        const std::string_view host = index->view(i);
+        auto it = std::lower_bound(job.hosts.begin(), job.hosts.end(), host);
+        if (it != job.hosts.end() && *it == host)
+            index->set_alias(i, aliases[size_t(it - job.hosts.begin())]);
+    }
     return index;
 }
 
@@ -649,7 +699,7 @@ std::shared_ptr<NameIndex> name_index(int dir_fd, const DirKey* known) {
     for (auto it = indexes.begin(); it != indexes.end(); ++it) {
         if (!((*it)->key == key))
             continue;
-        if (still_true(**it, mtime, ctime)) {
+        if (still_true(**it, mtime, ctime) && watched_from_now(**it, dir_fd)) {
             (*it)->last_used = ++use_clock;
             (*it)->checked_ns = now;
             return *it;

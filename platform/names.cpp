@@ -19,15 +19,12 @@
 #include "platform/platform_internal.h"
 #include "platform/test_hooks.h"
 
-namespace {
-
 bool has_upper(std::string_view text) {
     for (char c : text)
         if (c >= 'A' && c <= 'Z')
             return true;
     return false;
 }
-}  // namespace
 
 uint32_t upper_hash(std::string_view name) {
     uint32_t h = 2166136261u;

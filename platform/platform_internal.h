@@ -100,6 +100,7 @@ bool listable_entry(int dir_fd, const char* name, unsigned char type, uint8_t& k
 
 // FNV-1a of the upper-cased name: names that upper-case alike hash alike.
 uint32_t upper_hash(std::string_view name);
+bool has_upper(std::string_view text);
 bool same_upper_text(std::string_view a, std::string_view b);
 // The FCB form of a host name that is a DOS name: upper-cased, 8 + 3.
 void dos_name_fcb(std::string_view name, char fcb[11]);
