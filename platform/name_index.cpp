@@ -415,6 +415,7 @@ std::vector<std::shared_ptr<NameIndex>> indexes;
 uint64_t use_clock = 0;
 int notices = -2;   // the inotify descriptor; -1 when the host gives none
 bool notices_refused_for_tests = false;
+bool quiet_for_tests = false;
 
 int notice_fd() {
     if (notices == -2)
@@ -614,7 +615,8 @@ std::shared_ptr<NameIndex> read_index(int dir_fd, const DirKey& key, const times
         return nullptr;
     timespec started;
     clock_gettime(CLOCK_REALTIME, &started);
-    index->trusted = ns_between(mtime, started) > TRUST_MARGIN_NS && ns_between(ctime, started) > TRUST_MARGIN_NS;
+    index->trusted = quiet_for_tests ||
+                     (ns_between(mtime, started) > TRUST_MARGIN_NS && ns_between(ctime, started) > TRUST_MARGIN_NS);
     // A directory changed moments ago is watched at once, the watch first
     // so that no change after the read goes unseen; a quiet one (a tree
     // search passes through many) only when it is used again.
@@ -875,4 +877,9 @@ uint32_t find_typed(const NameIndex& index_, const std::string& typed) {
 void platform_test_without_notices(bool without) {
     forget_listings();
     notices_refused_for_tests = without;
+}
+
+void platform_test_quiet_directories(bool quiet) {
+    forget_listings();
+    quiet_for_tests = quiet;
 }

@@ -48,6 +48,9 @@ void platform_test_without_openat2(bool without);
 // The host gives no notices of changes to directories: the name index reads
 // a directory again whenever it may have changed (false: notices again).
 void platform_test_without_notices(bool without);
+// Every directory is read as one that has not changed for long, so its
+// index is watched only from its second use (false: as the clock says).
+void platform_test_quiet_directories(bool quiet);
 
 // Extended attributes behave as on a file system that refuses them.
 void platform_test_refuse_xattrs(bool refuse);

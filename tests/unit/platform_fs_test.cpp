@@ -877,18 +877,27 @@ TEST_F(PlatformFs, LinksOutOfTheDriveAreNoWayOutForWrites) {
 
 // The names of a directory are read once and kept; what others change is
 // seen at the next look-up all the same. Each test runs with the host's
-// change notices and again as on a host that gives none.
+// change notices (for a directory changed moments ago, watched from the
+// start, and for a quiet one, watched from its second use) and again as on
+// a host that gives none.
 class NameIndexTest : public PlatformFs {
 protected:
     void TearDown() override {
         platform_test_without_notices(false);
+        platform_test_quiet_directories(false);
         PlatformFs::TearDown();
     }
     template <class Body>
     void with_and_without_notices(Body&& body) {
-        for (bool without : {false, true}) {
-            SCOPED_TRACE(without ? "without notices" : "with notices");
-            platform_test_without_notices(without);
+        const struct {
+            const char* what;
+            bool without;
+            bool quiet;
+        } modes[] = {{"with notices", false, false}, {"quiet, with notices", false, true}, {"without notices", true, false}};
+        for (const auto& mode : modes) {
+            SCOPED_TRACE(mode.what);
+            platform_test_without_notices(mode.without);
+            platform_test_quiet_directories(mode.quiet);
             body();
         }
     }
