@@ -3,7 +3,7 @@
 // there, or rebuilt from its prefix chain when it has none.
 #include "arc/lzw_variable.h"
 
-#include <bit>
+#include <algorithm>
 #include <cstring>
 
 #include "core/errors.h"
@@ -20,19 +20,16 @@ int end_of_data() {
 
 void reset_single_bytes() {
     for (int c = 0; c < 256; ++c) {
-        lzw.prefix[c] = 0;
+        lzw.table[c].prefix = 0;
+        lzw.table[c].length = 1;
         lzw.suffix[c] = static_cast<uint8_t>(c);
-        lzw.length[c] = 1;
     }
 }
 
 // A code of the group at `bit_offset`: the group holds 8 spare bytes, so
 // it is read with one load whatever its place.
 inline int group_code(const uint8_t* group, int bit_offset, uint32_t mask) {
-    uint64_t bits;
-    std::memcpy(&bits, group + (bit_offset >> 3), sizeof bits);
-    if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);
-    return static_cast<int>((bits >> (bit_offset & 7)) & mask);
+    return static_cast<int>((load_le64(group + (bit_offset >> 3)) >> (bit_offset & 7)) & mask);
 }
 
 // Starts a new group of codes: after a clear, when the width grows, or when
@@ -88,10 +85,9 @@ int first_code() {
         }
     }
     reset_single_bytes();
-    lzw.prefix[LZW_CLEAR] = 0;
+    // The window starts with the single bytes: 00h is at 0.
+    lzw.table[LZW_CLEAR] = {0, 1, 0};
     lzw.suffix[LZW_CLEAR] = 0;
-    lzw.length[LZW_CLEAR] = 1;
-    lzw.where[LZW_CLEAR] = 0;   // the window starts with the single bytes
     const int code = read_code();
     // Only the single bytes are defined yet.
     if (code < 0 || code > LZW_CLEAR) return end_of_data();
@@ -104,8 +100,8 @@ int first_code() {
 // and suffix 0, so the string defined next is 00h 00h and one byte more.
 // Those two bytes lie nowhere in the window.
 void settle_leading_clear() {
-    lzw.length[LZW_CLEAR] = 2;
-    lzw.where[LZW_CLEAR] = -1;
+    lzw.table[LZW_CLEAR].length = 2;
+    lzw.table[LZW_CLEAR].where = -1;
     lzw.prev_pos = -1;
 }
 
@@ -114,7 +110,7 @@ void settle_leading_clear() {
 // them is checked. -1 at the end of the data.
 int unusual_code(int code) {
     while (code == LZW_CLEAR) {
-        for (int c = 0; c < 256; ++c) lzw.prefix[c] = 0;
+        for (int c = 0; c < 256; ++c) lzw.table[c].prefix = 0;
         lzw.clear_pending = true;
         lzw.next_free = LZW_CLEAR;
         code = read_code();
@@ -138,7 +134,7 @@ inline int take_code() {
 // defined is the previous string and one byte more.
 inline int string_length(int code) {
     if (code < LZW_CLEAR) return 1;
-    return code == lzw.next_free ? lzw.length[lzw.prev_code] + 1 : lzw.length[code];
+    return code == lzw.next_free ? lzw.table[lzw.prev_code].length + 1 : lzw.table[code].length;
 }
 
 // Writes the string of `code`, `length` bytes (string_length), so that it
@@ -158,7 +154,7 @@ inline void walk_string(int code, int length, uint8_t* end) {
     }
     for (; steps > 0; --steps) {
         *--p = lzw.suffix[c];
-        c = lzw.prefix[c];
+        c = lzw.table[c].prefix;
     }
     *--p = lzw.suffix[c];
 }
@@ -172,10 +168,9 @@ inline void define_string(int code, uint8_t first, int32_t where) {
         lzw.first_code = false;
     } else if (lzw.next_free < lzw.table_size) {
         const int n = lzw.next_free;
+        lzw.table[n] = {where, static_cast<uint16_t>(lzw.table[lzw.prev_code].length + 1),
+                        static_cast<uint16_t>(lzw.prev_code)};
         lzw.suffix[n] = first;
-        lzw.prefix[n] = static_cast<uint16_t>(lzw.prev_code);
-        lzw.length[n] = static_cast<uint16_t>(lzw.length[lzw.prev_code] + 1);
-        lzw.where[n] = where;
         lzw.next_free = n + 1;
     }
     lzw.prev_code = code;
@@ -186,11 +181,13 @@ inline void define_string(int code, uint8_t first, int32_t where) {
 // copied right however close it is. Up to LZW_COPY_CHUNK - 1 bytes beyond
 // the count are overwritten.
 inline void copy_chunks(uint8_t* to, const uint8_t* from, int count) {
-    for (int i = 0; i < count; i += LZW_COPY_CHUNK) {
+    int i = 0;
+    do {
         uint8_t chunk[LZW_COPY_CHUNK];
         std::memcpy(chunk, from + i, LZW_COPY_CHUNK);
         std::memcpy(to + i, chunk, LZW_COPY_CHUNK);
-    }
+        i += LZW_COPY_CHUNK;
+    } while (i < count);
 }
 
 // Decodes the string of `code` at the end of the window.
@@ -208,13 +205,13 @@ inline void window_string(int code) {
         const uint8_t* from = window + lzw.prev_pos;
         copy_chunks(to, from, length - 1);
         to[length - 1] = from[0];
-    } else if (code != lzw.next_free && lzw.where[code] >= 0) {
-        copy_chunks(to, window + lzw.where[code], length);
+    } else if (code != lzw.next_free && lzw.table[code].where >= 0) {
+        copy_chunks(to, window + lzw.table[code].where, length);
     } else {
         walk_string(code, length, to + length);
     }
     define_string(code, to[0], lzw.prev_pos);
-    lzw.where[code] = pos;
+    lzw.table[code].where = pos;
     lzw.prev_pos = pos;
     lzw.window_pos = pos + length;
 }
@@ -225,122 +222,120 @@ inline void window_string(int code) {
 void slide_window() {
     const int shift = lzw.window_pos - LZW_WINDOW_KEEP - LZW_SINGLE_BYTES;
     std::memmove(lzw.window + LZW_SINGLE_BYTES, lzw.window + lzw.window_pos - LZW_WINDOW_KEEP, LZW_WINDOW_KEEP);
-    for (int c = 0; c < 256; ++c) lzw.where[c] = c;
+    for (int c = 0; c < 256; ++c) lzw.table[c].where = c;
     for (int c = 256; c < LZW_TABLE_MAX; ++c) {
-        const int32_t moved = lzw.where[c] - shift;
-        lzw.where[c] = moved >= LZW_SINGLE_BYTES ? moved : -1;
+        const int32_t moved = lzw.table[c].where - shift;
+        lzw.table[c].where = moved >= LZW_SINGLE_BYTES ? moved : -1;
     }
     if (lzw.prev_pos >= 0) lzw.prev_pos = lzw.prev_pos - shift >= LZW_SINGLE_BYTES ? lzw.prev_pos - shift : -1;
     lzw.window_pos -= shift;
 }
 
-// The decoder's working values, held in locals while a block is decoded
-// (stores into the window could otherwise alias every field of lzw).
-struct Run {
-    int width, max_code, bit_offset, bit_size, next_free, prev_code, prev_pos, pos;
-    uint8_t lead;
-
-    void load() {
-        width = lzw.width;
-        max_code = lzw.max_code;
-        bit_offset = lzw.bit_offset;
-        bit_size = lzw.bit_size;
-        next_free = lzw.next_free;
-        prev_code = lzw.prev_code;
-        prev_pos = lzw.prev_pos;
-        pos = lzw.window_pos;
-        lead = lzw.lead_byte;
-    }
-
-    void store() const {
-        lzw.width = width;
-        lzw.max_code = max_code;
-        lzw.bit_offset = bit_offset;
-        lzw.bit_size = bit_size;
-        lzw.next_free = next_free;
-        lzw.prev_code = prev_code;
-        lzw.prev_pos = prev_pos;
-        lzw.window_pos = pos;
-        lzw.lead_byte = lead;
-    }
-};
-
 // Decodes strings into the window until it reaches `limit`: the codes whose
 // strings are in the window here, copied from there with define_string's
-// table update inline; a new group goes through next_group, and a clear,
-// damage, a string to rebuild from its chain and the end go through the
-// functions above, one code at a time. No clear is pending here: the code
-// after a clear is read where the clear is.
+// table update inline, the working values in locals (stores into the
+// window could otherwise alias every field of lzw); a new group goes
+// through next_group, and a clear, damage, a string to rebuild from its
+// chain and the end go through the functions above, one code at a time.
+// No clear is pending here (the code after a clear is read where the clear
+// is), and the previous string is in the window, just before `pos`.
 void decode_run(int limit) {
+    // A previous string that is not in the window (after a leading 256)
+    // is followed the long way.
+    while (lzw.prev_pos < 0 && lzw.window_pos < limit) {
+        if (lzw.ended) return;
+        const int code = take_code();
+        if (code < 0) return;
+        window_string(code);
+    }
     if (lzw.ended) return;
     uint8_t* const window = lzw.window;
-    uint16_t* const prefix = lzw.prefix;
+    LzwEntry* const table = lzw.table;
     uint8_t* const suffix = lzw.suffix;
-    uint16_t* const length = lzw.length;
-    int32_t* const where = lzw.where;
     const uint8_t* const group = lzw.group;
     const int table_size = lzw.table_size;
-    Run r;
-    r.load();
-    uint32_t mask = (1u << r.width) - 1;
-    while (r.pos < limit) {
-        if (r.bit_offset >= r.bit_size || r.next_free > r.max_code) {
-            r.store();
+    // The previous string ends where the next begins: it starts at
+    // pos - prev_length.
+    int width, bit_offset, next_free, prev_code, pos, prev_length, stop;
+    uint32_t mask;
+    const auto load = [&] {
+        width = lzw.width;
+        bit_offset = lzw.bit_offset;
+        next_free = lzw.next_free;
+        prev_code = lzw.prev_code;
+        pos = lzw.window_pos;
+        prev_length = pos - lzw.prev_pos;
+        mask = (1u << width) - 1;
+        // The codes to take before a new group is due: those left in the
+        // group, and those before the next free code passes the width.
+        stop = lzw.bit_size;
+        if (next_free < table_size) stop = std::min(stop, bit_offset + width * (lzw.max_code + 1 - next_free));
+    };
+    const auto store = [&] {
+        lzw.bit_offset = bit_offset;
+        lzw.next_free = next_free;
+        lzw.prev_code = prev_code;
+        lzw.prev_pos = pos - prev_length;
+        lzw.window_pos = pos;
+        lzw.lead_byte = window[pos - prev_length];
+    };
+    load();
+    while (pos < limit) {
+        if (bit_offset >= stop) {
+            store();
             if (next_group() != 0) {
                 end_of_data();
                 return;
             }
-            r.load();
-            mask = (1u << r.width) - 1;
+            load();
+            continue;
         }
-        const int code = group_code(group, r.bit_offset, mask);
-        r.bit_offset += r.width;
+        const int code = group_code(group, bit_offset, mask);
+        bit_offset += width;
 
         // Every string is at most LZW_STACK_SIZE bytes (see there), which
         // the window keeps room for beyond `limit`.
-        uint8_t* const to = window + r.pos;
-        int from;
+        uint8_t* const to = window + pos;
+        const uint8_t* from;
         int n;
-        if (code < r.next_free && code != LZW_CLEAR) {
-            from = where[code];
-            if (from < 0) goto one_code;
-            n = length[code];
-            copy_chunks(to, window + from, n);
-        } else if (code == r.next_free && code != LZW_CLEAR && r.prev_pos >= 0) {
+        if (code < next_free && code != LZW_CLEAR) {
+            const LzwEntry entry = table[code];
+            if (entry.where < 0) goto one_code;
+            from = window + entry.where;
+            n = entry.length;
+            copy_chunks(to, from, n);
+        } else if (code == next_free && code != LZW_CLEAR) {
             // The previous string, which ends where this one starts, and its
             // own first byte.
-            from = r.prev_pos;
-            n = length[r.prev_code] + 1;
-            copy_chunks(to, window + from, n - 1);
-            to[n - 1] = window[from];
+            from = to - prev_length;
+            n = prev_length + 1;
+            copy_chunks(to, from, prev_length);
+            to[prev_length] = from[0];
         } else {
             goto one_code;
         }
-        r.lead = window[from];
-        if (r.next_free < table_size) {
-            suffix[r.next_free] = r.lead;
-            prefix[r.next_free] = static_cast<uint16_t>(r.prev_code);
-            length[r.next_free] = static_cast<uint16_t>(length[r.prev_code] + 1);
-            where[r.next_free] = r.prev_pos;
-            ++r.next_free;
+        if (next_free < table_size) {
+            table[next_free] = {pos - prev_length, static_cast<uint16_t>(prev_length + 1),
+                                static_cast<uint16_t>(prev_code)};
+            suffix[next_free] = from[0];
+            ++next_free;
         }
-        where[code] = r.pos;
-        r.prev_code = code;
-        r.prev_pos = r.pos;
-        r.pos += n;
+        table[code].where = pos;
+        prev_code = code;
+        pos += n;
+        prev_length = n;
         continue;
 
     one_code:
         // A clear, a code past the next free one, or a string to rebuild
         // from its chain.
-        r.store();
+        store();
         const int next = code == LZW_CLEAR || code > lzw.next_free ? unusual_code(code) : code;
         if (next < 0) return;
         window_string(next);
-        r.load();
-        mask = (1u << r.width) - 1;
+        load();
     }
-    r.store();
+    store();
 }
 
 }  // namespace
@@ -366,7 +361,7 @@ void lzw_init(int method, ByteReader& in) {
     // The window begins with the single bytes, each where its code says.
     for (int c = 0; c < 256; ++c) {
         lzw.window[c] = static_cast<uint8_t>(c);
-        lzw.where[c] = c;
+        lzw.table[c].where = c;
     }
     lzw.window_pos = LZW_SINGLE_BYTES;
     lzw.prev_pos = -1;

@@ -38,6 +38,13 @@ inline constexpr int LZW_BLOCK = 1 << 14;        // output handed out per lzw_de
 inline constexpr int LZW_COPY_CHUNK = 16;
 inline constexpr int LZW_WINDOW_SIZE = LZW_SINGLE_BYTES + 2 * LZW_WINDOW_KEEP + LZW_BLOCK + LZW_STACK_SIZE + LZW_COPY_CHUNK;
 
+// One code of the table: what extraction needs of it in one load.
+struct LzwEntry {
+    int32_t where;     // window offset of the string's last appearance, or -1
+    uint16_t length;   // bytes of the string, known before it is decoded
+    uint16_t prefix;   // code of the string without its last byte
+};
+
 struct LzwState {
     ByteReader* in;         // the member's packed bytes
     int method;
@@ -47,10 +54,8 @@ struct LzwState {
     int max_code;           // largest code of this width; table_size at the top width
     int next_free;          // code the next new string takes
     bool clear_pending;     // a clear was read: next code starts a 9-bit group
-    uint16_t prefix[LZW_TABLE_MAX];
-    uint8_t suffix[LZW_TABLE_MAX];
-    uint16_t length[LZW_TABLE_MAX];     // bytes of each code's string, known before it is decoded
-    int32_t where[LZW_TABLE_MAX];       // window offset of the string's last appearance, or -1
+    LzwEntry table[LZW_TABLE_MAX];
+    uint8_t suffix[LZW_TABLE_MAX];      // the last byte of each code's string
     uint8_t group[LZW_GROUP_MAX + 8];   // eight spare bytes let a code be read as 64 bits
     int bit_offset;         // next code's first bit in the group
     int bit_size;           // codes start below this offset
@@ -62,7 +67,7 @@ struct LzwState {
     const uint8_t* current; // lzw_byte: the block being handed out
     int current_left;
     int window_pos;         // end of the output in the window
-    int prev_pos;           // window offset of the previous string, or -1 when it is not there
+    int prev_pos;           // window offset of the previous string, or -1 before the first
     uint8_t window[LZW_WINDOW_SIZE];
 };
 

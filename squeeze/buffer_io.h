@@ -6,8 +6,10 @@
 // source that hands decoded bytes on.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/store.h"
 
@@ -56,6 +58,15 @@ int buf_flush(OutputArea& out, int out_handle);
 // No bound check: the caller makes room first.
 void buf_putc(OutputArea& out, int byte);
 void buf_putw(OutputArea& out, int word);   // low byte first
+
+// Eight bytes as a little-endian word: the first byte lowest, as the bit
+// streams of the formats and the byte scans order them.
+inline uint64_t load_le64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
 
 // ---- The byte reader ---------------------------------------------------
 

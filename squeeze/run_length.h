@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "squeeze/buffer_io.h"
 
 inline constexpr int REPEAT_MARKER = 0x90;
+inline constexpr uint64_t REPEAT_MARKERS = 0x9090909090909090u;   // the marker in each byte of a word
 
 struct RepeatState {
     bool marker_pending;   // a marker was read, its count byte not yet
@@ -63,22 +65,53 @@ inline size_t repeat_expand(RepeatState& state, const uint8_t* in, size_t count,
     for (;;) {
         if (state.copies_left > 0) {
             const size_t n = std::min(static_cast<size_t>(state.copies_left), room - w);
-            std::memset(out + w, state.last, n);
+            if (n <= 16 && room - w >= 16) {
+                // A short run as two word stores of the byte.
+                const uint64_t copies = 0x0101010101010101u * state.last;
+                std::memcpy(out + w, &copies, 8);
+                std::memcpy(out + w + 8, &copies, 8);
+            } else {
+                std::memset(out + w, state.last, n);
+            }
             w += n;
             state.copies_left -= static_cast<int>(n);
             if (state.copies_left > 0) break;
         }
         if (w == room || i == count) break;
         if (!state.marker_pending) {
-            const size_t limit = std::min(count - i, room - w);
-            const void* found = std::memchr(in + i, REPEAT_MARKER, limit);
-            const size_t n = found != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(found) - (in + i)) : limit;
-            if (n > 0) {
-                std::memcpy(out + w, in + i, n);
-                // Each plain byte becomes the byte that markers repeat.
-                state.last = in[i + n - 1];
-                i += n;
-                w += n;
+            // Eight bytes at a time while no marker is among them: a byte
+            // equal to the marker is a zero byte of x, and the lowest flag
+            // marks the first of them.
+            while (count - i >= 8 && room - w >= 8) {
+                std::memcpy(out + w, in + i, 8);
+                const uint64_t x = load_le64(in + i) ^ REPEAT_MARKERS;
+                const uint64_t flags = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
+                if (flags != 0) {
+                    const size_t n = static_cast<size_t>(std::countr_zero(flags) >> 3);
+                    if (n > 0) state.last = in[i + n - 1];
+                    i += n;
+                    w += n;
+                    break;
+                }
+                state.last = in[i + 7];
+                i += 8;
+                w += 8;
+            }
+            if (i == count || w == room) continue;
+            if (in[i] != REPEAT_MARKER) {
+                state.last = in[i];
+                out[w++] = in[i++];
+                continue;
+            }
+            // A marker with its count at hand, the common case, at once.
+            if (count - i >= 2) {
+                const uint8_t n = in[i + 1];
+                i += 2;
+                if (n == 0) {
+                    out[w++] = REPEAT_MARKER;
+                } else {
+                    state.copies_left = n - 1;
+                }
                 continue;
             }
         }

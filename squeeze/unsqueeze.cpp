@@ -95,14 +95,6 @@ void fill_codes(const SqNode* tree, int node_count, UsqCode* codes, int node, in
 
 int code_length(UsqCode code) { return code >> USQ_CODE_LENGTH_SHIFT; }
 
-// Eight raw bytes as the bit stream orders them: the first byte lowest.
-uint64_t load_le64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    return v;
-}
-
 // A run's bytes at `to`; the byte after them may be overwritten.
 void store_run(uint8_t* to, UsqRun run) {
     if constexpr (std::endian::native == std::endian::little) {
