@@ -126,6 +126,19 @@ void show_line_again() {
 // wait, shows the current line again, and the wait goes on.
 bool wait_for_terminal(int wait_ms) {
     for (;;) {
+        // In the background the program stops for tty input at once, as a
+        // read would: fg continues a stopped job with SIGCONT, which takes
+        // raw mode back, but gives a running one the terminal without a
+        // signal, in the shell's mode.
+        if (in_background()) {
+            raise(SIGTTIN);
+            if (in_background())
+                return true;   // SIGTTIN ignored: the read reports it
+        }
+        // In the foreground without raw mode after a stop: continued while
+        // in the background and given the terminal since.
+        if (raw_wanted && !raw_active)
+            console_continued();
         pollfd p[2] = {{0, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
         int r = poll(p, wake_pipe[0] >= 0 ? 2 : 1, wait_ms);
         if (r < 0 && errno != EINTR)

@@ -8,10 +8,12 @@ SIGTSTP stops the program with the terminal in the mode it was found in
 While stopped the shell puts the terminal in its cooked line mode; after
 `fg` the program is in raw mode again: its prompt line is shown again and
 a single key acts at once, without Enter. Stopped again and sent on with
-`bg`, the program leaves the terminal to the shell (a line typed for the
-shell stops it for tty input); after `fg` its prompt line is shown again
-and a key acts. After 'X' the terminal is as it was before the program
-started.
+`bg`, the program stops for tty input at once, before anything is typed,
+as a program that reads its terminal does, and leaves the terminal to the
+shell: `fg` sends SIGCONT only to a stopped job (a running one it gives the
+terminal without a word, in the shell's mode). After `fg` its prompt line
+is shown again and a key acts. After 'X' the terminal is as it was before
+the program started.
 """
 
 import os
@@ -22,6 +24,22 @@ from tty_support import Terminal, check, gone, wait_until
 
 ENTRY = "1. C:A       .TXT      2K :"
 SECOND = "2. C:B       .TXT      2K :"
+
+
+def state_and_switches(pid):
+    """The process's state letter and its count of voluntary context
+    switches, which a stop adds to."""
+    fields = {}
+    for line in open("/proc/%d/status" % pid).read().splitlines():
+        name, _, value = line.partition(":")
+        fields[name] = value.split()
+    return fields["State"][0], int(fields["voluntary_ctxt_switches"][0])
+
+
+def stopped_again(pid, switches):
+    """True once process `pid` has run since `switches` and is stopped."""
+    state, now = state_and_switches(pid)
+    return state == "T" and now > switches
 
 
 def stop_and_continue(binary, shell):
@@ -47,7 +65,9 @@ def stop_and_continue(binary, shell):
         shown = term.history().count(SECOND)
         os.kill(pid, signal.SIGTSTP)
         term.wait_for_count("Stopped", 2)
+        _, switches = state_and_switches(pid)
         term.type("bg\n")
+        wait_until(lambda: stopped_again(pid, switches), "%s: the program to stop again in the background" % shell)
         term.type("echo b''g-ran\n")
         term.wait_for("bg-ran")
         term.type("fg\n")
