@@ -34,10 +34,12 @@ struct Handle {
     int64_t pos = 0;
     int64_t size = 0;
     // An output (dos_create_output): written as `temp` in the directory
-    // `dir_fd` until it is committed under `final_name`. `temp` is "" for
-    // every other file; the signal handler reads it.
+    // `dir_fd` until it is committed under `final_name`, or, `unnamed`, as
+    // a file without any name (O_TMPFILE) that takes its name only then.
+    // `temp` is "" for every other file; the signal handler reads it.
     int dir_fd = -1;
     char temp[NAME_MAX + 1] = "";
+    bool unnamed = false;
     std::string final_name;
     std::shared_ptr<NameIndex> names;   // of `dir_fd`, when it is the directory the output was named in
 };
@@ -238,14 +240,19 @@ int create_at(const Resolved& r, const std::string& name, uint8_t attr, int& han
 void discard_output(Handle& h) {
     SignalsHeld held;
     close(h.fd);
-    unlinkat(h.dir_fd, h.temp, 0);
+    if (h.temp[0] != '\0')
+        unlinkat(h.dir_fd, h.temp, 0);
     account(h.drive, -h.size);
     close(h.dir_fd);
     h = Handle{};
 }
 
+bool is_output(const Handle& h) {
+    return h.temp[0] != '\0' || h.unnamed;
+}
+
 void close_handle(Handle& h) {
-    if (h.temp[0] != '\0') {
+    if (is_output(h)) {
         discard_output(h);
         return;
     }
@@ -320,7 +327,7 @@ int dos_close(int handle) {
     Handle* h = handle_of(handle);
     if (!h)
         return DOSERR_INVALID_HANDLE;
-    if (h->temp[0] != '\0') {
+    if (is_output(*h)) {
         discard_output(*h);
         return DOS_OK;
     }
@@ -738,6 +745,65 @@ int output_place(const Resolved& r, std::string& name, DirFd& dir, struct stat& 
 
 }  // namespace
 
+// Whether an unnamed file can be given a name: through its descriptor's
+// entry in /proc, which needs no privilege.
+bool unnamed_files_linkable() {
+    static const int usable = access("/proc/self/fd", X_OK) == 0 ? 1 : 0;
+    return usable == 1;
+}
+
+// Gives an unnamed output its final name. Where the name was taken in the
+// meantime, the output comes in under a temporary name and is then moved
+// over it, as a replacement is. 0, or -1 with nothing named.
+bool link_by_descriptor = true;
+
+int link_unnamed(int fd, int dir_fd, const char* name) {
+    // By the descriptor itself where the program may (it takes the right to
+    // search any directory), else through its entry in /proc.
+    bool& by_descriptor = link_by_descriptor;
+    if (by_descriptor) {
+        if (linkat(fd, "", dir_fd, name, AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM)
+            return -1;
+        by_descriptor = false;
+    }
+    char self[32];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return linkat(AT_FDCWD, self, dir_fd, name, AT_SYMLINK_FOLLOW);
+}
+
+int name_unnamed(Handle& h) {
+    SignalsHeld held;
+    if (link_unnamed(h.fd, h.dir_fd, h.final_name.c_str()) == 0) {
+        h.unnamed = false;
+        if (close(h.fd) != 0) {
+            h.fd = -1;
+            unlinkat(h.dir_fd, h.final_name.c_str(), 0);   // the data may not all be there
+            return -1;
+        }
+        h.fd = -1;
+        return 0;
+    }
+    if (errno != EEXIST)
+        return -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        make_temp_name(h.final_name, h.temp);
+        if (link_unnamed(h.fd, h.dir_fd, h.temp) == 0) {
+            h.unnamed = false;
+            return 0;   // named now: the commit moves it over the final name
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    h.temp[0] = '\0';
+    return -1;
+}
+
+void platform_test_link_through_proc(bool through_proc) {
+    link_by_descriptor = !through_proc;
+}
+
 bool is_output_temp_name(const char* name) {
     if (strncmp(name, TEMP_PREFIX, TEMP_PREFIX_LENGTH) != 0)
         return false;
@@ -774,8 +840,15 @@ int dos_create_output(const char* path, const char* copy_of, int& handle) {
     before_act();
     const int dir_fd = dir.get();
     SignalsHeld held;
-    char temp[NAME_MAX + 1];
+    char temp[NAME_MAX + 1] = "";
     int fd = -1;
+    // A new file needs no name until it is complete: written unnamed, a
+    // run killed outright leaves nothing behind, and it takes its name in
+    // one step (linkat) where a named temporary file needs two. Not on a
+    // drive with a capacity, whose use is counted from the names under it.
+    if (!r.exists && !drives[r.drive].capped && unnamed_files_linkable())
+        fd = openat(dir_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    const bool unnamed = fd >= 0;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         make_temp_name(name, temp);
         fd = openat(dir_fd, temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
@@ -794,7 +867,8 @@ int dos_create_output(const char* path, const char* copy_of, int& handle) {
     }
     rc = take_handle(fd, r.drive, handle);
     if (rc != DOS_OK) {
-        unlinkat(dir_fd, temp, 0);
+        if (!unnamed)
+            unlinkat(dir_fd, temp, 0);
         return rc;
     }
     Handle& h = *handle_of(handle);
@@ -802,17 +876,31 @@ int dos_create_output(const char* path, const char* copy_of, int& handle) {
     if (!followed)
         h.names = r.names;
     memcpy(h.temp, temp, sizeof temp);
+    h.unnamed = unnamed;
     h.final_name = name;
     return DOS_OK;
 }
 
 int dos_commit_output(int handle, uint8_t attr) {
     Handle* h = handle_of(handle);
-    if (!h || h->temp[0] == '\0')
+    if (!h || !is_output(*h))
         return DOSERR_INVALID_HANDLE;
     // The attributes are those of the final name: a name that begins with
     // a dot shows hidden by default, and the temporary one always does.
     set_fd_attributes(h->fd, h->final_name, attr);
+    if (h->unnamed) {
+        if (name_unnamed(*h) != 0) {
+            discard_output(*h);
+            return DOSERR_ACCESS_DENIED;
+        }
+        if (h->temp[0] == '\0') {   // it has its name already
+            if (h->names)
+                note_added(*h->names, h->final_name, KIND_FILE, 0);
+            close(h->dir_fd);
+            *h = Handle{};
+            return DOS_OK;
+        }
+    }
     struct stat old;
     const bool replaces = fstatat(h->dir_fd, h->final_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
                           S_ISREG(old.st_mode);

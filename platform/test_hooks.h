@@ -52,6 +52,11 @@ void platform_test_without_notices(bool without);
 // index is watched only from its second use (false: as the clock says).
 void platform_test_quiet_directories(bool quiet);
 
+// A new output takes its name through its descriptor's entry in /proc, as
+// for a program without the right to link by descriptor (false: by
+// descriptor again, where the program may).
+void platform_test_link_through_proc(bool through_proc);
+
 // Extended attributes behave as on a file system that refuses them.
 void platform_test_refuse_xattrs(bool refuse);
 

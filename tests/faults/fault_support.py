@@ -55,6 +55,16 @@ class Drives:
     def temporaries(self, directory):
         return sorted(n for n in os.listdir(directory) if TEMP_NAME.match(n))
 
+    @staticmethod
+    def unnamed_files(directory):
+        """Whether the host can make a file without a name in `directory`
+        (O_TMPFILE), as the program does for a new output."""
+        try:
+            os.close(os.open(directory, os.O_TMPFILE | os.O_WRONLY, 0o600))
+            return True
+        except OSError:
+            return False
+
     def read(self, *parts):
         """The file's bytes, or None when there is none."""
         try:

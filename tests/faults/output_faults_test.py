@@ -5,7 +5,8 @@ injected: ENOSPC at the first, a middle and the last byte, EIO at the first
 and a middle byte, a rename that fails once the data is complete, SIGTERM
 and SIGKILL half-way. The old file stays whole, no short file ever takes
 its name, and the temporary file is gone; after SIGKILL it is left under a
-name that says what it is, which the program does not list.
+name that says what it is, which the program does not list, or, for a new
+file, which has no name until it is complete, nothing is left at all.
 
 Usage: output_faults_test.py <tolvane> <fault shim>"""
 
@@ -82,7 +83,13 @@ def faulty_run(writer, label, faults, message=None, killed_by=None, old=True):
             if temps or len(os.listdir(drives.d)) != (1 if old else 0):
                 fail(label, "left in D: %s" % sorted(os.listdir(drives.d)))
             return
-        # Killed outright: the temporary file stays, named after the output,
+        # Killed outright: a new file, written without a name where the host
+        # allows it, leaves nothing behind.
+        if not old and drives.unnamed_files(drives.d):
+            if os.listdir(drives.d):
+                fail(label, "left in D: %s" % sorted(os.listdir(drives.d)))
+            return
+        # Otherwise the temporary file stays, named after the output,
         # holding the first part of it, and is not listed.
         if len(temps) != 1 or TEMP_NAME.match(temps[0]).group(1) != writer.out:
             fail(label, "leftover %s, not one temporary file for %s" % (temps, writer.out))

@@ -1269,6 +1269,52 @@ TEST_F(PlatformFs, AnOutputTakesItsNameOnlyWhenCommitted) {
     EXPECT_EQ(dos_close(h), DOSERR_INVALID_HANDLE);
 }
 
+// A new output has no name at all until it is complete, where the host
+// allows it: nothing shows while it is written, closing it uncommitted
+// leaves nothing, and a name taken by someone else meanwhile is replaced
+// by the output as an old file would be. It takes its name by its
+// descriptor, or through /proc where the program may not link that way.
+TEST_F(PlatformFs, ANewOutputHasNoNameUntilItIsComplete) {
+    int probe = open(root_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0)
+        GTEST_SKIP() << "the host makes no unnamed files here";
+    close(probe);
+    auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(root_))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "linked by descriptor" : "linked through /proc");
+        std::error_code ignored;
+        for (const auto& e : std::filesystem::directory_iterator(root_))
+            std::filesystem::remove_all(e.path(), ignored);
+        platform_test_link_through_proc(round == 1);
+        int h;
+        ASSERT_EQ(dos_create_output("NEW.TXT", nullptr, h), DOS_OK);
+        EXPECT_EQ(dos_write(h, "new", 3), 3);
+        EXPECT_TRUE(entries().empty());
+        ASSERT_EQ(dos_commit_output(h, ATTR_ARCHIVE), DOS_OK);
+        EXPECT_EQ(entries(), (std::vector<std::string>{"new.txt"}));
+        EXPECT_EQ(read_dos("NEW.TXT"), "new");
+
+        ASSERT_EQ(dos_create_output("GONE.TXT", nullptr, h), DOS_OK);
+        EXPECT_EQ(dos_write(h, "gone", 4), 4);
+        EXPECT_EQ(dos_close(h), DOS_OK);
+        EXPECT_EQ(entries(), (std::vector<std::string>{"new.txt"}));
+
+        ASSERT_EQ(dos_create_output("LATE.TXT", nullptr, h), DOS_OK);
+        EXPECT_EQ(dos_write(h, "output", 6), 6);
+        put("late.txt", "someone else's");
+        ASSERT_EQ(dos_commit_output(h, ATTR_ARCHIVE), DOS_OK);
+        EXPECT_EQ(test_support::read_file(host("late.txt")), "output");
+        EXPECT_EQ(entries(), (std::vector<std::string>{"late.txt", "new.txt"}));
+    }
+    platform_test_link_through_proc(false);
+}
+
 TEST_F(PlatformFs, AnOutputClosedUncommittedLeavesTheOldFile) {
     put("keep.txt", "precious");
     setenv("TOLVANE_DRIVE_C_SIZE", "64K", 1);
