@@ -4,15 +4,15 @@
 // and listing a directory in parts never read the directory again.
 //
 // How an index stays true: the program's own creates, moves and removals
-// are applied to it as they are made; each indexed directory is watched
-// (inotify) from before it is read, and the notices of everyone else's
-// changes are applied before every use (a read that finds no notice
-// costs next to nothing). The directory's time stamps back this up:
+// are applied to it as they are made; the directory is watched (inotify),
+// and the notices of everyone else's changes are applied before every use
+// (a read that finds no notice costs next to nothing). A directory changed
+// within TRUST_MARGIN_NS is watched from before it is read; a quiet one
+// from its second use, when its time stamps show it unchanged since the
+// read (a change within the same tick of the file system's clock would
+// not show in them, hence the margin). The stamps back the notices up:
 // when they moved without any notice (a network file system, say), or when
-// the host gives no notices at all, the directory is read again, and a
-// listing read within TRUST_MARGIN_NS of the directory's last change is
-// not kept at all (a change in the same tick of the file system's clock
-// would not show in the stamps).
+// the host gives no notices at all, the directory is read again.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
