@@ -52,11 +52,15 @@ const char* stowage_text(int method) {
     return stowage_texts[method];
 }
 
-int read_arc_header(int handle, ArcHeader& record) {
-    uint8_t header[ARC_HEADER_SIZE];
-    if (read_up_to(handle, header, LEAD_SIZE) < LEAD_SIZE) return 0;
-    const uint8_t method = header[AT_METHOD];
-    if (header[AT_MARKER] != ARC_MARKER) {
+namespace {
+
+// The header in `have` bytes at `bytes`: 1 with the record filled; 0 at
+// the end mark, on a short header (silently), or after message 13 (not an
+// archive) or message 14 (method above 9).
+int parse_header(const uint8_t* bytes, long have, ArcHeader& record) {
+    if (have < LEAD_SIZE) return 0;
+    const uint8_t method = bytes[AT_METHOD];
+    if (bytes[AT_MARKER] != ARC_MARKER) {
         warn(ERR_NOT_ARCHIVE);
         return 0;
     }
@@ -65,26 +69,56 @@ int read_arc_header(int handle, ArcHeader& record) {
         return 0;
     }
     if (method == ARC_END) return 0;
-
-    if (read_up_to(handle, header + LEAD_SIZE, ARC_FIELDS_SIZE) < ARC_FIELDS_SIZE) return 0;
-    std::memcpy(record.name, header + AT_NAME, ARC_NAME_SIZE);
+    if (have < ARC_HEADER_SIZE) return 0;
+    std::memcpy(record.name, bytes + AT_NAME, ARC_NAME_SIZE);
     record.name[ARC_NAME_MAX] = '\0';
-    record.packed_size = get32(header + AT_PACKED_SIZE);
-    record.date = get16(header + AT_DATE);
-    record.time = get16(header + AT_TIME);
-    record.crc = get16(header + AT_CRC);
-    record.length = get32(header + AT_LENGTH);
+    record.packed_size = get32(bytes + AT_PACKED_SIZE);
+    record.date = get16(bytes + AT_DATE);
+    record.time = get16(bytes + AT_TIME);
+    record.crc = get16(bytes + AT_CRC);
+    record.length = get32(bytes + AT_LENGTH);
     record.method = method;
     return 1;
 }
 
+// The archive is read in chunks of this size, each from the next header
+// on: one read serves every header that lies in it.
+constexpr long DIRECTORY_CHUNK = 16384;
+
+}  // namespace
+
+int read_arc_header(int handle, ArcHeader& record) {
+    uint8_t header[ARC_HEADER_SIZE];
+    long have = read_up_to(handle, header, LEAD_SIZE);
+    // The rest only after a member's marker and method: an end mark is two
+    // bytes alone.
+    if (have == LEAD_SIZE && header[AT_MARKER] == ARC_MARKER && header[AT_METHOD] != ARC_END &&
+        header[AT_METHOD] <= ARC_MAX_METHOD)
+        have += read_up_to(handle, header + LEAD_SIZE, ARC_FIELDS_SIZE);
+    return parse_header(header, have, record);
+}
+
 int read_arc_directory(int handle, ArcHeader* records) {
+    int64_t at = dos_seek(handle, 0, 1);
+    if (at < 0) return 0;
+    uint8_t chunk[DIRECTORY_CHUNK];
+    int64_t chunk_at = 0;
+    long chunk_size = 0;
     int count = 0;
-    while (count < ARC_MAX_MEMBERS && read_arc_header(handle, records[count]) == 1) {
-        const uint32_t skip = records[count].packed_size;
+    while (count < ARC_MAX_MEMBERS) {
+        if (at < chunk_at || at + ARC_HEADER_SIZE > chunk_at + chunk_size) {
+            if (dos_seek(handle, at, 0) < 0) break;
+            chunk_at = at;
+            chunk_size = read_up_to(handle, chunk, DIRECTORY_CHUNK);
+        }
+        const long have = static_cast<long>(std::min<int64_t>(ARC_HEADER_SIZE, chunk_at + chunk_size - at));
+        if (parse_header(chunk + (at - chunk_at), have, records[count]) != 1) break;
+        at += ARC_HEADER_SIZE + static_cast<int64_t>(records[count].packed_size);
         ++count;
-        if (dos_seek(handle, static_cast<int64_t>(skip), 1) < 0) break;
     }
+    // The archive stands after the last member read, as if each header had
+    // been read and its data skipped.
+    dos_seek(handle, at, 0);
     return count;
 }
 

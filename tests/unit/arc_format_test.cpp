@@ -137,6 +137,47 @@ TEST_F(ArcFiles, DirectoryWalk) {
     EXPECT_EQ(messages(), "\a\nFile is not an archive.\n");
 }
 
+// Headers are read in chunks: members of every size put headers across
+// the chunks' ends, at their starts and far beyond them, and a damaged
+// header or an end mark past a boundary is still seen where it is.
+TEST_F(ArcFiles, DirectoryAcrossReadChunks) {
+    std::vector<Member> members;
+    uint32_t at = 0;
+    for (int i = 0; i < 60; ++i) {
+        // Sizes that land headers 1, 2, 13, 28 and 29 bytes before 16 KiB
+        // boundaries, one member of 70 KB, the rest small.
+        size_t size = 40 + static_cast<size_t>(i) * 7;
+        if (i % 9 == 4) {
+            const uint32_t boundary = (at / 16384 + 1) * 16384;
+            const uint32_t back[] = {1, 2, 13, 28, 29};
+            const uint32_t want = boundary - back[(i / 9) % 5];
+            size = want > at + ARC_HEADER_SIZE ? want - at - ARC_HEADER_SIZE : size;
+        }
+        if (i == 30) size = 70000;
+        Bytes data(size);
+        for (size_t k = 0; k < size; ++k) data[k] = static_cast<uint8_t>(k * 13 + static_cast<size_t>(i));
+        members.push_back(make_member("C" + std::to_string(i) + ".BIN", 2, data));
+        at += ARC_HEADER_SIZE + static_cast<uint32_t>(size);
+    }
+    const Bytes archive = arc_test::archive_of(members);
+    put("chunks.arc", archive);
+    std::vector<ArcHeader> headers;
+    const std::vector<FileEntry> entries = open_archive("CHUNKS.ARC", &headers);
+    ASSERT_EQ(entries.size(), members.size());
+    EXPECT_EQ(messages(), "");
+    for (size_t i = 0; i < members.size(); ++i) {
+        EXPECT_EQ(std::string(headers[i].name), members[i].name) << i;
+        EXPECT_EQ(uint32_t{headers[i].packed_size}, members[i].packed.size()) << i;
+    }
+    EXPECT_TRUE(extract(entries[59]).bytes == members[59].packed);
+    // A header damaged past the first chunk ends the listing there.
+    Bytes damaged = archive;
+    damaged[static_cast<size_t>(entries[41].data_offset) - ARC_HEADER_SIZE] = 0x1B;
+    put("bad.arc", damaged);
+    EXPECT_EQ(open_archive("BAD.ARC").size(), 41u);
+    EXPECT_EQ(messages(), "\a\nFile is not an archive.\n");
+}
+
 // The list holds 128 members; whether the archive goes on after them is
 // seen from the next header's first two bytes, without a message.
 TEST_F(ArcFiles, MembersBeyondTheList) {
