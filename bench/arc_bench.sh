@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Extraction with 'C' in zoom mode of a 30 MB text stored crunched (method
-# 8, `arc a`) and squashed (method 9, `arc aq`), against `arc x` and
-# nomarch on the same archives, with Tolvane's peak memory.
+# Member extraction with 'C' in zoom mode, at three sizes (SIZES="1 10 100"
+# in MB), of text and of binary records: the member stored crunched
+# (method 8, `arc a`) and squashed (method 9, `arc aq`) against `arc x` and
+# nomarch on the same archives; and a squeezed member (method 4) against
+# 'Q U' of the same squeezed stream as a file (the member is the squeezed
+# file's node table and data, under arc's CRC of the text). Every output is
+# compared with its source first. After the table, the growth of the time
+# per MB between sizes.
 # Usage: bench/arc_bench.sh [path/to/tolvane] (RUNS=n sets the run count)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/bench_lib.bash"
 tolvane=$(realpath "${1:-build-rel/tolvane}")
 runs=${RUNS:-5}
+sizes=${SIZES:-"1 10 100"}
 [ -x "$tolvane" ] || { echo "no program at $tolvane (build it first)" >&2; exit 1; }
 for peer in arc nomarch; do
     command -v "$peer" >/dev/null || { echo "$peer is not installed" >&2; exit 1; }
@@ -15,43 +21,81 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-size=30000000
-make_text "$size" "$work/a.txt"
-# Drive C: of each run holds the archive A.ARC (entry 1) and the directory
-# OUT; the peers extract into a directory of their own.
-for kind in crunch squash; do
-    mkdir -p "$work/$kind/out" "$work/peer"
-done
-(cd "$work" && arc a crunch/a.arc a.txt >/dev/null && arc aq squash/a.arc a.txt >/dev/null)
-for kind in crunch squash; do
-    method=$(arc v "$work/$kind/a.arc" | awk '$1 == "a.txt" { print $3 }')
-    echo "$kind: $method, $(stat -c %s "$work/$kind/a.arc") bytes"
-done
+# Drive C: of each extraction holds the archive A.ARC (entry 1) and the
+# directory OUT; that of the unsqueeze the squeezed A.TQT and OUT; the
+# peers extract into a directory of their own.
+mkdir -p "$work/src" "$work/peer"
+for dir in crunch squash squeezed usq; do mkdir -p "$work/$dir/out"; done
+tol_extract() { run_tolvane "$work/$archive" 'ZCout\rZX'; }
+arc_extract() { (cd "$work/peer" && timed arc x "$work/$archive/a.arc"); }
+nomarch_extract() { (cd "$work/peer" && timed nomarch "$work/$archive/a.arc"); }
+tol_unsqueeze() { run_tolvane "$work/usq" 'TQUout\rX'; }
+prepare() { rm -f "$work"/*/out/* "$work"/peer/*; }
+check() {   # file: the extracted copy of the source
+    cmp -s "$work/src/$member" "$1" || { echo "$1 differs from the $kind source" >&2; exit 1; }
+}
+method_of() { arc v "$1" | awk -v m="$member" '$1 == m { print $3 }'; }
 
-tol_extract() { run_tolvane "$work/$kind" 'ZCout\rZX'; }
-arc_extract() { (cd "$work/peer" && timed arc x "$work/$kind/a.arc"); }
-nomarch_extract() { (cd "$work/peer" && timed nomarch "$work/$kind/a.arc"); }
-prepare() { rm -f "$work/$kind/out/a.txt" "$work/peer/a.txt"; }
-output_of() {   # extract function
-    if [ "$1" = tol_extract ]; then echo "$work/$kind/out/a.txt"; else echo "$work/peer/a.txt"; fi
+# The squeezed member of the same stream as the squeezed file a.tqt: the
+# file without magic, checksum, name and trailer, in a header that takes
+# the text's CRC from the crunched archive.
+wrap_squeezed() {   # squeezed file, archive holding the source, new archive
+    python3 - "$@" <<'PY'
+import struct, sys
+sq = open(sys.argv[1], 'rb').read()
+end = sq.index(b'\0', 4)
+body = sq[end + 1:-8]
+ref = open(sys.argv[2], 'rb').read()
+date, time, crc, length = struct.unpack_from('<HHHI', ref, 19)
+header = bytes([0x1A, 4]) + ref[2:15] + struct.pack('<IHHHI', len(body), date, time, crc, length)
+open(sys.argv[3], 'wb').write(header + body + b'\x1a\x00')
+PY
 }
 
 rows=()
-for kind in crunch squash; do
-    # Every extraction must give the text back, or the times mean nothing.
-    for extract in tol_extract arc_extract nomarch_extract; do
+growth=()
+for kind in text binary; do
+    member=$([ "$kind" = text ] && echo a.txt || echo a.bin)
+    for size_mb in $sizes; do
+        rm -f "$work"/src/* "$work"/*/a.arc "$work"/usq/a.tqt
+        "make_$kind" $((size_mb * 1000 * 1000)) "$work/src/$member"
+        (cd "$work/src" && arc a "$work/crunch/a.arc" "$member" >/dev/null && arc aq "$work/squash/a.arc" "$member" >/dev/null)
+        for archive in crunch squash; do
+            stowage=$(method_of "$work/$archive/a.arc")
+            for extract in tol_extract arc_extract nomarch_extract; do
+                prepare
+                $extract >/dev/null 2>&1
+                if [ "$extract" = tol_extract ]; then check "$work/$archive/out/$member"; else check "$work/peer/$member"; fi
+            done
+            measure tol_extract arc_extract nomarch_extract
+            what="extract $size_mb MB $kind ${stowage,,}"
+            rows+=("$what (arc x)|${best_ms[0]}|${best_ms[1]}|${best_kb[0]}"
+                   "$what (nomarch)|${best_ms[0]}|${best_ms[2]}|${best_kb[0]}")
+            growth+=("extract $kind ${stowage,,}|$size_mb|${best_ms[0]}")
+        done
+        [ "$kind" = text ] || continue
+        # Method 4: the program's own squeezed stream, as a member and as a file.
+        cp "$work/src/$member" "$work/squeezed/a.txt"
+        (cd "$work/squeezed" && printf 'TQSout\rX' | TOLVANE_DRIVE_C="$work/squeezed" "$tolvane" >/dev/null)
+        mv "$work/squeezed/out/a.tqt" "$work/usq/a.tqt"
+        rm -f "$work/squeezed/a.txt"
+        wrap_squeezed "$work/usq/a.tqt" "$work/crunch/a.arc" "$work/squeezed/a.arc"
+        [ "$(method_of "$work/squeezed/a.arc")" = Squeezed ] || { echo "the squeezed member is not method 4" >&2; exit 1; }
+        archive=squeezed
         prepare
-        $extract >/dev/null 2>&1
-        cmp -s "$work/a.txt" "$(output_of $extract)" ||
-            { echo "$extract of the $kind archive differs from the text" >&2; exit 1; }
+        tol_extract >/dev/null 2>&1
+        check "$work/squeezed/out/$member"
+        tol_unsqueeze >/dev/null 2>&1
+        check "$work/usq/out/$member"
+        measure tol_extract tol_unsqueeze
+        rows+=("extract $size_mb MB text squeezed (Q U)|${best_ms[0]}|${best_ms[1]}|${best_kb[0]}")
+        growth+=("extract text squeezed|$size_mb|${best_ms[0]}")
     done
-    measure tol_extract arc_extract nomarch_extract
-    t=${best_ms[0]} kb=${best_kb[0]}
-    rows+=("extract 30 MB $kind (arc x)|$t|${best_ms[1]}|$kb" "extract 30 MB $kind (nomarch)|$t|${best_ms[2]}|$kb")
 done
-echo "text: $size bytes; best of $runs runs"
+echo "sizes: $sizes MB; best of $runs runs"
 table_header
 for row in "${rows[@]}"; do
     IFS='|' read -r m t p kb <<<"$row"
     table_row "$m" "$t" "$p" "$kb"
 done
+print_growth "${growth[@]}"

@@ -97,3 +97,47 @@ PY
 run_tolvane() {   # dir keys
     (cd "$1" && printf '%b' "$2" | TOLVANE_DRIVE_C="$1" TZ=UTC timed "$tolvane")
 }
+
+# About `bytes` bytes of binary records, 32 bytes each: a counter, small
+# counts, kinds from a short list, a drifting double, a scaled delta and a
+# zero-padded name from a list of 200 (some stretches use only the first
+# 20). Packs to about half, like program data. The same every time.
+make_binary() {   # bytes file
+    python3 - "$1" > "$2" <<'PY'
+import random, struct, sys
+size = int(sys.argv[1])
+rnd = random.Random(2024)
+names = [bytes(rnd.choice(b'abcdefghijklmnopqrstuvwxyz_') for _ in range(rnd.randint(3, 12))).ljust(12, b'\0')
+         for _ in range(200)]
+record = struct.Struct('<IHBBdi12s')
+out, total, n, value = [], 0, 0, 0.0
+while total < size:
+    k = 4096
+    counts = rnd.choices(range(1000), k=k)
+    kinds = rnd.choices((1, 1, 2, 3, 4, 7, 8), k=k)
+    steps = [rnd.gauss(0, 1) for _ in range(k)]
+    deltas = rnd.choices(range(-50, 51), k=k)
+    picks = rnd.choices(names[:rnd.choice((20, 60, 200))], k=k)
+    parts = []
+    for i in range(k):
+        n += 1
+        value += steps[i]
+        parts.append(record.pack(n, counts[i], kinds[i], 0, round(value, 2), deltas[i] * 16, picks[i]))
+    chunk = b''.join(parts)
+    out.append(chunk)
+    total += len(chunk)
+sys.stdout.buffer.write(b''.join(out)[:size])
+PY
+}
+
+# Growth of the cost per MB between sizes: each argument is
+# "measure|size in MB|ms", in the order measured; for each measure, every
+# size after its first is set against the one before it (1.00: the time per
+# MB stays the same).
+print_growth() {
+    printf '%s\n' "$@" | awk -F'|' '
+        {
+            if ($1 in last) printf "growth %-36s %4s -> %-4s MB per MB %.2f\n", $1, size[$1], $2, (ms[$1] > 0 ? ($3 / $2) / (ms[$1] / size[$1]) : 0)
+            last[$1] = 1; size[$1] = $2; ms[$1] = $3
+        }'
+}

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Start-up, listing and exit on a directory of 1,024 and of 100,000 files,
-# side by side with `ls -l` of the same directory, and the peak memory.
+# side by side with `ls -l` of the same directory, which like the program
+# looks at every entry's attributes, and with `ls -f`, which only reads the
+# names (the program stats only the 1,024 entries it keeps); and the peak
+# memory.
 # Usage: bench/list_bench.sh [path/to/tolvane]
 set -euo pipefail
 tolvane=$(realpath "${1:-build/tolvane}")
@@ -29,14 +32,17 @@ best_ms() {
 
 run_tolvane() { (cd "$1" && printf 'X' | TOLVANE_DRIVE_C="$1" "$tolvane"); }
 run_ls() { ls -l "$1"; }
+run_ls_f() { ls -f "$1"; }
 
 printf '%-28s %10s %10s %8s %12s\n' measure tolvane_ms ls_ms ratio peak_kb
 for count in 1024 100000; do
   dir="$work/d$count"
   make_dir "$dir" "$count"
   t=$(best_ms run_tolvane "$dir")
-  l=$(best_ms run_ls "$dir")
   peak=$( { /usr/bin/time -f '%M' bash -c "cd '$dir' && printf X | TOLVANE_DRIVE_C='$dir' '$tolvane' >/dev/null" ; } 2>&1 | tail -1)
-  ratio=$(awk -v a="$t" -v b="$l" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
-  printf '%-28s %10s %10s %8s %12s\n' "start+list+exit $count" "$t" "$l" "$ratio" "$peak"
+  for ls_kind in "ls -l:run_ls" "ls -f:run_ls_f"; do
+    l=$(best_ms "${ls_kind#*:}" "$dir")
+    ratio=$(awk -v a="$t" -v b="$l" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+    printf '%-28s %10s %10s %8s %12s\n' "start+list+exit $count (${ls_kind%%:*})" "$t" "$l" "$ratio" "$peak"
+  done
 done
