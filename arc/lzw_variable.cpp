@@ -46,9 +46,15 @@ int next_group() {
     }
     int got;
     const uint8_t* ahead = nullptr;
-    if (reader_ahead(*lzw.in, ahead) >= static_cast<size_t>(lzw.width)) {
-        // The whole group is in the input area.
-        std::memcpy(lzw.group, ahead, static_cast<size_t>(lzw.width));
+    const size_t held = reader_ahead(*lzw.in, ahead);
+    if (held >= static_cast<size_t>(lzw.width)) {
+        // The whole group is in the input area: copied as 16 bytes when
+        // they are there (what lies beyond the group is never read as a
+        // code), else as the group's bytes.
+        if (held >= LZW_GROUP_COPY)
+            std::memcpy(lzw.group, ahead, LZW_GROUP_COPY);
+        else
+            std::memcpy(lzw.group, ahead, static_cast<size_t>(lzw.width));
         reader_skip(*lzw.in, static_cast<size_t>(lzw.width));
         got = lzw.width;
     } else {
@@ -257,7 +263,6 @@ void decode_run(int limit) {
     // The previous string ends where the next begins: it starts at
     // pos - prev_length.
     int width, bit_offset, next_free, prev_code, pos, prev_length, stop;
-    uint32_t mask;
     const auto load = [&] {
         width = lzw.width;
         bit_offset = lzw.bit_offset;
@@ -265,7 +270,6 @@ void decode_run(int limit) {
         prev_code = lzw.prev_code;
         pos = lzw.window_pos;
         prev_length = pos - lzw.prev_pos;
-        mask = (1u << width) - 1;
         // The codes to take before a new group is due: those left in the
         // group, and those before the next free code passes the width.
         stop = lzw.bit_size;
@@ -281,7 +285,7 @@ void decode_run(int limit) {
     };
     load();
     while (pos < limit) {
-        if (bit_offset >= stop) {
+        if (bit_offset >= stop) [[unlikely]] {
             store();
             if (next_group() != 0) {
                 end_of_data();
@@ -290,7 +294,7 @@ void decode_run(int limit) {
             load();
             continue;
         }
-        const int code = group_code(group, bit_offset, mask);
+        const int code = group_code(group, bit_offset, (1u << width) - 1);
         bit_offset += width;
 
         // Every string is at most LZW_STACK_SIZE bytes (see there), which
@@ -298,9 +302,9 @@ void decode_run(int limit) {
         uint8_t* const to = window + pos;
         const uint8_t* from;
         int n;
-        if (code < next_free && code != LZW_CLEAR) {
+        if (code < next_free && code != LZW_CLEAR) [[likely]] {
             const LzwEntry entry = table[code];
-            if (entry.where < 0) goto one_code;
+            if (entry.where < 0) [[unlikely]] goto one_code;
             from = window + entry.where;
             n = entry.length;
             copy_chunks(to, from, n);
@@ -314,7 +318,7 @@ void decode_run(int limit) {
         } else {
             goto one_code;
         }
-        if (next_free < table_size) {
+        if (next_free < table_size) [[likely]] {
             table[next_free] = {pos - prev_length, static_cast<uint16_t>(prev_length + 1),
                                 static_cast<uint16_t>(prev_code)};
             suffix[next_free] = from[0];

@@ -2,6 +2,7 @@
 // and 9 ("Squashed", 9 to 13 bits), with the clear code 256.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "squeeze/buffer_io.h"
@@ -24,6 +25,8 @@ inline constexpr int LZW_FIRST_FREE = 257;
 // needs about 5100.) The window keeps room for one beyond each block.
 inline constexpr int LZW_STACK_SIZE = LZW_TABLE_MAX;
 inline constexpr int LZW_GROUP_MAX = LZW_SQUASHED_WIDTH;
+inline constexpr size_t LZW_GROUP_COPY = 16;   // bytes moved into the group at once
+static_assert(LZW_GROUP_COPY <= LZW_GROUP_MAX + 8, "a group copy fits the group buffer");
 
 // Strings are decoded into a window of the member's recent output, so that
 // a code's string is copied from where it last appeared instead of being
