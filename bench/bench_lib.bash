@@ -4,7 +4,8 @@
 # Nothing here builds the program; every script takes its path as $1.
 
 # Best of $runs runs of each of the commands given (shell functions without
-# arguments), run in turn (Tolvane, its peer, Tolvane, ...) so that a busy
+# arguments), timed by the shell's own clock in microseconds (no process
+# is started for it), run in turn (Tolvane, its peer, Tolvane, ...) so that a busy
 # machine weighs on all of them alike: best_ms[i] is the best wall time in
 # milliseconds of command i, best_kb[i] the peak resident set in KB of that
 # run, as `timed` (below) recorded it inside the command. `prepare`, when
@@ -20,14 +21,14 @@ measure() {
             local cmd=${*:$((i + 1)):1}
             if declare -F prepare >/dev/null; then prepare; fi
             echo - > "$memfile"
-            start=$(date +%s%N)
+            start=${EPOCHREALTIME//[!0-9]/}
             if ! "$cmd" >/dev/null 2>&1; then
                 echo "benchmark command failed: $cmd" >&2
                 rm -f "$memfile"
                 exit 1
             fi
-            end=$(date +%s%N)
-            ms=$(( (end - start) / 1000000 ))
+            end=${EPOCHREALTIME//[!0-9]/}
+            ms=$(( (end - start) / 1000 ))
             if [ -z "${best_ms[i]:-}" ] || [ "$ms" -lt "${best_ms[i]}" ]; then
                 best_ms[i]=$ms
                 best_kb[i]=$(tail -1 "$memfile")

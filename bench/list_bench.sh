@@ -21,10 +21,10 @@ best_ms() {
   local best=""
   for _ in $(seq "$runs"); do
     local start end
-    start=$(date +%s%N)
+    start=${EPOCHREALTIME//[!0-9]/}
     "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    local ms=$(( (end - start) / 1000000 ))
+    end=${EPOCHREALTIME//[!0-9]/}
+    local ms=$(( (end - start) / 1000 ))
     if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
   done
   echo "$best"
