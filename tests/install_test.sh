@@ -38,4 +38,12 @@ test -z "$(ls "$scratch/none/backup")"
 test -z "$(ls "$scratch/empty/backup")"
 test "$(ls "$scratch/dirfirst")" = "$(printf 'aaa.txt\nbackup\nz.txt')"
 test "$(ls "$scratch/dirfirst/backup")" = z.txt
+
+# The scripts README tells a developer to run are in the tree and can be
+# run, the long fuzz run before a release among them.
+scripts=$(grep -oE '(\.ci|bench|fuzz)/[a-z_]+(\.sh)?' "$source/README.md" | sort -u)
+for script in $scripts; do
+  test -x "$source/$script" || { echo "README names $script, which is no script of the tree"; exit 1; }
+done
+grep -qx 'fuzz/run_long.sh' <<< "$scripts" || { echo "README does not say how to run the long fuzz run"; exit 1; }
 echo ok
