@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/names.h"
+#include "core/state.h"
 #include "platform/dos.h"
 
 OutputFile::OutputFile(const char* path, const char* copy_of) : path_(path) {
@@ -13,7 +14,13 @@ OutputFile::OutputFile(const char* path, const char* copy_of) : path_(path) {
 void OutputFile::commit(uint8_t attr) {
     const int handle = handle_;
     handle_ = -1;
-    if (dos_commit_output(handle, attr) != DOS_OK) abandon(ERR_CANT_CREATE, path_.c_str());
+    const int rc = dos_commit_output(handle, attr);
+    // The data could not be written out to the disk: a write that failed.
+    if (rc == DOSERR_WRITE_FAULT) {
+        const int drive = drive_of_path(path_.c_str());
+        abandon_no_space('A' + (drive >= 0 ? drive : current_drive));
+    }
+    if (rc != DOS_OK) abandon(ERR_CANT_CREATE, path_.c_str());
 }
 
 void OutputFile::discard() {

@@ -23,7 +23,8 @@ public:
     const char* path() const { return path_.c_str(); }
     // The output, its date and time already set, gets the attribute byte
     // and takes the destination's name in one step. Abandons the command
-    // with "Can't create file" when the host refuses.
+    // with "Can't create file" when the host refuses, and as a failed write
+    // does when the data could not be written out.
     void commit(uint8_t attr);
     // Removes the output; nothing once it is committed or gone.
     void discard();

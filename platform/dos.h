@@ -37,6 +37,7 @@ inline constexpr int DOSERR_ACCESS_DENIED = 5;
 inline constexpr int DOSERR_INVALID_HANDLE = 6;
 inline constexpr int DOSERR_INVALID_DRIVE = 15;
 inline constexpr int DOSERR_NOT_SAME_DEVICE = 17;
+inline constexpr int DOSERR_WRITE_FAULT = 29;
 inline constexpr int DOSERR_NO_MORE_FILES = 18;
 inline constexpr int DOSERR_FILE_EXISTS = 80;
 
@@ -173,7 +174,9 @@ int dos_is_link(const char* path);
 // replaced. An existing file's owner and permission bits carry over.
 int dos_create_output(const char* path, const char* copy_of, int& handle);
 // Gives the output its attributes (as 4301h) and moves it over its name in
-// one step. Failing, it is removed as on dos_close: 0 or a DOS error.
+// one step; an output that replaces a file is on the disk before it does.
+// Failing, it is removed as on dos_close: 0, DOSERR_WRITE_FAULT when its
+// data could not be written out, or another DOS error.
 // Closing an output without this call (dos_close, an abandoned command's
 // clean-up, SIGTERM, SIGHUP, a fatal end) removes it.
 int dos_commit_output(int handle, uint8_t attr);

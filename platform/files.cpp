@@ -904,6 +904,17 @@ int dos_commit_output(int handle, uint8_t attr) {
     struct stat old;
     const bool replaces = fstatat(h->dir_fd, h->final_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
                           S_ISREG(old.st_mode);
+    // An output that replaces a file is on the disk before it takes that
+    // file's name, so after a crash or a power cut the name holds the old
+    // content or the new one whole, on any file system (not only where the
+    // host puts a rename over a file after the data written before it).
+    // A new name is not flushed: what it is made from is still there, so a
+    // crash loses nothing the user had, and a flush per file (some 1.4 ms)
+    // would make a copy of many small files about 20 times slower.
+    if (replaces && fdatasync(h->fd) != 0) {
+        discard_output(*h);
+        return DOSERR_WRITE_FAULT;
+    }
     if (close(h->fd) != 0) {
         h->fd = -1;
         discard_output(*h);

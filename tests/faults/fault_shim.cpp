@@ -19,6 +19,10 @@
 //                                  reaches <offset> finds it cut there, as
 //                                  if another program had just truncated it
 //   FAULT_RENAME=<errno>           every rename fails
+//   FAULT_FLUSH=<errno>            every fdatasync and fsync fails
+//   FAULT_LOG=<file>               each fdatasync, fsync and rename is
+//                                  noted in <file>, a line each: the call
+//                                  and the paths it acts on
 //   FAULT_NO_COPY_RANGE=1          the kernel copy is not there (EXDEV), so
 //                                  copies go through read and write
 #include <dlfcn.h>
@@ -76,6 +80,8 @@ struct Faults {
     Fault signal = parse("FAULT_SIGNAL", "FAULT_WRITE_MATCH", signal_named);
     Fault read = parse("FAULT_READ", "FAULT_READ_MATCH", errno_named);
     Fault rename = parse("FAULT_RENAME", nullptr, errno_named);
+    Fault flush = parse("FAULT_FLUSH", nullptr, errno_named);
+    const char* log = getenv("FAULT_LOG");
     bool no_copy_range = getenv("FAULT_NO_COPY_RANGE") != nullptr;
     long spare = getenv("FAULT_READ_SPARE") != nullptr ? atol(getenv("FAULT_READ_SPARE")) : 0;
     off_t shrink = getenv("FAULT_SHRINK") != nullptr ? atoll(getenv("FAULT_SHRINK")) : -1;
@@ -151,9 +157,56 @@ bool read_watched(int fd) {
     return path_of(fd, path) && strstr(path, match) != nullptr;
 }
 
+// The path of `name` in the directory open as `dir`.
+void path_in(int dir, const char* name, char (&path)[4096]) {
+    char dir_path[4096];
+    const bool relative = name[0] != '/' && (dir == AT_FDCWD ? getcwd(dir_path, sizeof dir_path) != nullptr
+                                                            : path_of(dir, dir_path));
+    if (relative)
+        snprintf(path, sizeof path, "%.2000s/%.2000s", dir_path, name);
+    else
+        snprintf(path, sizeof path, "%.4000s", name);
+}
+
+// One line "<call> <path> [<path>]" at the end of FAULT_LOG.
+void note(const char* call, const char* path, const char* to = nullptr) {
+    const char* log = faults().log;
+    if (log == nullptr) return;
+    static auto* real_write = next<ssize_t(int, const void*, size_t)>("write");
+    char line[8300];
+    const int n = snprintf(line, sizeof line, "%s %s%s%s\n", call, path, to ? " " : "", to ? to : "");
+    const int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    if (real_write(fd, line, static_cast<size_t>(n)) < 0) {
+        // the test finds the line missing
+    }
+    close(fd);
+}
+
+// fdatasync and fsync: noted, and failing where FAULT_FLUSH says.
+int flushed(const char* call, int fd, int (*real)(int)) {
+    char path[4096];
+    if (faults().log != nullptr && path_of(fd, path)) note(call, path);
+    if (faults().flush.armed) {
+        errno = faults().flush.value;
+        return -1;
+    }
+    return real(fd);
+}
+
 }  // namespace
 
 extern "C" {
+
+int fdatasync(int fd) {
+    static auto* real = next<int(int)>("fdatasync");
+    return flushed("fdatasync", fd, real);
+}
+
+int fsync(int fd) {
+    static auto* real = next<int(int)>("fsync");
+    return flushed("fsync", fd, real);
+}
 
 ssize_t write(int fd, const void* buffer, size_t count) {
     static auto* real = next<ssize_t(int, const void*, size_t)>("write");
@@ -215,6 +268,12 @@ ssize_t copy_file_range(int in, loff_t* in_off, int out, loff_t* out_off, size_t
 
 int renameat(int from_dir, const char* from, int to_dir, const char* to) {
     static auto* real = next<int(int, const char*, int, const char*)>("renameat");
+    if (faults().log != nullptr) {
+        char from_path[4096], to_path[4096];
+        path_in(from_dir, from, from_path);
+        path_in(to_dir, to, to_path);
+        note("rename", from_path, to_path);
+    }
     if (faults().rename.armed) {
         errno = faults().rename.value;
         return -1;

@@ -2,11 +2,13 @@
 """Every kind of output (a copy, an extracted member, a squeezed and an
 unsqueezed file) written onto an old file of the same name while faults are
 injected: ENOSPC at the first, a middle and the last byte, EIO at the first
-and a middle byte, a rename that fails once the data is complete, SIGTERM
-and SIGKILL half-way. The old file stays whole, no short file ever takes
-its name, and the temporary file is gone; after SIGKILL it is left under a
-name that says what it is, which the program does not list, or, for a new
-file, which has no name until it is complete, nothing is left at all.
+and a middle byte, a rename that fails once the data is complete, a flush
+to the disk that fails, SIGTERM and SIGKILL half-way. The old file stays
+whole, no short file ever takes its name, and the temporary file is gone;
+after SIGKILL it is left under a name that says what it is, which the
+program does not list, or, for a new file, which has no name until it is
+complete, nothing is left at all. An output is flushed to the disk before
+it replaces a file, and only then.
 
 Usage: output_faults_test.py <tolvane> <fault shim>"""
 
@@ -105,6 +107,45 @@ def faulty_run(writer, label, faults, message=None, killed_by=None, old=True):
         drives.close()
 
 
+def flushes(writer):
+    """An output that replaces a file is flushed to the disk (fdatasync)
+    before it is renamed over it, exactly once; a new name is never
+    flushed, whether it is written without a name or, on a drive with a
+    capacity, under a temporary one. A flush that fails is a failed write."""
+    cases = (("over an old file", True, {}), ("to a new name", False, {}),
+             ("to a new name on a drive with a capacity", False, {"TOLVANE_DRIVE_D_SIZE": "20M"}))
+    for what, old, env in cases:
+        label = "%s %s" % (writer.name, what)
+        drives = Drives(BINARY, SHIM)
+        try:
+            writer.prepare(drives, old)
+            log = os.path.join(drives.root, "calls")
+            r = drives.run(writer.keys, {"FAULT_LOG": log}, env=env)
+            if drives.read("d", writer.out) != writer.expected:
+                fail(label, "not written:\n" + r.stdout.decode("latin-1"))
+                continue
+            d = os.path.realpath(drives.d) + "/"
+            calls = [line.split() for line in open(log).read().splitlines()] if os.path.exists(log) else []
+            calls = [c for c in calls if c[1].startswith(d)]
+            flushed = [c for c in calls if c[0] in ("fdatasync", "fsync")]
+            renamed = [c for c in calls if c[0] == "rename"]
+            if not old:
+                if flushed:
+                    fail(label, "a new file was flushed: %s" % flushed)
+                if env and len(renamed) != 1:
+                    fail(label, "not written under a temporary name: %s" % calls)
+                continue
+            temp = renamed[0][1][len(d):] if len(renamed) == 1 else ""
+            if not TEMP_NAME.match(temp) or renamed[0][2] != d + writer.out:
+                fail(label, "not one rename of a temporary file over the old one: %s" % calls)
+            elif calls != [["fdatasync", d + temp], ["rename", d + temp, d + writer.out]]:
+                fail(label, "not one fdatasync of the output before its rename: %s" % calls)
+        finally:
+            drives.close()
+    for error in ("EIO", "ENOSPC"):
+        faulty_run(writer, "%s, fdatasync fails with %s" % (writer.name, error), {"FAULT_FLUSH": error}, NO_SPACE)
+
+
 def room_made_first():
     """D: has room for the copy only once the old copy is gone: it goes
     first, as the space check decides, and a failure after that says that
@@ -174,6 +215,9 @@ def main():
         faults = {"FAULT_SIGNAL": "KILL@%d" % (size // 2), "FAULT_WRITE_MATCH": "/d/"}
         faulty_run(w, "%s to a new name, SIGKILL half-way" % w.name, faults, killed_by=signal.SIGKILL, old=False)
         runs += 2
+    for w in writers:
+        flushes(w)
+        runs += 5
     room_made_first()
     runs += 2
     if failures:
