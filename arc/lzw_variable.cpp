@@ -202,9 +202,9 @@ inline void window_string(int code) {
     const int pos = lzw.window_pos;
     uint8_t* const to = window + pos;
     const int length = string_length(code);
-    // No string is this long (see LZW_STACK_SIZE): the last line of defence
+    // No string is this long (see LZW_MAX_STRING): the last line of defence
     // before a copy would run past the window.
-    if (length > LZW_STACK_SIZE) abandon(ERR_NO_MEMORY);
+    if (length > LZW_MAX_STRING) abandon(ERR_NO_MEMORY);
     if (code == lzw.next_free && lzw.prev_pos >= 0) {
         // The previous string, which ends where this one starts, and its
         // own first byte.
@@ -297,7 +297,7 @@ void decode_run(int limit) {
         const int code = group_code(group, bit_offset, (1u << width) - 1);
         bit_offset += width;
 
-        // Every string is at most LZW_STACK_SIZE bytes (see there), which
+        // Every string is at most LZW_MAX_STRING bytes (see there), which
         // the window keeps room for beyond `limit`.
         uint8_t* const to = window + pos;
         const uint8_t* from;
@@ -374,7 +374,7 @@ void lzw_init(int method, ByteReader& in) {
 int lzw_read_code() { return read_code(); }
 
 int lzw_decode_block(const uint8_t*& start) {
-    if (lzw.window_pos > LZW_WINDOW_SIZE - LZW_BLOCK - LZW_STACK_SIZE - LZW_COPY_CHUNK) slide_window();
+    if (lzw.window_pos > LZW_WINDOW_SIZE - LZW_BLOCK - LZW_MAX_STRING - LZW_COPY_CHUNK) slide_window();
     const int begin = lzw.window_pos;
     // The member's first code defines no string: the long way.
     if (lzw.first_call) {

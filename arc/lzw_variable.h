@@ -23,7 +23,7 @@ inline constexpr int LZW_FIRST_FREE = 257;
 // per table entry from 256 up, plus its first byte and the byte of the code
 // being defined: 7937 bytes for 13-bit codes. (A run of 13 MB of one byte
 // needs about 5100.) The window keeps room for one beyond each block.
-inline constexpr int LZW_STACK_SIZE = LZW_TABLE_MAX;
+inline constexpr int LZW_MAX_STRING = LZW_TABLE_MAX;
 inline constexpr int LZW_GROUP_MAX = LZW_SQUASHED_WIDTH;
 inline constexpr size_t LZW_GROUP_COPY = 16;   // bytes moved into the group at once
 static_assert(LZW_GROUP_COPY <= LZW_GROUP_MAX + 8, "a group copy fits the group buffer");
@@ -39,7 +39,7 @@ inline constexpr int LZW_SINGLE_BYTES = 256;
 inline constexpr int LZW_WINDOW_KEEP = 1 << 18;
 inline constexpr int LZW_BLOCK = 1 << 14;        // output handed out per lzw_decode_block
 inline constexpr int LZW_COPY_CHUNK = 16;
-inline constexpr int LZW_WINDOW_SIZE = LZW_SINGLE_BYTES + 2 * LZW_WINDOW_KEEP + LZW_BLOCK + LZW_STACK_SIZE + LZW_COPY_CHUNK;
+inline constexpr int LZW_WINDOW_SIZE = LZW_SINGLE_BYTES + 2 * LZW_WINDOW_KEEP + LZW_BLOCK + LZW_MAX_STRING + LZW_COPY_CHUNK;
 
 // One code of the table: what extraction needs of it in one load.
 struct LzwEntry {
