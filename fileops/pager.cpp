@@ -45,7 +45,6 @@ inline constexpr char VIEW_HELP_LINE[] =
 // Where the filtered text goes while one page_file runs.
 struct PagerOutput {
     int to_printer;        // 0 the console, 1 the printer
-    int printer_opened;    // the printer is opened at the first printed character
     int printer_failed;    // a printer write failed: nothing more can be printed
     size_t pending;        // bytes in `buffer` not yet sent to the printer
     char buffer[PRINT_BUFFER_SIZE];
@@ -62,9 +61,8 @@ void flush_printer() {
 // Returns 1 when the printer failed: a command that could not start or
 // exited with a nonzero status.
 int close_output() {
-    if (output.printer_opened == 0) return 0;
+    if (output.to_printer == 0) return 0;
     flush_printer();
-    output.printer_opened = 0;
     return printer_close();
 }
 
@@ -75,10 +73,6 @@ int put_char(char c) {
     if (output.to_printer == 0) {
         console_write(&c, 1);
         return 0;
-    }
-    if (output.printer_opened == 0) {
-        if (printer_open() != 0) abandon(ERR_CANT_OPEN, PRINTER_NAME);
-        output.printer_opened = 1;
     }
     output.buffer[output.pending++] = c;
     if (output.pending == PRINT_BUFFER_SIZE) flush_printer();
@@ -203,18 +197,23 @@ void page_file(const FileEntry& entry, int to_printer) {
         scr_printf("%s", PRINTER_IS_SOURCE);
         return;
     }
+    // The printer is opened before the text is read: without one, 'P' says
+    // so also when there is no text to print.
+    if (to_printer != 0 && printer_open() != 0) {
+        if (own_file != 0) dos_close(in.in_handle);
+        abandon(ERR_CANT_OPEN, PRINTER_NAME);
+    }
     // A file reads to its end, a member to its packed size.
     ByteReader reader = own_file != 0 ? file_reader(in) : member_reader(in);
 
     output.to_printer = to_printer;
-    output.printer_opened = 0;
     output.printer_failed = 0;
     output.pending = 0;
     try {
         page_source(entry, reader, to_printer, chunk);
     } catch (const CommandAbandoned&) {
-        // A missing printer or a decoder that gave up: what was filtered
-        // before still reaches the printer, and the file is not left open.
+        // A decoder that gave up: what was filtered before still reaches
+        // the printer, and the file is not left open.
         close_output();
         if (own_file != 0) dos_close(in.in_handle);
         throw;

@@ -240,9 +240,10 @@ void console_resume();
 int dos_exec(const char* command);
 
 // The printer: TOLVANE_PRINTER file or |command, else lpr on PATH.
-// printer_open returns 0, or nonzero when there is no printer;
-// printer_close nonzero when the printer failed (a command that could not
-// start or exited with a nonzero status).
+// printer_open returns 0, or nonzero when there is no printer (or its file
+// cannot be opened); a command starts with the first text written, so an
+// empty text starts none. printer_close nonzero when the printer failed (a
+// command that could not start or exited with a nonzero status).
 int printer_open();
 int printer_write(const char* text, size_t length);
 int printer_close();

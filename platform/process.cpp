@@ -152,6 +152,11 @@ std::vector<std::string> shell_environment(const std::string& program) {
 
 int printer_fd = -1;
 pid_t printer_pid = -1;
+// The printer command (TOLVANE_PRINTER's "|command", or lpr) that printer_open
+// chose, started by the first text printed: a text that turns out empty
+// sends the printer no job at all.
+std::string printer_command;
+bool printer_command_due = false;
 
 int start_printer_command(const char* command) {
     int fds[2];
@@ -266,18 +271,25 @@ void remove_shell_files() {
 }
 
 int printer_open() {
-    if (printer_fd >= 0)
+    if (printer_fd >= 0 || printer_command_due)
         return 0;
     // A printer command that stops reading must give EPIPE, not end us.
     signal(SIGPIPE, SIG_IGN);
     const char* setting = getenv("TOLVANE_PRINTER");
     if (setting && *setting) {
-        if (setting[0] == '|')
-            return start_printer_command(setting + 1);
+        if (setting[0] == '|') {
+            printer_command = setting + 1;
+            printer_command_due = true;
+            return 0;
+        }
         printer_fd = open(setting, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
         return printer_fd < 0 ? 1 : 0;
     }
-    return on_path("lpr") ? start_printer_command("lpr") : 1;
+    if (!on_path("lpr"))
+        return 1;
+    printer_command = "lpr";
+    printer_command_due = true;
+    return 0;
 }
 
 int printer_is_handle(int handle) {
@@ -292,6 +304,11 @@ int printer_is_handle(int handle) {
 }
 
 int printer_write(const char* text, size_t length) {
+    if (printer_command_due) {
+        printer_command_due = false;
+        if (start_printer_command(printer_command.c_str()) != 0)
+            return 1;
+    }
     if (printer_fd < 0)
         return 1;
     while (length > 0) {
@@ -307,6 +324,7 @@ int printer_write(const char* text, size_t length) {
 }
 
 int printer_close() {
+    printer_command_due = false;
     int result = 0;
     if (printer_fd >= 0 && close(printer_fd) != 0 && printer_pid < 0)
         result = 1;   // the printer file did not take the last text

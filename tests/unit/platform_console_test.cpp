@@ -417,6 +417,24 @@ TEST_F(PlatformProcess, PrinterAppendsToAFileOrPipesToACommand) {
     EXPECT_EQ(test_support::read_file(piped), "HELLO\n");
 }
 
+// The printer is chosen when it is opened; a command starts with the first
+// text, so printing nothing sends it no job, and a missing printer file is
+// known before any text.
+TEST_F(PlatformProcess, APrinterCommandStartsWithTheFirstText) {
+    std::string started = scratch_.file("started");
+    setenv("TOLVANE_PRINTER", ("|cat > '" + started + "'").c_str(), 1);
+    ASSERT_EQ(printer_open(), 0);
+    EXPECT_EQ(printer_close(), 0);
+    EXPECT_FALSE(test_support::file_exists(started));
+    ASSERT_EQ(printer_open(), 0);
+    EXPECT_EQ(printer_write("text\n", 5), 0);
+    EXPECT_EQ(printer_close(), 0);
+    EXPECT_EQ(test_support::read_file(started), "text\n");
+
+    setenv("TOLVANE_PRINTER", scratch_.file("missing/printed").c_str(), 1);
+    EXPECT_NE(printer_open(), 0);
+}
+
 TEST_F(PlatformProcess, APrinterCommandThatQuitsDoesNotKillTheProgram) {
     setenv("TOLVANE_PRINTER", "|true", 1);
     ASSERT_EQ(printer_open(), 0);
