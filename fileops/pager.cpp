@@ -129,13 +129,15 @@ ByteSource restart_plain_file(ByteReader& reader, unsigned chunk) {
     return reader_source(reader);
 }
 
-void filter_text(ByteSource source, int to_printer, int16_t lines) {
+// True when the text ran to the end of the source; false when it ended
+// otherwise (Ctrl-Z, an abort key, a printer that failed).
+bool filter_text(ByteSource source, int to_printer, int16_t lines) {
     int16_t column = -1;
     for (;;) {
         int c = source_next(source);
-        if (c < 0 || c > 0xFF) return;
+        if (c < 0 || c > 0xFF) return true;
         c &= 0x7F;
-        if (c == TEXT_END) return;
+        if (c == TEXT_END) return false;
         if (c == SHOWN_AS_DASH) c = '-';
         if (c == '\n' || column >= static_cast<int>(option_block.line_width)) {
             lines = static_cast<int16_t>(lines + 1);
@@ -144,21 +146,22 @@ void filter_text(ByteSource source, int to_printer, int16_t lines) {
         if (lines >= static_cast<int>(option_block.screen_lines)) {
             if (to_printer == 0) {
                 const PauseAnswer answer = pause_for_key();
-                if (answer == PAUSE_ABORT) return;
+                if (answer == PAUSE_ABORT) return false;
                 lines = answer == PAUSE_ONE_LINE ? static_cast<int16_t>(lines - 1) : 0;
             } else {
                 lines = 0;
             }
             column = -1;
         }
-        if (poll_keys() != 0) return;
-        if (put_text_char(c, column) != 0) return;
+        if (poll_keys() != 0) return false;
+        if (put_text_char(c, column) != 0) return false;
     }
 }
 
 // The text of the entry through `reader`: a member's decoded data in zoom
-// mode, else a squeezed file's decoded data or a plain file as it is.
-void page_source(const FileEntry& entry, ByteReader& reader, int to_printer, unsigned chunk) {
+// mode, else a squeezed file's decoded data or a plain file as it is. False
+// when a read error, not the end of the data, ended it.
+bool page_source(const FileEntry& entry, ByteReader& reader, int to_printer, unsigned chunk) {
     SqHeader header;
     SqHeaderInfo info;
     int16_t lines = 0;
@@ -173,11 +176,13 @@ void page_source(const FileEntry& entry, ByteReader& reader, int to_printer, uns
         }
         lines = 1;
         source = usq_source();
+    } else if (reader_failed(reader)) {
+        return false;   // the file's first bytes could not be read
     } else {
         source = restart_plain_file(reader, chunk);
     }
     if (to_printer == 0) scr_printf("%s", VIEW_HELP_LINE);
-    filter_text(source, to_printer, lines);
+    return !filter_text(source, to_printer, lines) || !reader_failed(reader);
 }
 
 }  // namespace
@@ -209,8 +214,9 @@ void page_file(const FileEntry& entry, int to_printer) {
     output.to_printer = to_printer;
     output.printer_failed = 0;
     output.pending = 0;
+    bool read_whole = true;
     try {
-        page_source(entry, reader, to_printer, chunk);
+        read_whole = page_source(entry, reader, to_printer, chunk);
     } catch (const CommandAbandoned&) {
         // A decoder that gave up: what was filtered before still reaches
         // the printer, and the file is not left open.
@@ -220,6 +226,8 @@ void page_file(const FileEntry& entry, int to_printer) {
     }
     const int printer_failed = close_output();
     if (own_file != 0) dos_close(in.in_handle);
+    // What was shown is all that could be read: the text goes no further.
+    if (!read_whole) warn(ERR_CANT_READ, entry_name_text(entry));
     if (printer_failed != 0) abandon(ERR_CANT_OPEN, PRINTER_NAME);
 }
 
