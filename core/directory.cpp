@@ -64,7 +64,7 @@ int scan_directory(const char* mask, int max, int32_t* total) {
     while (status == DOS_OK && count < max) {
         store_set_slot(count);
         store_put(listed_entry(found));
-        store_put_identity(found.identity);
+        store_put_aliased(found.aliased);
         if (total != nullptr) *total += size_in_k(found.size, 2);
         ++count;
         status = dos_fcb_search_next(found);

@@ -29,7 +29,7 @@ bool ems_not_found = true;
 uint16_t ems_handle = 0;
 uint8_t* store_base = nullptr;   // page frame or conventional block
 int current_slot = 0;
-DosIdentity identities[MAX_ENTRIES];   // beside the slots, outside EMS
+uint8_t aliased[MAX_ENTRIES];   // beside the slots, outside EMS
 // What each physical page shows, so a page already in place is not mapped
 // again: the sort compares slots a million times.
 int mapped_logical[2] = {-1, -1};
@@ -89,16 +89,16 @@ void store_put(const FileEntry& entry) { std::memcpy(slot_address(current_slot),
 
 void store_set_slot(int n) { current_slot = n; }
 
-void store_put_identity(const DosIdentity& identity) { identities[current_slot] = identity; }
+void store_put_aliased(uint8_t listed_aliased) { aliased[current_slot] = listed_aliased; }
 
-DosIdentity store_identity(int n) { return identities[n]; }
+uint8_t store_aliased(int n) { return aliased[n]; }
 
 void store_move(int to, int from, int count) {
     uint8_t* base = whole_list();
     for (int i = 0; i < count; ++i) {
         std::memmove(base + static_cast<size_t>(to + i) * sizeof(FileEntry),
                      base + static_cast<size_t>(from + i) * sizeof(FileEntry), sizeof(FileEntry));
-        identities[to + i] = identities[from + i];
+        aliased[to + i] = aliased[from + i];
     }
 }
 
@@ -117,7 +117,7 @@ void store_swap(int a, int b) {
     std::memcpy(held, pa, sizeof held);
     std::memcpy(pa, pb, sizeof held);
     std::memcpy(pb, held, sizeof held);
-    std::swap(identities[a], identities[b]);
+    std::swap(aliased[a], aliased[b]);
 }
 
 FileEntry listed_entry(const DosDirEntry& found) {
@@ -152,7 +152,7 @@ void store_add_file(const char* path) {
     dir_total_k += size_in_k(found.size, 2);
     store_set_slot(slot);
     store_put(fresh);
-    store_put_identity(found.identity);
+    store_put_aliased(found.aliased);
     current_slot = remembered;
     if (slot == entry_count) ++entry_count;
 }

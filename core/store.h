@@ -32,13 +32,13 @@ inline constexpr unsigned BUFFER_PARAGRAPHS = 4095; // 65,520 bytes
 
 void store_get(FileEntry& entry, int n);
 void store_put(const FileEntry& entry);
-// Beside each slot the store keeps the host identity of the entry that the
-// scan or store_add_file put there. It moves with its slot (store_move,
-// store_swap), so an entry keeps it through sorting, deletions and zoom
-// mode, and store_put leaves it alone. A command about to change an
-// aliased entry on disk compares it with what the name leads to now.
-void store_put_identity(const DosIdentity& identity);   // the current slot's
-DosIdentity store_identity(int n);
+// Beside each slot the store keeps whether the scan or store_add_file found
+// the entry under an alias (DosDirEntry::aliased). It moves with its slot
+// (store_move, store_swap), so an entry keeps it through sorting, deletions
+// and zoom mode, and store_put leaves it alone. A command about to change
+// an entry on disk asks that its name still leads there the same way.
+void store_put_aliased(uint8_t aliased);   // the current slot's
+uint8_t store_aliased(int n);
 void store_set_slot(int n);
 void store_move(int to, int from, int count);
 int store_compare_names(int a, int b);

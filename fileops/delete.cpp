@@ -140,9 +140,12 @@ int find_listed_entry(const FileEntry& entry, int position, DosDirEntry& found) 
     if (dos_find_first(name.c_str(), ATTR_ANY_ENTRY, found) != DOS_OK) return 0;
     if (std::memcmp(found.fcb, entry.name, sizeof found.fcb) != 0) return 0;
     if (((found.attr ^ entry.attr) & ATTR_DIRECTORY) != 0) return 0;
-    if (std::memchr(entry.name, '~', 8) == nullptr) return 1;
-    const DosIdentity listed = store_identity(position);
-    return listed != DosIdentity{} && found.identity == listed ? 1 : 0;
+    // An alias stays with its host name for the whole run and goes to no
+    // other name: reached as an alias, it is the host name it was listed
+    // from. The same text reached otherwise is another host name, one that
+    // now shows it as itself, or the alias of another name now that the
+    // host name listed under it is gone.
+    return found.aliased == store_aliased(position) ? 1 : 0;
 }
 
 int clear_directory() {

@@ -18,9 +18,9 @@ int clear_directory();
 // 1 when the name of the entry at `position` still leads, in the current
 // directory, to the entry the list shows, with what it found there; 0 when
 // it is gone or the host look-up lands on another entry: a case variant, or
-// an alias that has come to lead to another host file. An aliased name
-// ('~') must also lead to the host file the list was made from (its
-// identity), since only such a name can pass; what the file holds and its
-// time stamp may have changed. Every command that changes a listed entry
-// asks this first.
+// a name of the form of an alias that has come to lead to another host
+// name. The entry is its name, and for an alias the host name behind it:
+// what the file holds, its time stamp, even the file itself (an editor's
+// save puts a new one in its place) may have changed. Every command that
+// changes a listed entry asks this first.
 int find_listed_entry(const FileEntry& entry, int position, DosDirEntry& found);

@@ -70,15 +70,6 @@ uint64_t dos_free_space_bytes(int drive);
 
 // ---- Directory search (11h/12h with an extended FCB, 4Eh/4Fh) ------------
 
-// What the host knows a file or directory by: its device and inode, which
-// the tests for "the same file" compare. Zero where a search did not look
-// at the entry itself.
-struct DosIdentity {
-    uint64_t device;
-    uint64_t inode;
-    bool operator==(const DosIdentity&) const = default;
-};
-
 struct DosDirEntry {
     // NAME.EXT as DOS shows it: the alias for a host name that is no DOS
     // name or has a case variant; an alias stays with its name for the run.
@@ -89,7 +80,9 @@ struct DosDirEntry {
     uint16_t time;
     uint16_t date;
     uint8_t is_link;   // 1 for a symbolic link (listed as what it points to), else 0
-    DosIdentity identity;   // of what it is listed as (a link's target); zero from a names-only search
+    // 1 when `name` is the alias of a host name, 0 when it is the host name
+    // itself, upper-cased.
+    uint8_t aliased;
 };
 
 // 11h: first entry of the current directory of the current drive whose FCB

@@ -51,7 +51,7 @@ bool admitted(uint8_t entry_attr, uint8_t search_attr) {
 }
 
 // The names of a found entry, whatever else the search reports.
-void fill_names(DosDirEntry& out, const ListEntry& e, uint8_t attr) {
+void fill_names(DosDirEntry& out, const char* host, const ListEntry& e, uint8_t attr) {
     memset(&out, 0, sizeof out);
     std::string shown = fcb_to_shown(e.fcb);
     memcpy(out.name, shown.c_str(), std::min(shown.size() + 1, sizeof out.name));
@@ -59,6 +59,7 @@ void fill_names(DosDirEntry& out, const ListEntry& e, uint8_t attr) {
     memcpy(out.fcb, e.fcb, sizeof out.fcb);
     out.attr = attr;
     out.is_link = e.link;
+    out.aliased = same_upper_text(host, shown) ? 0 : 1;
 }
 
 std::string path_of(const Search& s, const char* host) {
@@ -77,7 +78,7 @@ bool describe(const Search& s, const char* host, const ListEntry& e, DosDirEntry
         if ((s.attr & (ATTR_HIDDEN | ATTR_SYSTEM)) != (ATTR_HIDDEN | ATTR_SYSTEM) && e.kind != KIND_DOTS &&
             !admitted(host_hidden_system(path_of(s, host), host, dir_bit != 0), s.attr))
             return false;
-        fill_names(out, e, dir_bit);
+        fill_names(out, host, e, dir_bit);
         return true;
     }
     struct stat st;
@@ -100,8 +101,7 @@ bool describe(const Search& s, const char* host, const ListEntry& e, DosDirEntry
     uint8_t attr = e.kind == KIND_DOTS ? ATTR_DIRECTORY : host_attributes(path_of(s, host), host, st);
     if (!admitted(attr, s.attr))
         return false;
-    fill_names(out, e, attr);
-    out.identity = DosIdentity{uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    fill_names(out, host, e, attr);
     out.size = (attr & ATTR_DIRECTORY) ? 0 : clamp_size(st.st_size);
     pack_dos_time(st.st_mtim, out.time, out.date);
     return true;
@@ -205,7 +205,6 @@ int dos_find_first(const char* path, uint8_t search_attr, DosDirEntry& found) {
         memcpy(found.name, r.last.c_str(), r.last.size() + 1);
         shown_to_fcb(r.last, found.fcb);
         found.attr = ATTR_DIRECTORY;
-        found.identity = DosIdentity{uint64_t(st.st_dev), uint64_t(st.st_ino)};
         pack_dos_time(st.st_mtim, found.time, found.date);
         return DOS_OK;
     }

@@ -1,9 +1,10 @@
 # An aliased entry stays the listed entry when the program or the shell
 # writes into it: after 'C', 'M' and '.' put files into two aliased
-# directories, 'D' empties and removes one and 'R' renames the other, and a
-# file appended to in the shell is renamed too. An alias that has come to
-# lead to another file is still refused, even one of the same size and
-# time stamp.
+# directories, 'D' empties and removes one and 'R' renames the other. A
+# file replaced in the shell under its own host name is still that entry,
+# as a plain DOS name is: one saved by sed -i (a new file in its place) and
+# appended to is renamed, one that a new file of the same size and time
+# stamp was moved over is deleted.
 % setup
 printf a > a.txt
 printf b > b.txt
@@ -19,7 +20,7 @@ CMYFOLD~1\r
 MMYSTUF~1\r
 .MYSTUF~1\\SUB\r
 Dyy
-!printf more >> 'My Notes.txt'; mv 'Old Letter.txt' gone.txt; printf 'the letter' > 'Old Letter.txt'; touch -r gone.txt 'Old Letter.txt'; exit\n
+!sed -i s/notes/NOTES/ 'My Notes.txt'; printf more >> 'My Notes.txt'; printf 'the letter' > new.txt; touch -r 'Old Letter.txt' new.txt; mv new.txt 'Old Letter.txt'; exit\n
 RNOTES.TXT\r
 RSTUFF\r
 J4\rDy
@@ -28,9 +29,10 @@ X
 test ! -e 'My Folder'
 test -f stuff/b.txt
 test -d stuff/sub
-test "$(cat notes.txt)" = notesmore
-test "$(cat 'Old Letter.txt')" = 'the letter'
-test "$(cat gone.txt)" = 'the LETTER'
+test "$(cat notes.txt)" = NOTESmore
+test ! -e 'My Notes.txt'
+test ! -e 'Old Letter.txt'
+test ! -e new.txt
 % screen
 
 TOLVANE 3 - Version 1.020  09/13/87
@@ -59,7 +61,5 @@ Type EXIT to return to tolvane.
 
    3. C:NOTES   .TXT      2K : J  Number to jump to (or +rel) ? 4
 
-   4. C:OLDLET~1.TXT      2K : D  Delete file? y\a
-Can't erase OLDLET~1.TXT!
-
-   4. C:OLDLET~1.TXT      2K : X
+   4. C:OLDLET~1.TXT      2K : D  Delete file? y
+   4.  <STUFF   \e[7m.\e[0m   >        : X

@@ -39,7 +39,7 @@ protected:
             FileEntry entry = numbered(i);
             store_set_slot(i);
             store_put(entry);
-            store_put_identity(DosIdentity{1, static_cast<uint64_t>(i)});
+            store_put_aliased(static_cast<uint8_t>(i % 2));
         }
         entry_count = 600;
     }
@@ -83,8 +83,8 @@ TEST_P(StoreTest, SortOrdersAcrossThePageBoundary) {
     for (int i = 1; i < entry_count; ++i) {
         store_get(entry, i);
         ASSERT_LE(std::memcmp(previous.name, entry.name, 11), 0) << "slot " << i;
-        // The host identity beside the slot went where its entry went.
-        ASSERT_EQ(store_identity(i), (DosIdentity{1, entry.size})) << "slot " << i;
+        // The alias flag beside the slot went where its entry went.
+        ASSERT_EQ(store_aliased(i), entry.size % 2) << "slot " << i;
         previous = entry;
     }
     // Every entry is still there exactly once.
@@ -101,17 +101,20 @@ TEST_P(StoreTest, MoveClosesAGapAndParksTheTop) {
     FileEntry entry;
     store_get(entry, 100);
     EXPECT_EQ(entry.size, 101u);
-    EXPECT_EQ(store_identity(100).inode, 101u);
+    EXPECT_EQ(store_aliased(100), 1);
     store_get(entry, 598);
     EXPECT_EQ(entry.size, 599u);
-    EXPECT_EQ(store_identity(598).inode, 599u);
+    EXPECT_EQ(store_aliased(598), 1);
     store_move(896, 0, 128);
     store_get(entry, 896 + 5);
     EXPECT_EQ(entry.size, 5u);
-    EXPECT_EQ(store_identity(896 + 5).inode, 5u);
+    EXPECT_EQ(store_aliased(896 + 5), 1);
     store_get(entry, 1023);
     EXPECT_EQ(entry.size, 128u);
-    EXPECT_EQ(store_identity(1023).inode, 128u);
+    EXPECT_EQ(store_aliased(1023), 0);
+    store_get(entry, 1022);
+    EXPECT_EQ(entry.size, 127u);
+    EXPECT_EQ(store_aliased(1022), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backing, StoreTest, ::testing::Values(true, false),
