@@ -95,14 +95,14 @@ void crunch_init(int method, ByteReader& in) {
 
 int crunch_read_code() {
     if (crunch.nibble < 0) {
-        const int b1 = reader_getc(*crunch.in);
+        const int b1 = read_member_byte(*crunch.in);
         if (b1 < 0) return -1;
-        const int b2 = reader_getc(*crunch.in);
+        const int b2 = read_member_byte(*crunch.in);
         if (b2 < 0) return -1;
         crunch.nibble = b2 & 0x0F;
         return (b1 << 4) | (b2 >> 4);
     }
-    const int b = reader_getc(*crunch.in);
+    const int b = read_member_byte(*crunch.in);
     if (b < 0) return -1;
     const int code = (crunch.nibble << 8) | b;
     crunch.nibble = -1;

@@ -84,7 +84,7 @@ inline int read_code() {
 int first_code() {
     lzw.first_call = false;
     if (lzw.method == 8) {
-        const int width = reader_getc(*lzw.in);
+        const int width = read_member_byte(*lzw.in);
         if (width != LZW_CRUNCHED_WIDTH) {
             warn(ERR_PACKED_BITS, width, LZW_CRUNCHED_WIDTH);
             return end_of_data();
@@ -373,7 +373,7 @@ void lzw_init(int method, ByteReader& in) {
 
 int lzw_read_code() { return read_code(); }
 
-int lzw_decode_block(const uint8_t*& start) {
+int lzw_next_string(const uint8_t*& start) {
     if (lzw.window_pos > LZW_WINDOW_SIZE - LZW_BLOCK - LZW_MAX_STRING - LZW_COPY_CHUNK) slide_window();
     const int begin = lzw.window_pos;
     // The member's first code defines no string: the long way.
@@ -389,7 +389,7 @@ int lzw_decode_block(const uint8_t*& start) {
 
 int lzw_byte() {
     if (lzw.current_left == 0) {
-        const int length = lzw_decode_block(lzw.current);
+        const int length = lzw_next_string(lzw.current);
         if (length <= 0) return -1;
         lzw.current_left = length;
     }

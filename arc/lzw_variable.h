@@ -37,7 +37,7 @@ static_assert(LZW_GROUP_COPY <= LZW_GROUP_MAX + 8, "a group copy fits the group 
 // so the window has that much room beyond the longest string.
 inline constexpr int LZW_SINGLE_BYTES = 256;
 inline constexpr int LZW_WINDOW_KEEP = 1 << 18;
-inline constexpr int LZW_BLOCK = 1 << 14;        // output handed out per lzw_decode_block
+inline constexpr int LZW_BLOCK = 1 << 14;   // output handed out per lzw_next_string
 inline constexpr int LZW_COPY_CHUNK = 16;
 inline constexpr int LZW_WINDOW_SIZE = LZW_SINGLE_BYTES + 2 * LZW_WINDOW_KEEP + LZW_BLOCK + LZW_MAX_STRING + LZW_COPY_CHUNK;
 
@@ -84,7 +84,7 @@ void lzw_init(int method, ByteReader& in);
 // call), or 0 at the end of the data. A method 8 member whose width byte is
 // not 12 gets message 21 and no data; a code above the next free code is
 // damage and ends the data.
-int lzw_decode_block(const uint8_t*& start);
+int lzw_next_string(const uint8_t*& start);
 // The decoded bytes one at a time, from the same blocks: 0..255, or -1.
 int lzw_byte();
 int lzw_read_code();     // next code, or -1 at the end

@@ -76,7 +76,7 @@ int copy_bytes(ByteSource source, OutputArea& out, int out_handle) {
 // Method 9: the decoded strings, a block at a time.
 int copy_strings(OutputArea& out, int out_handle) {
     const uint8_t* text;
-    for (int length; (length = lzw_decode_block(text)) > 0;)
+    for (int length; (length = lzw_next_string(text)) > 0;)
         if (put_block(out, out_handle, text, static_cast<size_t>(length)) != 0) return 1;
     return 0;
 }
@@ -88,7 +88,7 @@ int copy_strings_expanded(OutputArea& out, int out_handle) {
     RepeatState state;
     repeat_start(state, empty_source());
     const uint8_t* text;
-    for (int length; (length = lzw_decode_block(text)) > 0;) {
+    for (int length; (length = lzw_next_string(text)) > 0;) {
         size_t at = 0;
         const size_t count = static_cast<size_t>(length);
         do {
@@ -98,7 +98,7 @@ int copy_strings_expanded(OutputArea& out, int out_handle) {
             out.out_pos = static_cast<uint16_t>(out.out_pos + written);
             at += used;
             if (out.out_pos == out.out_end && flush_member_output(out, out_handle) != 0) return 1;
-        } while (at < count || state.copies_left > 0);
+        } while (at < count || state.repeat_left > 0);
     }
     return 0;
 }

@@ -170,8 +170,8 @@ bool page_source(const FileEntry& entry, ByteReader& reader, int to_printer, uns
         source = open_member_reader(entry, reader, &header, &info);
     } else if (sq_read_header(reader, SQ_FILE_HEADER, &header, &info) == SQ_HEADER_OK) {
         if (to_printer == 0) {
-            char shown[sizeof header.stored_name];
-            printable_name(info.stored_name, shown, sizeof shown);
+            char shown[sizeof header.name];
+            printable_name(info.name, shown, sizeof shown);
             scr_printf("Original filename (%s)\n", shown);
         }
         lines = 1;

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             lzw_init(method, reader);
             size_t total = 0;
             const uint8_t* start = nullptr;
-            for (int length; (length = lzw_decode_block(start)) > 0;) {
+            for (int length; (length = lzw_next_string(start)) > 0;) {
                 if (length > LZW_BLOCK + LZW_MAX_STRING) std::abort();
                 if (start < lzw.window || start + length > lzw.window + LZW_WINDOW_SIZE) std::abort();
                 total += static_cast<size_t>(length);

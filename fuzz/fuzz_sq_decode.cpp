@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (sq_read_header(reader, member ? SQ_MEMBER_TREE : SQ_FILE_HEADER, &header, &info) == SQ_HEADER_OK) {
         if (!member) {
             char plain[PLAIN_NAME_SIZE];
-            plain_dos_name(info.stored_name, plain);
+            plain_dos_name(info.name, plain);
             if (std::strlen(plain) == 0 || std::strlen(plain) >= SQ_PLAIN_NAME_SIZE) __builtin_trap();
         }
         // Every input bit ends at most one symbol, and a symbol expands to at

@@ -39,11 +39,11 @@ void buf_putw(OutputArea& out, int word) {
     buf_putc(out, (word >> 8) & 0xFF);
 }
 
-int reader_getc(ByteReader& r) {
-    if (r.remaining == 0) return -1;
+int read_member_byte(ByteReader& r) {
+    if (r.member_remaining == 0) return -1;
     const int c = buf_getc(*r.in);
     // The input ended inside the budget: nothing more is read.
-    r.remaining = c < 0 ? 0 : r.remaining - 1;
+    r.member_remaining = c < 0 ? 0 : r.member_remaining - 1;
     return c;
 }
 
@@ -54,7 +54,7 @@ size_t reader_read(ByteReader& r, uint8_t* to, size_t count) {
         size_t n = reader_ahead(r, at);
         if (n == 0) {
             // Refills the area, or finds the end.
-            const int c = reader_getc(r);
+            const int c = read_member_byte(r);
             if (c < 0) break;
             to[got++] = static_cast<uint8_t>(c);
             continue;
@@ -69,7 +69,7 @@ size_t reader_read(ByteReader& r, uint8_t* to, size_t count) {
 
 namespace {
 
-int next_raw_byte(void* state) { return reader_getc(*static_cast<ByteReader*>(state)); }
+int next_raw_byte(void* state) { return read_member_byte(*static_cast<ByteReader*>(state)); }
 
 int no_byte(void*) { return -1; }
 

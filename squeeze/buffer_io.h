@@ -77,7 +77,7 @@ inline constexpr uint64_t READ_WHOLE_FILE = UINT64_MAX;
 
 struct ByteReader {
     InputArea* in;
-    uint64_t remaining;   // bytes it may still take; READ_WHOLE_FILE for a file
+    uint64_t member_remaining;   // bytes it may still take; READ_WHOLE_FILE for a file
 };
 
 inline ByteReader file_reader(InputArea& in) { return {&in, READ_WHOLE_FILE}; }
@@ -85,7 +85,7 @@ inline ByteReader budget_reader(InputArea& in, uint64_t budget) { return {&in, b
 
 // Next raw byte 0..255, or -1 at the end: the budget is spent, the input
 // ended or a read failed. After the first -1 the reader stays at its end.
-int reader_getc(ByteReader& r);
+int read_member_byte(ByteReader& r);
 // Up to `count` bytes into `to`; fewer only at the end.
 size_t reader_read(ByteReader& r, uint8_t* to, size_t count);
 // A read error, not the end of the data, ended the reader.
@@ -99,12 +99,12 @@ inline size_t reader_ahead(const ByteReader& r, const uint8_t*& at) {
     if (in.in_pos >= in.in_limit) return 0;
     at = memory_buffer + in.in_pos;
     const size_t held = static_cast<size_t>(in.in_limit - in.in_pos);
-    return r.remaining < held ? static_cast<size_t>(r.remaining) : held;
+    return r.member_remaining < held ? static_cast<size_t>(r.member_remaining) : held;
 }
 
 inline void reader_skip(ByteReader& r, size_t n) {
     r.in->in_pos = static_cast<uint16_t>(r.in->in_pos + n);
-    r.remaining -= n;
+    r.member_remaining -= n;
 }
 
 // ---- Byte sources ------------------------------------------------------

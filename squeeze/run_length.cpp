@@ -3,10 +3,10 @@
 
 void repeat_start(RepeatState& state, ByteSource inner) { state = {false, 0, 0, inner}; }
 
-int repeat_next(RepeatState& state) {
-    if (state.copies_left > 0) {
-        --state.copies_left;
-        return state.last;
+int expand_repeats(RepeatState& state) {
+    if (state.repeat_left > 0) {
+        --state.repeat_left;
+        return state.last_byte;
     }
     for (;;) {
         const int c = source_next(state.inner);
@@ -14,15 +14,15 @@ int repeat_next(RepeatState& state) {
         uint8_t out;
         const int copies = repeat_step(state, static_cast<uint8_t>(c), out);
         if (copies == 0) continue;
-        state.copies_left = copies - 1;
+        state.repeat_left = copies - 1;
         return out;
     }
 }
 
 namespace {
 
-int next_expanded(void* state) { return repeat_next(*static_cast<RepeatState*>(state)); }
+int expanded_byte(void* state) { return expand_repeats(*static_cast<RepeatState*>(state)); }
 
 }  // namespace
 
-ByteSource repeat_source(RepeatState& state) { return {next_expanded, &state}; }
+ByteSource repeat_source(RepeatState& state) { return {expanded_byte, &state}; }

@@ -17,8 +17,8 @@ inline constexpr uint64_t REPEAT_MARKERS = 0x9090909090909090u;   // the marker 
 
 struct RepeatState {
     bool marker_pending;   // a marker was read, its count byte not yet
-    uint8_t last;          // the byte a marker repeats
-    int copies_left;       // copies of `last` the byte source still owes
+    uint8_t last_byte;     // the byte a marker repeats
+    int repeat_left;       // copies of last_byte the byte source still owes
     ByteSource inner;      // where the byte source reads the layer's input
 };
 
@@ -34,20 +34,20 @@ inline int repeat_step(RepeatState& state, uint8_t byte, uint8_t& out) {
             out = REPEAT_MARKER;
             return 1;
         }
-        out = state.last;
+        out = state.last_byte;
         return byte - 1;
     }
     if (byte == REPEAT_MARKER) {
         state.marker_pending = true;
         return 0;
     }
-    state.last = byte;
+    state.last_byte = byte;
     out = byte;
     return 1;
 }
 
 // The layer's next byte over state.inner, or the inner source's end value.
-int repeat_next(RepeatState& state);
+int expand_repeats(RepeatState& state);
 // The layer as a byte source; the state must outlive it.
 ByteSource repeat_source(RepeatState& state);
 
@@ -56,26 +56,26 @@ ByteSource repeat_source(RepeatState& state);
 // is used up or `room` bytes are written; `used` receives the input taken.
 // The state goes on from one block to the next: a marker may take its
 // count from the next input, and the copies that did not fit are owed
-// (copies_left) to the next call. Stretches without a marker are copied
+// (repeat_left) to the next call. Stretches without a marker are copied
 // whole.
 inline size_t repeat_expand(RepeatState& state, const uint8_t* in, size_t count, size_t& used, uint8_t* out,
                             size_t room) {
     size_t i = 0;
     size_t w = 0;
     for (;;) {
-        if (state.copies_left > 0) {
-            const size_t n = std::min(static_cast<size_t>(state.copies_left), room - w);
+        if (state.repeat_left > 0) {
+            const size_t n = std::min(static_cast<size_t>(state.repeat_left), room - w);
             if (n <= 16 && room - w >= 16) {
                 // A short run as two word stores of the byte.
-                const uint64_t copies = 0x0101010101010101u * state.last;
+                const uint64_t copies = 0x0101010101010101u * state.last_byte;
                 std::memcpy(out + w, &copies, 8);
                 std::memcpy(out + w + 8, &copies, 8);
             } else {
-                std::memset(out + w, state.last, n);
+                std::memset(out + w, state.last_byte, n);
             }
             w += n;
-            state.copies_left -= static_cast<int>(n);
-            if (state.copies_left > 0) break;
+            state.repeat_left -= static_cast<int>(n);
+            if (state.repeat_left > 0) break;
         }
         if (w == room || i == count) break;
         if (!state.marker_pending) {
@@ -88,18 +88,18 @@ inline size_t repeat_expand(RepeatState& state, const uint8_t* in, size_t count,
                 const uint64_t flags = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
                 if (flags != 0) {
                     const size_t n = static_cast<size_t>(std::countr_zero(flags) >> 3);
-                    if (n > 0) state.last = in[i + n - 1];
+                    if (n > 0) state.last_byte = in[i + n - 1];
                     i += n;
                     w += n;
                     break;
                 }
-                state.last = in[i + 7];
+                state.last_byte = in[i + 7];
                 i += 8;
                 w += 8;
             }
             if (i == count || w == room) continue;
             if (in[i] != REPEAT_MARKER) {
-                state.last = in[i];
+                state.last_byte = in[i];
                 out[w++] = in[i++];
                 continue;
             }
@@ -110,7 +110,7 @@ inline size_t repeat_expand(RepeatState& state, const uint8_t* in, size_t count,
                 if (n == 0) {
                     out[w++] = REPEAT_MARKER;
                 } else {
-                    state.copies_left = n - 1;
+                    state.repeat_left = n - 1;
                 }
                 continue;
             }
@@ -119,7 +119,7 @@ inline size_t repeat_expand(RepeatState& state, const uint8_t* in, size_t count,
         const int copies = repeat_step(state, in[i++], byte);
         if (copies > 0) {
             out[w++] = byte;
-            state.copies_left = copies - 1;
+            state.repeat_left = copies - 1;
         }
     }
     used = i;

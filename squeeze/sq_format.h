@@ -72,12 +72,12 @@ inline constexpr int SQ_TRAILER_SIZE = sizeof(SqTrailer);
 // alive while the data is decoded. Every child in `nodes` is either a leaf
 // value or an index below `node_count`.
 struct SqHeader {
-    char stored_name[SQ_NAME_FIELD_MAX + 1];  // exactly as stored: outside data, to be reduced before use
+    char name[SQ_NAME_FIELD_MAX + 1];   // exactly as stored: outside data, to be reduced before use
     int node_count;
     SqNode nodes[SQ_MAX_NODES];
 };
 
 struct SqHeaderInfo {
-    const char* stored_name;  // the header's stored name
+    const char* name;         // the header's stored name
     uint16_t checksum;        // as stored
 };

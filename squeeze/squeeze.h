@@ -126,34 +126,34 @@ template <typename Sink>
 void sq_rle_pass(InputArea& area, Sink& sink) {
     SqSourceBytes in(area);
     const auto run = [&in, &sink] {
-        int last = in.next();
+        int last_char = in.next();
         for (;;) {
-            if (last < 0) {
+            if (last_char < 0) {
                 sink(SQ_END);
                 return;
             }
-            if (!sink(last)) return;
-            while (last != SQ_REPEAT) {
-                int k = 1;
-                int next = in.next();
-                while (next == last && k < RLE_MAX_RUN) {
-                    ++k;
-                    next = in.next();
+            if (!sink(last_char)) return;
+            while (last_char != SQ_REPEAT) {
+                int run_count = 1;
+                int next_char = in.next();
+                while (next_char == last_char && run_count < RLE_MAX_RUN) {
+                    ++run_count;
+                    next_char = in.next();
                 }
-                if (k >= RLE_MIN_RUN) {
-                    if (!sink(SQ_REPEAT) || !sink(k)) return;
-                } else if (k == 2 && !sink(last)) {
+                if (run_count >= RLE_MIN_RUN) {
+                    if (!sink(SQ_REPEAT) || !sink(run_count)) return;
+                } else if (run_count == 2 && !sink(last_char)) {
                     return;
                 }
-                last = next;
-                if (last < 0) {
+                last_char = next_char;
+                if (last_char < 0) {
                     sink(SQ_END);
                     return;
                 }
-                if (!sink(last)) return;
+                if (!sink(last_char)) return;
             }
             if (!sink(0)) return;
-            last = in.next();
+            last_char = in.next();
         }
     };
     run();

@@ -60,18 +60,18 @@ int reduction_percent(int32_t source, int32_t squeezed) {
 // The date and time trailer after the data. The decoder's last refill may
 // already have taken its first byte 77h: then the next byte is FFh.
 int read_trailer(ByteReader& in, DosStamp& stamp) {
-    const int first = reader_getc(in);
+    const int first = read_member_byte(in);
     if (first < 0) return 0;
     int magic = SQ_TRAILER_MAGIC;
     if (first != (SQ_TRAILER_MAGIC >> 8)) {
-        const int high = reader_getc(in);
+        const int high = read_member_byte(in);
         if (high < 0) return 0;
         magic = first | high << 8;
     }
     int words[3];
     for (int& word : words) {
-        const int low = reader_getc(in);
-        const int high = low < 0 ? -1 : reader_getc(in);
+        const int low = read_member_byte(in);
+        const int high = low < 0 ? -1 : read_member_byte(in);
         if (high < 0) return 0;
         word = low | high << 8;
     }
@@ -210,7 +210,7 @@ void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_cu
 
     // The stored name is outside data: only its plain DOS form names a file.
     char name[PLAIN_NAME_SIZE];
-    plain_dos_name(info.stored_name, name);
+    plain_dos_name(info.name, name);
     std::string path = dest_dir;
     join_path(path, name);
     scr_printf("(%s)", name);

@@ -19,7 +19,7 @@ constexpr unsigned LOOKUP_MASK = USQ_LOOKUP_SIZE - 1;
 
 // A squeezed file reads to its end; a method 4 member no further than its
 // packed size.
-int raw_byte() { return reader_getc(*usq.in); }
+int raw_byte() { return read_member_byte(*usq.in); }
 
 // A little-endian word, or -1 when the input ends inside it.
 int raw_word() {
@@ -230,10 +230,10 @@ SqHeaderResult sq_read_header(ByteReader& in, SqLayout layout, SqHeader* header,
     repeat_start(usq.repeat, empty_source());
     usq.symbol_pos = 0;
     usq.symbol_end = 0;
-    info->stored_name = header->stored_name;
+    info->name = header->name;
     info->checksum = 0;
     header->node_count = 0;
-    header->stored_name[0] = '\0';
+    header->name[0] = '\0';
     if (layout == SQ_FILE_HEADER) {
         if (raw_word() != SQ_MAGIC) return SQ_HEADER_NOT_SQUEEZED;
         const int checksum = raw_word();
@@ -244,9 +244,9 @@ SqHeaderResult sq_read_header(ByteReader& in, SqLayout layout, SqHeader* header,
             if (c < 0) return SQ_HEADER_DAMAGED;
             if (c == 0) break;
             if (n == SQ_NAME_FIELD_MAX - 1) return SQ_HEADER_DAMAGED;
-            header->stored_name[n++] = static_cast<char>(c);
+            header->name[n++] = static_cast<char>(c);
         }
-        header->stored_name[n] = '\0';
+        header->name[n] = '\0';
         info->checksum = static_cast<uint16_t>(checksum);
     }
     const int count = raw_word();
@@ -282,7 +282,7 @@ size_t usq_read(uint8_t* to, size_t count) {
                               static_cast<size_t>(usq.symbol_end - usq.symbol_pos), used, to + done, count - done);
         usq.symbol_pos += static_cast<int>(used);
         // The copies a last marker owes are written; then the data has ended.
-        if (!more && usq.repeat.copies_left == 0) break;
+        if (!more && usq.repeat.repeat_left == 0) break;
     }
     return done;
 }

@@ -43,7 +43,7 @@ Bytes decode_blocks(int method, const Bytes& packed) {
     lzw_init(method, member.reader());
     Bytes decoded;
     const uint8_t* start = nullptr;
-    for (int length; (length = lzw_decode_block(start)) > 0;) decoded.insert(decoded.end(), start, start + length);
+    for (int length; (length = lzw_next_string(start)) > 0;) decoded.insert(decoded.end(), start, start + length);
     return decoded;
 }
 

@@ -125,7 +125,7 @@ Bytes ArcFiles::view(const FileEntry& entry, uint64_t* left) {
     SqHeaderInfo info;
     const ByteSource source = open_member_reader(entry, reader, &tree, &info);
     const Bytes bytes = drain(source);
-    if (left != nullptr) *left = reader.remaining;
+    if (left != nullptr) *left = reader.member_remaining;
     return bytes;
 }
 

@@ -75,7 +75,7 @@ Bytes stage_of(const FileEntry& entry) {
     lzw_init(entry.method, reader);
     Bytes out;
     const uint8_t* text;
-    for (int length; (length = lzw_decode_block(text)) > 0;) out.insert(out.end(), text, text + length);
+    for (int length; (length = lzw_next_string(text)) > 0;) out.insert(out.end(), text, text + length);
     return out;
 }
 

@@ -49,10 +49,10 @@ TEST_F(BufferIo, FailedReadIsAReadError) {
     dos_close(handle);
     InputArea in = input_area(handle, 64);
     ByteReader reader = file_reader(in);
-    EXPECT_EQ(reader_getc(reader), -1);
+    EXPECT_EQ(read_member_byte(reader), -1);
     EXPECT_TRUE(reader_failed(reader));
     // The failure stays on the area until it is set up again.
-    EXPECT_EQ(reader_getc(reader), -1);
+    EXPECT_EQ(read_member_byte(reader), -1);
     EXPECT_TRUE(in.read_failed);
     in = input_area(-1, 64);
     EXPECT_FALSE(in.read_failed);
@@ -77,16 +77,16 @@ TEST_F(BufferIo, BudgetStopsAtTheMembersEnd) {
                     got.append(reinterpret_cast<const char*>(block), n);
                     if (n < sizeof block) break;
                 } else {
-                    const int c = reader_getc(member);
+                    const int c = read_member_byte(member);
                     if (c < 0) break;
                     got += static_cast<char>(c);
                 }
             }
             EXPECT_EQ(got, data.substr(0, budget)) << "area " << area << ", budget " << budget;
-            EXPECT_EQ(member.remaining, 0u);
+            EXPECT_EQ(member.member_remaining, 0u);
             EXPECT_FALSE(reader_failed(member));
             ByteReader after = file_reader(in);
-            EXPECT_EQ(reader_getc(after), static_cast<unsigned char>(data[budget])) << "area " << area << ", budget " << budget;
+            EXPECT_EQ(read_member_byte(after), static_cast<unsigned char>(data[budget])) << "area " << area << ", budget " << budget;
         }
     }
     dos_close(handle);
@@ -100,12 +100,12 @@ TEST_F(BufferIo, LookAheadStaysInsideTheBudget) {
     ByteReader member = budget_reader(in, 20);
     const uint8_t* at = nullptr;
     EXPECT_EQ(reader_ahead(member, at), 0u) << "nothing is held before the first refill";
-    EXPECT_EQ(reader_getc(member), static_cast<unsigned char>(data[0]));
+    EXPECT_EQ(read_member_byte(member), static_cast<unsigned char>(data[0]));
     ASSERT_EQ(reader_ahead(member, at), 19u);
     EXPECT_EQ(at[0], static_cast<unsigned char>(data[1]));
     reader_skip(member, 19);
     EXPECT_EQ(reader_ahead(member, at), 0u);
-    EXPECT_EQ(reader_getc(member), -1);
+    EXPECT_EQ(read_member_byte(member), -1);
     dos_close(handle);
 }
 

@@ -101,11 +101,11 @@ protected:
         squeeze_ref::rle_start(machine, in);
         std::string reference;
         for (int guard = 0; guard < 1 << 20; ++guard) {
-            const int v = squeeze_ref::rle_next(machine);
+            const int v = squeeze_ref::sq_rle_next(machine);
             if (v < 0) break;
             reference += static_cast<char>(v);
         }
-        EXPECT_LT(squeeze_ref::rle_next(machine), 0) << "the end repeats";
+        EXPECT_LT(squeeze_ref::sq_rle_next(machine), 0) << "the end repeats";
         EXPECT_EQ(out, reference) << "the pass and the state machine differ";
         EXPECT_EQ(sum, machine.checksum);
         dos_close(handle);

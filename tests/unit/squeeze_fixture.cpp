@@ -102,7 +102,7 @@ Decoded SqueezeFiles::unsqueeze_bytes(const std::string& file, unsigned area, in
         for (SqNode& node : header.nodes) node.left = node.right = static_cast<int16_t>(~fill_symbol);
     decoded.header = sq_read_header(reader, SQ_FILE_HEADER, &header, &info);
     if (decoded.header == SQ_HEADER_OK) {
-        decoded.stored = info.stored_name;
+        decoded.stored = info.name;
         int out_handle = -1;
         EXPECT_EQ(dos_create("OUT.BIN", 0, out_handle), DOS_OK);
         mark_guard(2 * area);

@@ -161,11 +161,11 @@ std::ostream& operator<<(std::ostream& os, const Step& s) {
 }
 
 Step state_after(int symbol) {
-    return {symbol, usq.in->in->in_pos, usq.bits_left, usq.bit_buffer & ((1 << usq.bits_left) - 1), usq.in->remaining};
+    return {symbol, usq.in->in->in_pos, usq.bits_left, usq.bit_buffer & ((1 << usq.bits_left) - 1), usq.in->member_remaining};
 }
 
 Step walker_after(const squeeze_ref::Walker& w, int symbol) {
-    return {symbol, w.in->in->in_pos, w.bits_left, w.bit_buffer & ((1 << w.bits_left) - 1), w.in->remaining};
+    return {symbol, w.in->in->in_pos, w.bits_left, w.bit_buffer & ((1 << w.bits_left) - 1), w.in->member_remaining};
 }
 
 // The reference walk; the decoder a symbol at a time (its code table); the
@@ -218,7 +218,7 @@ protected:
         }
         // Where the input stands: the state at the end and the next raw byte.
         steps.push_back(way == Way::Walk ? walker_after(walker, -2) : state_after(-2));
-        steps.back().symbol = reader_getc(reader);
+        steps.back().symbol = read_member_byte(reader);
         dos_close(handle);
         return steps;
     }
@@ -378,7 +378,7 @@ TEST_F(SqueezeLookup, WholeFilesDecodeToTheWalksBytes) {
             repeat_start(walked, {[](void* w) { return squeeze_ref::walk_symbol(*static_cast<squeeze_ref::Walker*>(w)); }, &walker});
             std::string expected;
             uint16_t sum = 0;
-            for (int c; (c = repeat_next(walked)) >= 0;) {
+            for (int c; (c = expand_repeats(walked)) >= 0;) {
                 expected += static_cast<char>(c);
                 sum = static_cast<uint16_t>(sum + c);
             }

@@ -66,7 +66,7 @@ protected:
         squeeze_ref::rle_start(machine, in);
         for (HuffNode& node : sq.node) node = HuffNode{0, 0, -1, -1};
         for (;;) {
-            int s = squeeze_ref::rle_next(machine);
+            int s = squeeze_ref::sq_rle_next(machine);
             if (s < 0) s = SQ_END;
             if (sq.node[s].weight != SQ_MAX_WEIGHT) ++sq.node[s].weight;
             if (s == SQ_END) break;
@@ -82,7 +82,7 @@ protected:
         const uint16_t first_pass = machine.checksum;
         squeeze_ref::BytePacker packer;
         squeeze_ref::packer_start(packer, in);
-        for (int b; (b = squeeze_ref::next_out_byte(packer)) >= 0;) r.file += static_cast<char>(b);
+        for (int b; (b = squeeze_ref::sq_next_out_byte(packer)) >= 0;) r.file += static_cast<char>(b);
         r.checksum = packer.rle.checksum;
         r.encode_result = packer.unknown_symbol || packer.rle.checksum != first_pass ? 1 : 0;
         dos_close(handle);

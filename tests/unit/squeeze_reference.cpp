@@ -17,16 +17,16 @@ int read_source(RleMachine& m) {
 
 void rle_start(RleMachine& m, InputArea& in) { m = {&in, RLE_START, -1, -1, 0, 0}; }
 
-int rle_next(RleMachine& m) {
-    switch (m.state) {
+int sq_rle_next(RleMachine& m) {
+    switch (m.rle_state) {
     case RLE_START:
         m.last_char = read_source(m);
-        m.state = RLE_HAVE_LAST;
+        m.rle_state = RLE_HAVE_LAST;
         return m.last_char;
     case RLE_HAVE_LAST: {
         // A literal 90h is sent as 90h 00h and never starts a run.
         if (m.last_char == SQ_REPEAT) {
-            m.state = RLE_START;
+            m.rle_state = RLE_START;
             return 0;
         }
         if (m.last_char < 0) return -1;
@@ -41,19 +41,19 @@ int rle_next(RleMachine& m) {
             return m.next_char;
         }
         if (k < RLE_MIN_RUN) {
-            m.state = RLE_EMIT_NEXT;
+            m.rle_state = RLE_EMIT_NEXT;
             return m.last_char;
         }
         m.run_count = k;
-        m.state = RLE_EMIT_COUNT;
+        m.rle_state = RLE_EMIT_COUNT;
         return SQ_REPEAT;
     }
     case RLE_EMIT_NEXT:
         m.last_char = m.next_char;
-        m.state = RLE_HAVE_LAST;
+        m.rle_state = RLE_HAVE_LAST;
         return m.next_char;
     case RLE_EMIT_COUNT:
-        m.state = RLE_EMIT_NEXT;
+        m.rle_state = RLE_EMIT_NEXT;
         return m.run_count;
     }
     return -1;
@@ -67,7 +67,7 @@ void packer_start(BytePacker& p, InputArea& in) {
     p.unknown_symbol = false;
 }
 
-int next_out_byte(BytePacker& p) {
+int sq_next_out_byte(BytePacker& p) {
     int need = 8;
     int byte = 0;
     for (;;) {
@@ -85,7 +85,7 @@ int next_out_byte(BytePacker& p) {
             p.cur_bits = 0;
             return need < 8 ? byte : -1;
         }
-        int s = rle_next(p.rle);
+        int s = sq_rle_next(p.rle);
         if (s < 0) s = SQ_END;
         if (sq.code_len[s] == 0) p.unknown_symbol = true;
         p.cur_code = sq.code[s];
@@ -110,9 +110,9 @@ int walk_symbol(Walker& w) {
     int steps = 0;
     for (;;) {
         if (w.bits_left == 0) {
-            const int b1 = reader_getc(*w.in);
+            const int b1 = read_member_byte(*w.in);
             if (b1 < 0) break;
-            int b2 = reader_getc(*w.in);
+            int b2 = read_member_byte(*w.in);
             w.fill_bits = b2 < 0 ? 8 : 0;
             if (b2 < 0) b2 = 0xFF;
             w.bit_buffer = static_cast<uint16_t>(b1 | b2 << 8);

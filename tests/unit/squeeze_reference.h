@@ -20,7 +20,7 @@ enum RleState {
 
 struct RleMachine {
     InputArea* in;
-    RleState state;
+    RleState rle_state;
     int last_char;       // byte, or -1 at the end of the input
     int next_char;
     int run_count;       // 3..255 while a count is due
@@ -30,7 +30,7 @@ struct RleMachine {
 void rle_start(RleMachine& m, InputArea& in);
 // The next run-length value 0..255, or -1 at the end (and at every call
 // after it).
-int rle_next(RleMachine& m);
+int sq_rle_next(RleMachine& m);
 
 // The coded stream a byte at a time from sq.code and sq.code_len.
 struct BytePacker {
@@ -43,7 +43,7 @@ struct BytePacker {
 
 void packer_start(BytePacker& p, InputArea& in);
 // The next byte of the bit stream, or -1 when it is complete.
-int next_out_byte(BytePacker& p);
+int sq_next_out_byte(BytePacker& p);
 
 }  // namespace squeeze_ref
 

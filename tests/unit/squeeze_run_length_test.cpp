@@ -51,7 +51,7 @@ Bytes byte_at_a_time(const Bytes& in) {
     RepeatState state;
     repeat_start(state, {next_of, &reader});
     Bytes out;
-    for (int c; (c = repeat_next(state)) >= 0;) out.push_back(static_cast<uint8_t>(c));
+    for (int c; (c = expand_repeats(state)) >= 0;) out.push_back(static_cast<uint8_t>(c));
     return out;
 }
 
@@ -66,7 +66,7 @@ TEST(RunLength, BlocksGiveTheBytesOfTheByteSource) {
         const size_t room = round % 4 == 0 ? 1 + rng() % 8 : 1 + rng() % 700;
         std::vector<uint8_t> area(room);
         size_t at = 0;
-        while (at < in.size() || state.copies_left > 0) {
+        while (at < in.size() || state.repeat_left > 0) {
             const size_t block = std::min(in.size() - at, static_cast<size_t>(1 + rng() % 300));
             size_t used = 0;
             const size_t written = repeat_expand(state, in.data() + at, block, used, area.data(), room);
