@@ -27,6 +27,29 @@ namespace {
 constexpr char BACK11[] = "\b\b\b\b\b\b\b\b\b\b\b";
 constexpr char BACK13[] = "\b\b\b\b\b\b\b\b\b\b\b\b\b";
 
+// The source file of an action, open for reading until the action is done
+// with it, and closed on every way out, an abandoned command included.
+class SourceFile {
+public:
+    explicit SourceFile(int handle) : handle_(handle) {}
+    ~SourceFile() { close(); }
+    SourceFile(const SourceFile&) = delete;
+    SourceFile& operator=(const SourceFile&) = delete;
+
+    void close() {
+        if (handle_ >= 0) dos_close(handle_);
+        handle_ = -1;
+    }
+
+private:
+    int handle_;
+};
+
+void untag_silently(const FileEntry& entry) {
+    FileEntry listed = entry;
+    set_tag_state(listed, TAG_UNTAG_SILENT);
+}
+
 // A file that is not squeezed (or would not shrink): copied unchanged under
 // its own name `source`, or, when the destination is the directory being
 // shown, only untagged.
@@ -38,8 +61,14 @@ void pass_through(const FileEntry& entry, const char* dest_dir, int dest_is_curr
         copy_file(entry, path.c_str(), 0);
         return;
     }
-    FileEntry listed = entry;
-    set_tag_state(listed, TAG_UNTAG_SILENT);
+    untag_silently(entry);
+}
+
+// An output that would be the file being read is not written: reported,
+// and the source only untagged.
+void refuse_onto_source(const FileEntry& entry, const std::string& path) {
+    warn(ERR_NOT_COPIED, path.c_str());
+    untag_silently(entry);
 }
 
 // The drive letter for "Insufficient space" after (un)squeezing: the
@@ -95,11 +124,12 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
     const std::string name = entry_name_text(entry);
     // The whole memory buffer is the input area of the first pass.
     InputArea in = input_area(must_open(name.c_str(), 0), memory_buffer_size);
+    SourceFile source(in.in_handle);
 
     uint8_t first[2] = {0, 0};
     dos_read(in.in_handle, first, 2);
     if ((first[0] | first[1] << 8) == SQ_MAGIC) {
-        dos_close(in.in_handle);
+        source.close();
         pass_through(entry, dest_dir, dest_is_current, name.c_str());
         return;
     }
@@ -109,7 +139,6 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
     sq_count_symbols(in);
     if (in.read_failed) {
         // A code built from part of the file would squeeze only that part.
-        dos_close(in.in_handle);
         warn(ERR_CANT_READ, name.c_str());
         return;
     }
@@ -117,7 +146,7 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
     const long estimate = sq_analyze();
     if (static_cast<int32_t>(estimate) >= static_cast<int32_t>(entry.size)) {
         scr_printf("%s%-15s", BACK13, "");
-        dos_close(in.in_handle);
+        source.close();
         pass_through(entry, dest_dir, dest_is_current, name.c_str());
         return;
     }
@@ -129,63 +158,52 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
     // A name whose extension already has Q second squeezes onto itself.
     if (dos_same_file(path.c_str(), name.c_str()) != 0) {
         scr_printf("%s%-15s", BACK13, "");
-        dos_close(in.in_handle);
-        warn(ERR_NOT_COPIED, path.c_str());
-        FileEntry listed = entry;
-        set_tag_state(listed, TAG_UNTAG_SILENT);
+        refuse_onto_source(entry, path);
         return;
     }
     const int letter = dest_letter(dest_dir);
-    try {
-        OutputFile out(path.c_str());
-        std::string shown = "(";
-        shown += out_name;
-        shown += ')';
-        scr_printf("%s%-15s", BACK13, shown.c_str());
+    OutputFile out(path.c_str());
+    std::string shown = "(";
+    shown += out_name;
+    shown += ')';
+    scr_printf("%s%-15s", BACK13, shown.c_str());
 
-        // The second pass reuses the bytes in memory when the first read took
-        // the whole file into less than half the buffer.
-        if (in.in_limit < memory_buffer_size / 2 && in.in_limit == entry.size) {
-            in.in_pos = 0;
-        } else {
-            in.in_limit = static_cast<uint16_t>(stream_split(memory_buffer_size));
-            in.in_pos = IN_EMPTY;
-            dos_seek(in.in_handle, 0, 0);
-        }
-        OutputArea area = output_area(in.in_limit, memory_buffer_size);
-
-        const SqEncodeResult r = sq_encode_all(in, area, out.handle(), name.c_str());
-        if (r == SQ_WRITE_FAILED) out.abandon_no_space(letter);
-        if (in.read_failed) {
-            out.discard();
-            dos_close(in.in_handle);
-            warn(ERR_CANT_READ, name.c_str());
-            return;
-        }
-        if (r == SQ_SOURCE_CHANGED) {
-            // The source read back otherwise than in the first pass.
-            out.discard();
-            dos_close(in.in_handle);
-            warn(ERR_CRC_FAILED);
-            return;
-        }
-        const uint16_t check = static_cast<uint16_t>(SQ_TRAILER_MAGIC + entry.date + entry.time);
-        const uint8_t trailer[SQ_TRAILER_SIZE] = {
-            SQ_TRAILER_MAGIC & 0xFF, SQ_TRAILER_MAGIC >> 8,
-            static_cast<uint8_t>(entry.date & 0xFF), static_cast<uint8_t>(entry.date >> 8),
-            static_cast<uint8_t>(entry.time & 0xFF), static_cast<uint8_t>(entry.time >> 8),
-            static_cast<uint8_t>(check & 0xFF), static_cast<uint8_t>(check >> 8),
-        };
-        if (dos_write(out.handle(), trailer, SQ_TRAILER_SIZE) != SQ_TRAILER_SIZE) out.abandon_no_space(letter);
-        const int64_t squeezed = dos_seek(out.handle(), 0, 2);
-        out.commit(ATTR_ARCHIVE);
-        scr_printf(" %d%% reduction",
-                   reduction_percent(static_cast<int32_t>(entry.size), static_cast<int32_t>(squeezed)));
-    } catch (const CommandAbandoned&) {
-        dos_close(in.in_handle);
-        throw;
+    // The second pass reuses the bytes in memory when the first read took
+    // the whole file into less than half the buffer.
+    if (in.in_limit < memory_buffer_size / 2 && in.in_limit == entry.size) {
+        in.in_pos = 0;
+    } else {
+        in.in_limit = static_cast<uint16_t>(stream_split(memory_buffer_size));
+        in.in_pos = IN_EMPTY;
+        dos_seek(in.in_handle, 0, 0);
     }
-    dos_close(in.in_handle);
+    OutputArea area = output_area(in.in_limit, memory_buffer_size);
+
+    const SqEncodeResult r = sq_encode_all(in, area, out.handle(), name.c_str());
+    if (r == SQ_WRITE_FAILED) out.abandon_no_space(letter);
+    if (in.read_failed) {
+        out.discard();
+        warn(ERR_CANT_READ, name.c_str());
+        return;
+    }
+    if (r == SQ_SOURCE_CHANGED) {
+        // The source read back otherwise than in the first pass.
+        out.discard();
+        warn(ERR_CRC_FAILED);
+        return;
+    }
+    const uint16_t check = static_cast<uint16_t>(SQ_TRAILER_MAGIC + entry.date + entry.time);
+    const uint8_t trailer[SQ_TRAILER_SIZE] = {
+        SQ_TRAILER_MAGIC & 0xFF, SQ_TRAILER_MAGIC >> 8,
+        static_cast<uint8_t>(entry.date & 0xFF), static_cast<uint8_t>(entry.date >> 8),
+        static_cast<uint8_t>(entry.time & 0xFF), static_cast<uint8_t>(entry.time >> 8),
+        static_cast<uint8_t>(check & 0xFF), static_cast<uint8_t>(check >> 8),
+    };
+    if (dos_write(out.handle(), trailer, SQ_TRAILER_SIZE) != SQ_TRAILER_SIZE) out.abandon_no_space(letter);
+    const int64_t squeezed = dos_seek(out.handle(), 0, 2);
+    out.commit(ATTR_ARCHIVE);
+    scr_printf(" %d%% reduction",
+               reduction_percent(static_cast<int32_t>(entry.size), static_cast<int32_t>(squeezed)));
     if (dest_is_current != 0) store_add_file(path.c_str());
 }
 
@@ -193,13 +211,14 @@ void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_cu
     const std::string source = entry_name_text(entry);
     const unsigned split = stream_split(memory_buffer_size);
     InputArea in = input_area(must_open(source.c_str(), 0), split);
+    SourceFile source_file(in.in_handle);
     OutputArea area = output_area(split, memory_buffer_size);
     ByteReader reader = file_reader(in);
 
     SqHeader header;
     SqHeaderInfo info;
     if (sq_read_header(reader, SQ_FILE_HEADER, &header, &info) != SQ_HEADER_OK) {
-        dos_close(in.in_handle);
+        source_file.close();
         // A header cut short by a read error says nothing about the file.
         if (reader_failed(reader))
             warn(ERR_CANT_READ, source.c_str());
@@ -217,39 +236,29 @@ void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_cu
     // A stored name that is the squeezed file's own would overwrite the
     // file being read.
     if (dos_same_file(path.c_str(), source.c_str()) != 0) {
-        dos_close(in.in_handle);
-        warn(ERR_NOT_COPIED, path.c_str());
-        FileEntry listed = entry;
-        set_tag_state(listed, TAG_UNTAG_SILENT);
+        refuse_onto_source(entry, path);
         return;
     }
-    try {
-        OutputFile out(path.c_str());
-        const UsqResult r = usq_decode_all(area, out.handle(), info.checksum);
-        if (r == USQ_WRITE_FAILED) out.abandon_no_space(dest_letter(dest_dir));
-        DosStamp stamp;
-        if (r == USQ_DONE && read_trailer(reader, stamp) != 0) {
-            if (TerminalType == 1) {
-                uint8_t first = 0;
-                dos_seek(out.handle(), 0, 0);
-                dos_read(out.handle(), &first, 1);
-            }
-            dos_set_file_time(out.handle(), stamp);
+    OutputFile out(path.c_str());
+    const UsqResult r = usq_decode_all(area, out.handle(), info.checksum);
+    if (r == USQ_WRITE_FAILED) out.abandon_no_space(dest_letter(dest_dir));
+    DosStamp stamp;
+    if (r == USQ_DONE && read_trailer(reader, stamp) != 0) {
+        if (TerminalType == 1) {
+            uint8_t first = 0;
+            dos_seek(out.handle(), 0, 0);
+            dos_read(out.handle(), &first, 1);
         }
-        if (reader_failed(reader)) {
-            // The data, or its trailer, ended by a read error: no output.
-            out.discard();
-            dos_close(in.in_handle);
-            warn(ERR_CANT_READ, source.c_str());
-            return;
-        }
-        // A checksum that differs is a warning: the output stays.
-        if (r == USQ_CHECKSUM_DIFFERS) warn(ERR_CRC_FAILED);
-        out.commit(ATTR_ARCHIVE);
-    } catch (const CommandAbandoned&) {
-        dos_close(in.in_handle);
-        throw;
+        dos_set_file_time(out.handle(), stamp);
     }
-    dos_close(in.in_handle);
+    if (reader_failed(reader)) {
+        // The data, or its trailer, ended by a read error: no output.
+        out.discard();
+        warn(ERR_CANT_READ, source.c_str());
+        return;
+    }
+    // A checksum that differs is a warning: the output stays.
+    if (r == USQ_CHECKSUM_DIFFERS) warn(ERR_CRC_FAILED);
+    out.commit(ATTR_ARCHIVE);
     if (dest_is_current != 0) store_add_file(path.c_str());
 }
