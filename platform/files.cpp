@@ -95,14 +95,14 @@ bool read_only(const struct stat& st) {
     return !(st.st_mode & S_IWUSR);
 }
 
-// The entry a DOS path names, which must exist and be a name in a
-// directory (not a root, "." or "..").
-int existing_entry(const char* path, Resolved& r) {
+// The entry a DOS path names, which must exist (else `missing`) and be a
+// name in a directory (not a root, "." or "..", nor the directory itself).
+int existing_entry(const char* path, Resolved& r, int missing = DOSERR_FILE_NOT_FOUND) {
     int rc = resolve_path(path, r);
     if (rc != DOS_OK)
         return rc;
     if (!r.exists)
-        return DOSERR_FILE_NOT_FOUND;
+        return missing;
     if (r.name.empty())
         return DOSERR_ACCESS_DENIED;
     return DOS_OK;
@@ -607,13 +607,9 @@ int dos_mkdir(const char* path) {
 
 int dos_rmdir(const char* path) {
     Resolved r;
-    int rc = resolve_path(path, r);
+    int rc = existing_entry(path, r, DOSERR_PATH_NOT_FOUND);
     if (rc != DOS_OK)
         return rc;
-    if (!r.exists)
-        return DOSERR_PATH_NOT_FOUND;
-    if (r.name.empty())
-        return DOSERR_ACCESS_DENIED;   // a root, ".", ".." or the directory itself
     const int dir = r.at.fd.get();
     struct stat link_st, st;
     if (fstatat(dir, r.name.c_str(), &link_st, AT_SYMLINK_NOFOLLOW) != 0 || fstatat(dir, r.name.c_str(), &st, 0) != 0 ||
