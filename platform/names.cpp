@@ -28,11 +28,8 @@ bool has_upper(std::string_view text) {
 
 uint32_t upper_hash(std::string_view name) {
     uint32_t h = 2166136261u;
-    for (char c : name) {
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-        h = (h ^ uint8_t(c)) * 16777619u;
-    }
+    for (char c : name)
+        h = (h ^ uint8_t(upper_char(c))) * 16777619u;
     return h;
 }
 
@@ -41,13 +38,11 @@ void dos_name_fcb(std::string_view name, char fcb[11]) {
     size_t dot = name.find('.');
     size_t n = std::min<size_t>(dot == std::string_view::npos ? name.size() : dot, 8);
     for (size_t i = 0; i < n; ++i)
-        fcb[i] = name[i] >= 'a' && name[i] <= 'z' ? char(name[i] - 'a' + 'A') : name[i];
+        fcb[i] = upper_char(name[i]);
     if (dot == std::string_view::npos)
         return;
-    for (size_t i = 0; i < 3 && dot + 1 + i < name.size(); ++i) {
-        char c = name[dot + 1 + i];
-        fcb[8 + i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-    }
+    for (size_t i = 0; i < 3 && dot + 1 + i < name.size(); ++i)
+        fcb[8 + i] = upper_char(name[dot + 1 + i]);
 }
 
 std::string alias_base(std::string_view host, std::string& ext) {
@@ -169,12 +164,9 @@ AliasJob AliasJobBuilder::finish() {
 bool same_upper_text(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'a' && a[i] <= 'z' ? char(a[i] - 'a' + 'A') : a[i];
-        char y = b[i] >= 'a' && b[i] <= 'z' ? char(b[i] - 'a' + 'A') : b[i];
-        if (x != y)
+    for (size_t i = 0; i < a.size(); ++i)
+        if (upper_char(a[i]) != upper_char(b[i]))
             return false;
-    }
     return true;
 }
 
@@ -247,16 +239,14 @@ bool is_dos_name(std::string_view host) {
 std::string upper_ascii(const std::string& text) {
     std::string out = text;
     for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
+        c = upper_char(c);
     return out;
 }
 
 std::string lower_ascii(const std::string& text) {
     std::string out = text;
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        c = lower_char(c);
     return out;
 }
 

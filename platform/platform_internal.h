@@ -72,7 +72,9 @@ void drive_forget_usage(int drive);
 bool dos_name_char(unsigned char c);
 // 1 to 8 name characters, optionally '.' and 1 to 3 extension characters.
 bool is_dos_name(std::string_view host);
-// Upper-cases ASCII letters only.
+// Change the case of ASCII letters only; every other byte stays.
+inline char upper_char(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+inline char lower_char(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 std::string upper_ascii(const std::string& text);
 std::string lower_ascii(const std::string& text);
 // NAME.EXT -> 11-character FCB form, space padded.

@@ -36,9 +36,7 @@ bool fcb_matches(const char pattern[11], const char fcb[11]) {
         char p = pattern[i];
         if (p == '?')
             continue;
-        if (p >= 'a' && p <= 'z')
-            p = char(p - 'a' + 'A');
-        if ((p & 0x7F) != fcb[i])
+        if ((upper_char(p) & 0x7F) != fcb[i])
             return false;
     }
     return true;
