@@ -52,15 +52,22 @@ int put_block(OutputArea& out, int out_handle, const uint8_t* bytes, size_t coun
     return 0;
 }
 
-// Methods 1 and 2: straight from the input area to the output area.
-int copy_stored(ByteReader& in, OutputArea& out, int out_handle) {
+// The output area filled by fill(to, room), which gives fewer than `room`
+// bytes only at the end of the data, and written whenever it is full.
+template <typename Fill>
+int fill_output(OutputArea& out, int out_handle, Fill fill) {
     for (;;) {
         const size_t room = static_cast<size_t>(out.out_end - out.out_pos);
-        const size_t got = reader_read(in, memory_buffer + out.out_pos, room);
+        const size_t got = fill(memory_buffer + out.out_pos, room);
         out.out_pos = static_cast<uint16_t>(out.out_pos + got);
         if (out.out_pos == out.out_end && flush_member_output(out, out_handle) != 0) return 1;
         if (got < room) return 0;
     }
+}
+
+// Methods 1 and 2: straight from the input area to the output area.
+int copy_stored(ByteReader& in, OutputArea& out, int out_handle) {
+    return fill_output(out, out_handle, [&in](uint8_t* to, size_t room) { return reader_read(in, to, room); });
 }
 
 // Methods 3 to 7: byte by byte from the method's source.
@@ -107,15 +114,12 @@ int copy_strings_expanded(OutputArea& out, int out_handle) {
 // length.
 int copy_squeezed(OutputArea& out, int out_handle, uint32_t length) {
     uint32_t left = length;
-    while (left > 0) {
-        const size_t room = std::min(static_cast<size_t>(out.out_end - out.out_pos), static_cast<size_t>(left));
-        const size_t got = usq_read(memory_buffer + out.out_pos, room);
-        out.out_pos = static_cast<uint16_t>(out.out_pos + got);
+    return fill_output(out, out_handle, [&left](uint8_t* to, size_t room) {
+        if (left == 0) return size_t{0};
+        const size_t got = usq_read(to, std::min(room, static_cast<size_t>(left)));
         left -= static_cast<uint32_t>(got);
-        if (out.out_pos == out.out_end && flush_member_output(out, out_handle) != 0) return 1;
-        if (got < room) break;
-    }
-    return 0;
+        return got;
+    });
 }
 
 }  // namespace
