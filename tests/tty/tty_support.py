@@ -64,17 +64,22 @@ class Terminal:
         """The screen with the lines that scrolled off it."""
         return self.tmux("capture-pane", "-p", "-t", self.name, "-S", "-5000")
 
+    @staticmethod
+    def _showing(captured, text, count=1):
+        """One capture of the pane, when it holds `text` `count` times."""
+        return captured if captured.count(text) >= count else None
+
     def wait_for(self, text, timeout=WAIT):
         try:
-            return wait_until(lambda: self.screen() if text in self.screen() else None, repr(text), timeout)
+            return wait_until(lambda: self._showing(self.screen(), text), repr(text), timeout)
         except AssertionError as e:
             raise AssertionError("%s; screen:\n%s" % (e, self.screen()))
 
     def wait_for_count(self, text, count, timeout=WAIT):
         """Waits until the history holds `text` at least `count` times."""
         try:
-            return wait_until(lambda: self.history() if self.history().count(text) >= count else None,
-                              "%d times %r" % (count, text), timeout)
+            return wait_until(lambda: self._showing(self.history(), text, count), "%d times %r" % (count, text),
+                              timeout)
         except AssertionError as e:
             raise AssertionError("%s; screen:\n%s" % (e, self.history()))
 
