@@ -1,5 +1,6 @@
 """Runs the program on scratch drives C: and D: with the fault injector
-preloaded, and builds the small inputs the fault tests write from."""
+preloaded, builds the small inputs the fault tests write from, and keeps
+the list of what went wrong."""
 
 import os
 import random
@@ -13,6 +14,25 @@ import tempfile
 # or digits, '-', the name it will take.
 TEMP_NAME = re.compile(r"^\.tolvane-[0-9a-z]{6}-(.+)$")
 FIXED_TIME = 773073000   # 1 July 1994, 14:30 UTC
+ARC_HEADER_SIZE = 29   # the header before each member's data in an archive
+
+# What went wrong, one "label: why" line each; a label may fail more than once.
+failures = []
+
+
+def fail(label, why):
+    failures.append("%s: %s" % (label, why))
+
+
+def finish(runs, passed):
+    """The test's exit status: 0 with "<runs> <passed>" when nothing went
+    wrong, else 1 with every failure."""
+    if failures:
+        print("%d of %d runs went wrong:" % (len({f.split(": ")[0] for f in failures}), runs))
+        print("\n".join(failures))
+        return 1
+    print("%d %s" % (runs, passed))
+    return 0
 
 
 class Drives:
@@ -124,3 +144,16 @@ def stored_archive(members):
         out += struct.pack("<IHHHI", len(data), 0x1CE1, 0x7000, crc16_arc(data), len(data))
         out += data
     return bytes(out + bytes([0x1A, 0]))
+
+
+def squeezed(binary, shim, files):
+    """The program's own squeezed copies of `files` (host name -> bytes),
+    by the names it gives them."""
+    drives = Drives(binary, shim)
+    try:
+        for name, data in files.items():
+            drives.write(data, "c", name)
+        drives.run(b"T" * len(files) + b"QSD:\rX")
+        return {n: drives.read("d", n) for n in sorted(os.listdir(drives.d))}
+    finally:
+        drives.close()

@@ -17,7 +17,8 @@ import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from fault_support import TEMP_NAME, Drives, binary_data, stored_archive, text_data  # noqa: E402
+from fault_support import (TEMP_NAME, Drives, binary_data, fail, failures, finish, stored_archive,  # noqa: E402
+                           text_data)
 
 BINARY, SHIM = sys.argv[1], sys.argv[2]
 OLD = b"the old file, which must survive\r\n" * 200
@@ -40,13 +41,6 @@ class Writer:
             drives.write(data, "c", name)
         if old:
             drives.write(OLD, "d", self.out)
-
-
-failures = []
-
-
-def fail(label, why):
-    failures.append("%s: %s" % (label, why))
 
 
 def clean_run(writer):
@@ -220,13 +214,7 @@ def main():
         runs += 5
     room_made_first()
     runs += 2
-    if failures:
-        wrong = len({f.split(": ")[0] for f in failures})
-        print("%d of %d faulty runs went wrong:" % (wrong, runs))
-        print("\n".join(failures))
-        return 1
-    print("%d faulty runs: every old file whole, no short output" % runs)
-    return 0
+    return finish(runs, "faulty runs: every old file whole, no short output")
 
 
 if __name__ == "__main__":

@@ -12,30 +12,11 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from fault_support import Drives, stored_archive, text_data  # noqa: E402
+from fault_support import ARC_HEADER_SIZE, Drives, fail, finish, squeezed, stored_archive, text_data  # noqa: E402
 
 BINARY, SHIM = sys.argv[1], sys.argv[2]
 TEXT = text_data(8000, seed=31)   # about six screens
-HEADER = 2 + 13 + 4 + 2 + 2 + 2 + 4   # an ARC member header
 PAGES = b" " * 12   # enough keys to page through the whole text
-
-failures = []
-
-
-def fail(label, why):
-    failures.append("%s: %s" % (label, why))
-
-
-def squeezed(text):
-    """The program's own squeezed copy of `text` as A.TQT."""
-    drives = Drives(BINARY, SHIM)
-    try:
-        drives.write(text, "c", "a.txt")
-        drives.run(b"TQSD:\rX")
-        return drives.read("d", "a.tqt")
-    finally:
-        drives.close()
-
 
 class Source:
     """A text the pager reads: the file on C: it comes from, the keys before
@@ -67,7 +48,7 @@ def run(source, key, faults):
 
 
 def main():
-    packed = squeezed(TEXT)
+    packed = squeezed(BINARY, SHIM, {"a.txt": TEXT}).get("a.tqt")
     if not packed:
         print("the squeezed file was not made")
         return 1
@@ -75,7 +56,8 @@ def main():
         Source("file", "a.txt", TEXT, b"", b"", "A.TXT", ["0", "5000"]),
         Source("squeezed file", "a.tqt", packed, b"", b"", "A.TQT", ["0", str(len(packed) // 2)]),
         Source("member", "pack.arc", stored_archive([("A.TXT", TEXT)]), b"Z", b"Z", "A.TXT",
-               ["%d-%d" % (HEADER, HEADER + 4096), "%d-%d" % (HEADER + 5000, HEADER + 6000)]),
+               ["%d-%d" % (ARC_HEADER_SIZE, ARC_HEADER_SIZE + 4096),
+                "%d-%d" % (ARC_HEADER_SIZE + 5000, ARC_HEADER_SIZE + 6000)]),
     ]
     runs = 0
     for source in sources:
@@ -102,12 +84,7 @@ def main():
                     fail(flabel, "printed %d bytes, not the start of the text before the bad spot" % len(printed))
                 if key == b"V" and TEXT.decode().splitlines()[-1] in screen:
                     fail(flabel, "the text was shown to its end")
-    if failures:
-        print("%d of %d runs went wrong:" % (len({f.split(": ")[0] for f in failures}), runs))
-        print("\n".join(failures))
-        return 1
-    print("%d runs: every read error named, never taken for the end of the text" % runs)
-    return 0
+    return finish(runs, "runs: every read error named, never taken for the end of the text")
 
 
 if __name__ == "__main__":

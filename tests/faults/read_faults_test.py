@@ -12,18 +12,12 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from fault_support import Drives, binary_data, stored_archive, text_data  # noqa: E402
+from fault_support import (ARC_HEADER_SIZE, Drives, binary_data, fail, failures, finish, squeezed,  # noqa: E402
+                           stored_archive, text_data)
 
 BINARY, SHIM = sys.argv[1], sys.argv[2]
 OLD = b"the old file, which must survive\r\n" * 200
 TAG_BOTH = b"TT"   # tags entry 1 (A), which moves on to entry 2 (B), and tags B
-
-failures = []
-
-
-def fail(label, why):
-    failures.append("%s: %s" % (label, why))
-
 
 class Operation:
     """Two files on C:, the keys that write them to D:, and the outputs."""
@@ -41,18 +35,6 @@ class Operation:
         for name, data in self.inputs.items():
             drives.write(data, "c", name)
         drives.write(OLD, "d", self.outputs[0])
-
-
-def squeezed(files):
-    """The program's own squeezed copies of `files` (host name -> bytes)."""
-    drives = Drives(BINARY, SHIM)
-    try:
-        for name, data in files.items():
-            drives.write(data, "c", name)
-        drives.run(TAG_BOTH + b"QSD:\rX")
-        return {n: drives.read("d", n) for n in sorted(os.listdir(drives.d))}
-    finally:
-        drives.close()
 
 
 def clean_run(op):
@@ -100,7 +82,7 @@ def main():
                         ("a.bin", "b.bin"), "pack.arc", "A.BIN")
     texts = {"a.txt": text_data(300000, seed=21), "b.txt": text_data(60000, seed=22)}
     squeeze = Operation("squeeze", TAG_BOTH + b"QSD:\rX", texts, ("a.tqt", "b.tqt"), "a.txt", "A.TXT")
-    packed = squeezed(texts)
+    packed = squeezed(BINARY, SHIM, texts)
     unsqueeze = Operation("unsqueeze", TAG_BOTH + b"QUD:\rX", packed, ("a.txt", "b.txt"), "a.tqt", "A.TQT")
     operations = [copy, extract, squeeze, unsqueeze]
     for op in operations:
@@ -109,13 +91,12 @@ def main():
         print("\n".join(failures))
         return 1
 
-    header = 2 + 13 + 4 + 2 + 2 + 2 + 4   # an ARC member header
     size_a = len(packed["a.tqt"])
     bad = {
         # Where reading A fails: a byte offset, or a stretch of the archive.
         copy: ["0", "150000", "299999"],
-        extract: ["%d-%d" % (header, header + 4096), "100000-110000",
-                  "%d-%d" % (header + len(member_a) - 29, header + len(member_a))],
+        extract: ["%d-%d" % (ARC_HEADER_SIZE, ARC_HEADER_SIZE + 4096), "100000-110000",
+                  "%d-%d" % (ARC_HEADER_SIZE + len(member_a) - 29, ARC_HEADER_SIZE + len(member_a))],
         squeeze: ["0", "150000"],
         unsqueeze: ["0", str(size_a // 2), str(size_a - 4)],
     }
@@ -133,13 +114,7 @@ def main():
     faulty_run(copy, "copy without the kernel copy, source cut short",
                {"FAULT_SHRINK": "150000", "FAULT_NO_COPY_RANGE": "1"}, shrunk)
     runs += 3
-    if failures:
-        wrong = len({f.split(": ")[0] for f in failures})
-        print("%d of %d faulty runs went wrong:" % (wrong, runs))
-        print("\n".join(failures))
-        return 1
-    print("%d faulty runs: A never written, B always whole" % runs)
-    return 0
+    return finish(runs, "faulty runs: A never written, B always whole")
 
 
 if __name__ == "__main__":
