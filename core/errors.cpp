@@ -35,6 +35,7 @@ const char* const error_messages[ERROR_CODE_COUNT] = {
     "\aThe old %s was erased to make room and is lost.\n",
     "\a\nCan't read file \"%s\".\n",
     "\a\nFile \"%s\" got shorter while it was copied.\n",
+    "\a\nCan't print: the printer is the file being read.\n",
 };
 
 namespace {

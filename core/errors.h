@@ -32,6 +32,7 @@ enum ErrorCode {
     ERR_OLD_COPY_LOST = 23,
     ERR_CANT_READ = 24,
     ERR_SOURCE_SHRANK = 25,
+    ERR_PRINTER_IS_SOURCE = 26,
     ERROR_CODE_COUNT
 };
 

@@ -38,7 +38,6 @@ inline constexpr int TAB_STOP = 8;
 inline constexpr size_t PRINT_BUFFER_SIZE = 512;
 
 inline constexpr char PRINTER_NAME[] = "PRN";
-inline constexpr char PRINTER_IS_SOURCE[] = "\a\nCan't print: the printer is the file being read.\n";
 inline constexpr char VIEW_HELP_LINE[] =
     "Press ^S to pause, ^X to abort, L for line, any key to go to next screen\n";
 
@@ -199,7 +198,7 @@ void page_file(const FileEntry& entry, int to_printer) {
     // of a member) would grow with every byte printed and never end.
     if (to_printer != 0 && printer_is_handle(in.in_handle) == 1) {
         if (own_file != 0) dos_close(in.in_handle);
-        scr_printf("%s", PRINTER_IS_SOURCE);
+        warn(ERR_PRINTER_IS_SOURCE);
         return;
     }
     // The printer is opened before the text is read: without one, 'P' says
