@@ -49,7 +49,8 @@ void attributes_command(FileEntry&) {
         if (entry.tag != 1) continue;
         scr_printf("\nSetting --> %c: %-8.8s.%3.3s to %s  ", drive_mask_text[0], entry.name, entry.name + 8, answer);
         // Archive alone cleared: the file keeps its other bits.
-        const uint8_t attributes = value != 0 ? value : static_cast<uint8_t>(entry.attr & ATTR_SETTABLE & ~ATTR_ARCHIVE);
+        const uint8_t attributes =
+            value != 0 ? value : static_cast<uint8_t>(entry.attr & ATTR_SETTABLE & ~ATTR_ARCHIVE);
         const std::string name = entry_name_text(entry);
         DosDirEntry found;
         if (find_listed_entry(entry, i, found) == 0 || dos_set_attr(name.c_str(), attributes) != DOS_OK) {

@@ -26,7 +26,8 @@ void rename_command(FileEntry& entry) {
     // entry; a member's name simply names a file of the logged directory.
     // DOS refuses a new name that is taken: a rename never replaces.
     DosDirEntry found;
-    if ((zoom_mode == 0 && find_listed_entry(entry, current_pos, found) == 0) || dos_rename(old_name.c_str(), answer) != DOS_OK) {
+    if ((zoom_mode == 0 && find_listed_entry(entry, current_pos, found) == 0) ||
+        dos_rename(old_name.c_str(), answer) != DOS_OK) {
         warn(ERR_CANT_RENAME);
         return;
     }
