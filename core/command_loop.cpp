@@ -21,7 +21,6 @@
 namespace {
 
 inline constexpr char VERSION_TEXT[] = "Version 1.020  09/13/87";
-inline constexpr char TAG_MARKS[] = " *#";
 
 // Written as one text with CR LF line ends, as the console's string output
 // would show it.
@@ -214,7 +213,7 @@ void print_entry_line(const FileEntry& entry) {
                       (entry.attr & ATTR_ARCHIVE) == 0 ? 'A' : '.', (entry.attr & ATTR_READ_ONLY) != 0 ? 'R' : '.',
                       (entry.attr & ATTR_HIDDEN) != 0 ? 'H' : '.', (entry.attr & ATTR_SYSTEM) != 0 ? 'S' : '.',
                       date_time_text({.time = entry.time, .date = entry.date}));
-    const char mark = TAG_MARKS[entry.tag <= 2 ? entry.tag : 0];
+    const char mark = tag_mark(entry);
 
     if ((entry.attr & ATTR_DIRECTORY) != 0) {
         scr_printf("\n%4d.  <%-8.8s%s>        %s:%c", current_pos + 1, entry.name, extension, timestamp, mark);

@@ -12,8 +12,12 @@ namespace {
 
 // What a retag line says it does, by mode: untag, tag, retag.
 const char* const mode_words[] = {"Untagging", "Tagging", "Retagging"};
+// An entry's mark by its tag: none, tagged, processed.
+constexpr char TAG_MARKS[] = " *#";
 
 }  // namespace
+
+char tag_mark(const FileEntry& entry) { return TAG_MARKS[entry.tag <= 2 ? entry.tag : 0]; }
 
 void print_tag_totals() {
     scr_printf("  Tagged files = %7ldK (%7ldK).", static_cast<long>(tagged_k2), static_cast<long>(tagged_k1));

@@ -15,6 +15,8 @@ enum TagMode {
 // with store_put, so `entry` must be the one most recently read.
 void set_tag_state(FileEntry& entry, TagMode mode);
 void retag(const char* pattern, TagMode mode);
+// The mark after an entry's line: blank, '*' tagged or '#' processed.
+char tag_mark(const FileEntry& entry);
 // "  Tagged files = ...": the K totals of the tagged files, in 2K units and
 // in 1K units.
 void print_tag_totals();
