@@ -348,7 +348,7 @@ int dos_change_dir(const char* path) {
     int rc = resolve_path(path, r);
     if (rc != DOS_OK)
         return rc;
-    if (!r.exists || (!r.last.empty() && r.last.find_first_of("?*") != std::string::npos))
+    if (!r.exists || has_wildcard(r.last))
         return DOSERR_PATH_NOT_FOUND;
     std::vector<std::string> comps = r.dir;
     if (!r.name.empty()) {

@@ -87,10 +87,6 @@ int take_handle(int fd, int drive, int& handle, int64_t size = 0) {
     return DOSERR_TOO_MANY_FILES;
 }
 
-bool has_wildcard(const std::string& s) {
-    return s.find_first_of("?*") != std::string::npos;
-}
-
 bool read_only(const struct stat& st) {
     return !(st.st_mode & S_IWUSR);
 }

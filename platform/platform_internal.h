@@ -68,6 +68,8 @@ void drive_forget_usage(int drive);
 
 // ---- Names ---------------------------------------------------------------
 
+// A name with '?' or '*' is a pattern, never the name of one entry.
+inline bool has_wildcard(const std::string& name) { return name.find_first_of("?*") != std::string::npos; }
 // Characters that a DOS file name may hold besides letters and digits.
 bool dos_name_char(unsigned char c);
 // 1 to 8 name characters, optionally '.' and 1 to 3 extension characters.

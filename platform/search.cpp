@@ -184,7 +184,7 @@ int dos_find_first(const char* path, uint8_t search_attr, DosDirEntry& found) {
         return rc;
     if (r.last.empty())
         return DOSERR_NO_MORE_FILES;   // a directory named by a trailing separator
-    if (r.last.find_first_of("?*") != std::string::npos) {
+    if (has_wildcard(r.last)) {
         char pattern[11];
         if (!cut_to_fcb(r.last, pattern, true))
             return DOSERR_NO_MORE_FILES;
