@@ -133,6 +133,9 @@ void sq_rle_pass(InputArea& area, Sink& sink) {
                 return;
             }
             if (!sink(last_char)) return;
+            // The end test stands again at the foot of this loop: runs
+            // follow runs here without leaving it, which keeps the pass
+            // fast (one test at the top of a single loop is much slower).
             while (last_char != SQ_REPEAT) {
                 int run_count = 1;
                 int next_char = in.next();
