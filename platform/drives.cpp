@@ -33,20 +33,6 @@ std::string canonical(const std::string& path) {
     return buf;
 }
 
-std::vector<std::string> split_host(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t i = 0;
-    while (i < path.size()) {
-        size_t j = path.find('/', i);
-        if (j == std::string::npos)
-            j = path.size();
-        if (j > i)
-            parts.push_back(path.substr(i, j - i));
-        i = j + 1;
-    }
-    return parts;
-}
-
 // "<n>", "<n>K" or "<n>M" (also "G"): bytes, or false when malformed.
 bool parse_size(const char* text, uint64_t& bytes) {
     if (!isdigit(static_cast<unsigned char>(text[0])))
@@ -78,6 +64,20 @@ int add_file_size(const char*, const struct stat* st, int type, FTW*) {
 }
 
 }  // namespace
+
+std::vector<std::string> split_host(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i < path.size()) {
+        size_t j = path.find('/', i);
+        if (j == std::string::npos)
+            j = path.size();
+        if (j > i)
+            parts.push_back(path.substr(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
 
 std::string host_path(int drive, const std::vector<std::string>& comps) {
     std::string path = drives[drive].root;

@@ -57,6 +57,8 @@ extern int current_drive_index;
 
 // Host path of a logical position on a drive.
 std::string host_path(int drive, const std::vector<std::string>& comps);
+// The non-empty components of a host path, split at each '/'.
+std::vector<std::string> split_host(const std::string& path);
 std::string host_path(int drive, const std::vector<std::string>& comps, const std::string& name);
 
 // Reads TOLVANE_DRIVE_<L> and TOLVANE_DRIVE_<L>_SIZE and the host working

@@ -204,15 +204,7 @@ int Walk::follow(const std::string& name, const std::string& target, bool whole,
         chain_.resize(1);
         start = root == "/" ? 0 : root.size();
     }
-    std::vector<std::string> parts;
-    for (size_t i = start; i <= target.size();) {
-        size_t j = target.find('/', i);
-        if (j == std::string::npos)
-            j = target.size();
-        if (j > i)
-            parts.push_back(target.substr(i, j - i));
-        i = j + 1;
-    }
+    std::vector<std::string> parts = split_host(target.substr(start));
     if (!whole && parts.empty())
         parts.push_back(".");
     const size_t walked = whole ? parts.size() : parts.size() - 1;
