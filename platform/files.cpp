@@ -204,6 +204,7 @@ int file_target(const char* path, const char* copy_of, Resolved& r, std::string&
 int create_at(const Resolved& r, const std::string& name, uint8_t attr, int& handle) {
     if (r.at.outside)
         return DOSERR_ACCESS_DENIED;
+    watch_before_change(r.names.get());
     before_act();
     int64_t old_size = 0;
     int fd = -1;
@@ -456,6 +457,7 @@ int dos_delete(const char* path) {
         return DOSERR_FILE_NOT_FOUND;
     if (r.at.outside)
         return DOSERR_ACCESS_DENIED;
+    watch_before_change(r.names.get());
     before_act();
     // A link goes as a link: what it points to is neither looked at nor
     // changed, so a read-only target does not keep the link.
@@ -493,6 +495,8 @@ int dos_rename(const char* from, const char* to) {
         return DOSERR_ACCESS_DENIED;
     if (a.at.outside || b.at.outside)
         return DOSERR_ACCESS_DENIED;
+    watch_before_change(a.names.get());
+    watch_before_change(b.names.get());
     before_act();
     if (renameat2(a.at.fd.get(), a.name.c_str(), b.at.fd.get(), name.c_str(), RENAME_NOREPLACE) != 0) {
         // Where the host cannot promise not to replace, nothing is renamed.
@@ -593,6 +597,7 @@ int dos_mkdir(const char* path) {
         return DOSERR_PATH_NOT_FOUND;
     if (r.at.outside)
         return DOSERR_ACCESS_DENIED;
+    watch_before_change(r.names.get());
     before_act();
     if (mkdirat(r.at.fd.get(), name.c_str(), 0777) != 0)
         return errno == ENOENT ? DOSERR_PATH_NOT_FOUND : DOSERR_ACCESS_DENIED;
@@ -613,6 +618,7 @@ int dos_rmdir(const char* path) {
         return DOSERR_PATH_NOT_FOUND;
     if (r.at.outside)
         return DOSERR_ACCESS_DENIED;
+    watch_before_change(r.names.get());
     before_act();
     if (S_ISLNK(link_st.st_mode)) {   // removing a link never touches what it points to
         if (unlinkat(dir, r.name.c_str(), 0) != 0)
@@ -829,6 +835,8 @@ int dos_create_output(const char* path, const char* copy_of, int& handle) {
         if (!dir.valid())
             return DOSERR_TOO_MANY_FILES;
     }
+    if (!followed)
+        watch_before_change(r.names.get());
     before_act();
     const int dir_fd = dir.get();
     SignalsHeld held;

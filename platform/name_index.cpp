@@ -7,12 +7,19 @@
 // are applied to it as they are made; the directory is watched (inotify),
 // and the notices of everyone else's changes are applied before every use
 // (a read that finds no notice costs next to nothing). A directory changed
-// within TRUST_MARGIN_NS is watched from before it is read; a quiet one
-// from its second use, when its time stamps show it unchanged since the
-// read (a change within the same tick of the file system's clock would
-// not show in them, hence the margin). The stamps back the notices up:
-// when they moved without any notice (a network file system, say), or when
-// the host gives no notices at all, the directory is read again.
+// within TRUST_MARGIN_NS is watched from before it is read (a change
+// within the same tick of the file system's clock would not show in its
+// time stamps, hence the margin); a quiet one is trusted while its stamps
+// stay as they were at the read, and is watched from just before the
+// program's own first change of it, so that the index outlives that
+// change, or from its USES_BEFORE_WATCH-th use, so that a mass operation
+// need not compare the stamps at every look-up. A watch is not free: the
+// host takes a few hundred microseconds to tear it down when the program
+// ends, more than a whole zoom listing spends on its own work, so a
+// directory that is only looked at a few times goes unwatched. The stamps
+// back the notices up: when they moved without any notice (a network file
+// system, say), or when the host gives no notices at all, the directory is
+// read again.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -33,6 +40,9 @@ constexpr int64_t TRUST_MARGIN_NS = 100'000'000;
 // A watched directory whose identity the caller knows has its stamps
 // compared at most this often.
 constexpr int64_t STAMPS_EVERY_NS = 1'000'000;
+// A quiet directory is watched from this use on: a look at its stamps
+// costs a microsecond or so, the watch's tear-down some hundreds.
+constexpr uint32_t USES_BEFORE_WATCH = 16;
 // Indexes kept at a time, and the names they may hold between them: the
 // directories a command works in stay known; a tree search passes through.
 constexpr size_t INDEX_CACHE = 8;
@@ -228,6 +238,7 @@ public:
     bool trusted = false;       // not watched: the stamps were old enough when read
     timespec mtime{}, ctime{};  // the stamps accounted for
     int64_t checked_ns = 0;     // when the stamps were last compared
+    uint32_t uses = 0;          // times the index was found still true
     uint64_t last_used = 0;
     std::vector<uint32_t> added;   // names added by notices, whose DOS names are still to be settled
     // Names the program itself created or moved in, whose notices are
@@ -592,16 +603,16 @@ bool still_true(NameIndex& index, const timespec& mtime, const timespec& ctime) 
     return true;
 }
 
-// A quiet directory's index, used again, is watched from now on: it still
-// holds when the stamps did not move before the watch began.
-bool watched_from_now(NameIndex& index, int dir_fd) {
+// A quiet directory's index is watched from now on: it still holds when
+// the stamps did not move before the watch began.
+bool watched_from_now(NameIndex& index) {
     if (index.watch >= 0 || notice_fd() < 0)
         return true;
     start_watching(index);
     DirKey key;
     timespec mtime, ctime;
-    return index.watch < 0 ||
-           (dir_status(dir_fd, key, mtime, ctime) && same_time(mtime, index.mtime) && same_time(ctime, index.ctime));
+    return index.watch < 0 || (dir_status(index.dir.get(), key, mtime, ctime) && same_time(mtime, index.mtime) &&
+                               same_time(ctime, index.ctime));
 }
 
 // Reads the directory `dir_fd` into a new index.
@@ -701,7 +712,7 @@ std::shared_ptr<NameIndex> name_index(int dir_fd, const DirKey* known) {
     for (auto it = indexes.begin(); it != indexes.end(); ++it) {
         if (!((*it)->key == key))
             continue;
-        if (still_true(**it, mtime, ctime) && watched_from_now(**it, dir_fd)) {
+        if (still_true(**it, mtime, ctime) && (++(*it)->uses < USES_BEFORE_WATCH || watched_from_now(**it))) {
             (*it)->last_used = ++use_clock;
             (*it)->checked_ns = now;
             return *it;
@@ -722,6 +733,13 @@ std::shared_ptr<NameIndex> name_index(int dir_fd, const DirKey* known) {
 
 std::shared_ptr<NameIndex> name_index(const OpenedDir& dir) {
     return name_index(dir.fd.get(), dir.keyed ? &dir.key : nullptr);
+}
+
+void watch_before_change(NameIndex* index) {
+    // An index read unwatched and kept is a trusted one; any other was
+    // watched from its read, where the host allowed it.
+    if (index && index->trusted && !index->stale && !watched_from_now(*index))
+        index->stale = true;   // changed behind the program's back: read again at the next use
 }
 
 void note_added(NameIndex& index, const std::string& name, uint8_t kind, uint8_t link) {

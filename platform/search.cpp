@@ -243,6 +243,7 @@ int dos_fcb_delete(const char* pattern11, uint8_t search_attr) {
         const char* host = s.part->host_of(e);
         struct stat st;
         uint64_t size = fstatat(dir, host, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+        watch_before_change(names.get());
         before_act();
         if (unlinkat(dir, host, 0) == 0) {   // a link goes, not what it points to
             ++deleted;

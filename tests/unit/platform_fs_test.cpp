@@ -878,8 +878,9 @@ TEST_F(PlatformFs, LinksOutOfTheDriveAreNoWayOutForWrites) {
 // The names of a directory are read once and kept; what others change is
 // seen at the next look-up all the same. Each test runs with the host's
 // change notices (for a directory changed moments ago, watched from the
-// start, and for a quiet one, watched from its second use) and again as on
-// a host that gives none.
+// start, and for a quiet one, trusted by its time stamps and watched from
+// the program's first change of it or once it is used often) and again as
+// on a host that gives none.
 class NameIndexTest : public PlatformFs {
 protected:
     void TearDown() override {
