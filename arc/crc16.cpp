@@ -6,6 +6,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define CRC16_CAN_FOLD 1
 #endif
@@ -104,8 +105,14 @@ __attribute__((target("pclmul,sse2"))) uint16_t crc16_block_folded(uint16_t crc,
     return crc16_block_tables(crc16_block_tables(0, rest, LANE_BYTES), bytes, count);
 }
 
+// Asked of the processor at the first use, with one CPUID: the compiler's
+// own probe of every feature would run at each start of the program, a
+// dozen CPUIDs, each a trip to the hypervisor on a virtual machine.
 bool processor_folds() {
-    static const bool folds = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+    static const bool folds = [] {
+        unsigned eax, ebx, ecx, edx;
+        return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_PCLMUL) != 0 && (edx & bit_SSE2) != 0;
+    }();
     return folds;
 }
 
