@@ -31,15 +31,30 @@ const char* const stowage_texts[ARC_MAX_METHOD + 1] = {
     "crunched", "crunched", "crunched", "Crunched", "Squashed",
 };
 
-// Reads up to `count` bytes, going on after a short read; returns the number read.
-long read_up_to(int handle, uint8_t* bytes, long count) {
+// Reads up to `count` bytes, going on after a short read; returns the
+// number read. Fewer come at the end of the file, or where a read failed,
+// which sets `failed`: the bytes before it are good, the rest is unknown.
+long read_up_to(int handle, uint8_t* bytes, long count, bool& failed) {
     long got = 0;
     while (got < count) {
         const long n = dos_read(handle, bytes + got, static_cast<size_t>(count - got));
+        if (n < 0) failed = true;
         if (n <= 0) break;
         got += n;
     }
     return got;
+}
+
+// Whether the two bytes at `lead` open a member, so that its 27 field
+// bytes follow: the marker and a method 1..9.
+bool opens_member(const uint8_t* lead) {
+    return lead[AT_MARKER] == ARC_MARKER && lead[AT_METHOD] != ARC_END && lead[AT_METHOD] <= ARC_MAX_METHOD;
+}
+
+// Whether a header of which `have` bytes are at `bytes` lacks bytes that
+// it needs: the two of marker and method, and the fields after a member's.
+bool header_cut(const uint8_t* bytes, long have) {
+    return have < LEAD_SIZE || (have < ARC_HEADER_SIZE && opens_member(bytes));
 }
 
 uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -89,30 +104,43 @@ constexpr long DIRECTORY_CHUNK = 16384;
 
 int read_arc_header(int handle, ArcHeader& record) {
     uint8_t header[ARC_HEADER_SIZE];
-    long have = read_up_to(handle, header, LEAD_SIZE);
+    bool failed = false;
+    long have = read_up_to(handle, header, LEAD_SIZE, failed);
     // The rest only after a member's marker and method: an end mark is two
     // bytes alone.
-    if (have == LEAD_SIZE && header[AT_MARKER] == ARC_MARKER && header[AT_METHOD] != ARC_END &&
-        header[AT_METHOD] <= ARC_MAX_METHOD)
-        have += read_up_to(handle, header + LEAD_SIZE, ARC_FIELDS_SIZE);
+    if (have == LEAD_SIZE && opens_member(header))
+        have += read_up_to(handle, header + LEAD_SIZE, ARC_FIELDS_SIZE, failed);
+    if (failed && header_cut(header, have)) return -1;
     return parse_header(header, have, record);
 }
 
-int read_arc_directory(int handle, ArcHeader* records) {
+int read_arc_directory(int handle, ArcHeader* records, bool& read_failed) {
+    read_failed = false;
     int64_t at = dos_seek(handle, 0, 1);
-    if (at < 0) return 0;
+    if (at < 0) {
+        read_failed = true;
+        return 0;
+    }
     uint8_t chunk[DIRECTORY_CHUNK];
     int64_t chunk_at = 0;
     long chunk_size = 0;
+    bool chunk_failed = false;
     int count = 0;
     while (count < ARC_MAX_MEMBERS) {
         if (at < chunk_at || at + ARC_HEADER_SIZE > chunk_at + chunk_size) {
-            if (dos_seek(handle, at, 0) < 0) break;
             chunk_at = at;
-            chunk_size = read_up_to(handle, chunk, DIRECTORY_CHUNK);
+            chunk_failed = dos_seek(handle, at, 0) < 0;
+            chunk_size = chunk_failed ? 0 : read_up_to(handle, chunk, DIRECTORY_CHUNK, chunk_failed);
         }
+        const uint8_t* header = chunk + (at - chunk_at);
         const long have = static_cast<long>(std::min<int64_t>(ARC_HEADER_SIZE, chunk_at + chunk_size - at));
-        if (parse_header(chunk + (at - chunk_at), have, records[count]) != 1) break;
+        // Headers that lie whole before a failed read are listed; the one
+        // it cut, and all after it, are not known.
+        if (chunk_failed && header_cut(header, have)) {
+            read_failed = true;
+            break;
+        }
+        if (parse_header(header, have, records[count]) != 1) break;
         at += ARC_HEADER_SIZE + static_cast<int64_t>(records[count].packed_size);
         ++count;
     }
@@ -124,7 +152,8 @@ int read_arc_directory(int handle, ArcHeader* records) {
 
 int arc_member_follows(int handle) {
     uint8_t lead[LEAD_SIZE];
-    if (read_up_to(handle, lead, LEAD_SIZE) < LEAD_SIZE) return 0;
+    bool failed = false;
+    if (read_up_to(handle, lead, LEAD_SIZE, failed) < LEAD_SIZE) return failed ? -1 : 0;
     return lead[AT_MARKER] == ARC_MARKER && lead[AT_METHOD] != ARC_END ? 1 : 0;
 }
 

@@ -53,15 +53,18 @@ static_assert(sizeof(ArcHeader) == 28, "the listing block holds 128 records of 2
 const char* stowage_text(int method);
 
 // 1 when a member header was read into `record`; 0 at the end mark, on a
-// short header (silently), or after message 13 (not an archive) or
-// message 14 (method above 9).
+// header cut short by the end of the file (silently), or after message 13
+// (not an archive) or message 14 (method above 9); -1, silently, when a
+// read failed before the header was whole.
 int read_arc_header(int handle, ArcHeader& record);
 // Reads consecutive headers, skipping each member's data; returns 0..128.
-int read_arc_directory(int handle, ArcHeader* records);
+// A read that fails is not the end of the archive: `read_failed` is then
+// set, silently, and the headers read whole before it are returned.
+int read_arc_directory(int handle, ArcHeader* records, bool& read_failed);
 // Once read_arc_directory has read its 128 headers: 1 when another member's
 // header starts where it stopped (the marker and a method other than the
-// end mark), so the archive holds more than the list can show; else 0.
-// Reports nothing.
+// end mark), so the archive holds more than the list can show; 0 when
+// none does; -1 when it could not be read. Reports nothing.
 int arc_member_follows(int handle);
 
 // The SF column has three places: a figure below this one (a packed size

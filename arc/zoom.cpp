@@ -50,10 +50,11 @@ void zoom_loop(const char* archive_name) {
 }
 
 // Lists the members and fills slots 0..n-1 with them; returns n.
-int list_members(int handle) {
+int list_members(int handle, const char* archive_name) {
     auto* records = static_cast<ArcHeader*>(must_alloc(ARC_MAX_MEMBERS * sizeof(ArcHeader)));
-    const int n = read_arc_directory(handle, records);
-    const bool cut = n == ARC_MAX_MEMBERS && arc_member_follows(handle) == 1;
+    bool read_failed = false;
+    const int n = read_arc_directory(handle, records, read_failed);
+    const int follows = n == ARC_MAX_MEMBERS && !read_failed ? arc_member_follows(handle) : 0;
     scr_printf("Name            Length   Stowage    SF  Size now  Date       Time     CRC\n");
     scr_printf("============  ========  ========  ====  ========  =========  ======  ====\n");
     uint32_t offset = 0, length_sum = 0, packed_sum = 0;
@@ -69,7 +70,10 @@ int list_members(int handle) {
     scr_printf("Total %6ld  %8ld            %3d%%  %8ld  \n\n", static_cast<long>(n), static_cast<long>(length_sum),
                saving_factor(packed_sum, length_sum), static_cast<long>(packed_sum));
     // As for a directory of more entries than the list holds.
-    if (cut) warn(ERR_TOO_MANY_FILES, ARC_MAX_MEMBERS);
+    if (follows == 1) warn(ERR_TOO_MANY_FILES, ARC_MAX_MEMBERS);
+    // The members listed are those whose headers were read whole; what
+    // lies past the failed read is not taken for the end of the archive.
+    if (read_failed || follows < 0) warn(ERR_CANT_READ, archive_name);
     std::free(records);
     return n;
 }
@@ -92,7 +96,7 @@ void zoom_archive(const char* name_text) {
     tagged_k1 = 0;
     tagged_k2 = 0;
 
-    entry_count = list_members(archive_handle);
+    entry_count = list_members(archive_handle, archive_name.c_str());
     current_pos = 0;
     zoom_loop(archive_name.c_str());
 

@@ -65,8 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     archive_handle = handle;
 
     static ArcHeader records[ARC_MAX_MEMBERS];
-    const int n = read_arc_directory(handle, records);
-    if (n < 0 || n > ARC_MAX_MEMBERS) std::abort();
+    bool read_failed = false;
+    const int n = read_arc_directory(handle, records, read_failed);
+    // A file just written reads without a fault.
+    if (n < 0 || n > ARC_MAX_MEMBERS || read_failed) std::abort();
     uint32_t offset = 0;
     for (int i = 0; i < n; ++i) {
         const ArcHeader& record = records[i];

@@ -84,7 +84,9 @@ std::vector<FileEntry> ArcFiles::open_archive(const std::string& name, std::vect
     }
     archive_handle = handle;
     std::vector<ArcHeader> records(ARC_MAX_MEMBERS);
-    const int n = read_arc_directory(archive_handle, records.data());
+    bool read_failed = false;
+    const int n = read_arc_directory(archive_handle, records.data(), read_failed);
+    EXPECT_FALSE(read_failed) << name;
     uint32_t offset = 0;
     for (int i = 0; i < n; ++i) entries.push_back(member_entry(records[static_cast<size_t>(i)], offset));
     records.resize(static_cast<size_t>(n));

@@ -91,6 +91,23 @@ TEST_F(ArcFiles, ReadHeaderTable) {
     }
 }
 
+// A handle open for writing only: every read fails, as on a bad disk,
+// and no reader takes that for the end of the archive.
+TEST_F(ArcFiles, ReadFailureIsNotTheEnd) {
+    put("h.arc", header_bytes(2, "A.TXT", 3, 3));
+    int handle = -1;
+    ASSERT_EQ(dos_open("H.ARC", 1, handle), DOS_OK);
+    ArcHeader record{};
+    EXPECT_EQ(read_arc_header(handle, record), -1);
+    std::vector<ArcHeader> records(ARC_MAX_MEMBERS);
+    bool read_failed = false;
+    EXPECT_EQ(read_arc_directory(handle, records.data(), read_failed), 0);
+    EXPECT_TRUE(read_failed);
+    EXPECT_EQ(arc_member_follows(handle), -1);
+    EXPECT_EQ(messages(), "");
+    dos_close(handle);
+}
+
 TEST_F(ArcFiles, HeaderFieldsAndNameWithoutNul) {
     Member m = make_member("ABCDEFGHIJKLM", 8, bytes_of("data"));
     m.date = 0x5A96;
@@ -199,7 +216,9 @@ TEST_F(ArcFiles, MembersBeyondTheList) {
         int handle = -1;
         ASSERT_EQ(dos_open("N.ARC", 0, handle), DOS_OK);
         std::vector<ArcHeader> records(ARC_MAX_MEMBERS);
-        EXPECT_EQ(read_arc_directory(handle, records.data()), ARC_MAX_MEMBERS) << c.what;
+        bool read_failed = true;
+        EXPECT_EQ(read_arc_directory(handle, records.data(), read_failed), ARC_MAX_MEMBERS) << c.what;
+        EXPECT_FALSE(read_failed) << c.what;
         EXPECT_EQ(arc_member_follows(handle), c.follows) << c.what;
         EXPECT_EQ(messages(), "") << c.what;
         dos_close(handle);
