@@ -45,7 +45,7 @@ bool fcb_matches(const char pattern[11], const char fcb[11]) {
 // Hidden, system and directory entries need their bit in the search
 // attribute; read-only and archive never keep an entry out.
 bool admitted(uint8_t entry_attr, uint8_t search_attr) {
-    return (entry_attr & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY) & ~search_attr) == 0;
+    return (entry_attr & ATTR_ANY_ENTRY & ~search_attr) == 0;
 }
 
 // The names of a found entry, whatever else the search reports.
