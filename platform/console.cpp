@@ -202,12 +202,6 @@ int next_byte(int wait_ms) {
 constexpr int64_t TERMINAL_POLL_NS = 1'000'000;
 int64_t last_terminal_poll = 0;
 
-int64_t monotonic_ns() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 bool input_waiting() {
     if (pending_byte >= 0)
         return true;
@@ -355,6 +349,12 @@ int wait_key() {
 }
 
 }  // namespace
+
+int64_t monotonic_ns() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 int console_init() {
     console_restore_terminal();

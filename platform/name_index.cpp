@@ -71,12 +71,6 @@ int64_t ns_between(const timespec& from, const timespec& to) {
     return (int64_t(to.tv_sec) - from.tv_sec) * 1'000'000'000 + (to.tv_nsec - from.tv_nsec);
 }
 
-int64_t monotonic_ns() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 uint32_t fcb_hash(const char fcb[11]) {
     uint32_t h = 2166136261u;
     for (int i = 0; i < 11; ++i)

@@ -384,6 +384,8 @@ uint32_t clamp_size(int64_t size);
 
 // ---- Files and console ---------------------------------------------------------
 
+// The host's monotonic clock in nanoseconds: for intervals, never a date.
+int64_t monotonic_ns();
 void close_all_handles();
 // The host descriptor of a DOS handle, or -1.
 int host_fd(int handle);
