@@ -389,8 +389,6 @@ int64_t monotonic_ns();
 void close_all_handles();
 // The host descriptor of a DOS handle, or -1.
 int host_fd(int handle);
-// The host descriptor of a DOS handle, or -1.
-int host_fd(int handle);
 void reset_searches();
 // Puts the terminal back in the mode the program found it in (signal safe).
 void console_restore_terminal();
