@@ -1,14 +1,11 @@
-// Archive headers: reading and checking them, the stowage texts, the
-// listing line with its saving factor, and the list entry of a member.
+// Archive headers: reading and checking them, the stowage texts and the
+// saving factor.
 #include "arc/arc_format.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "core/console.h"
 #include "core/errors.h"
-#include "core/names.h"
-#include "core/store.h"
 #include "platform/dos.h"
 
 namespace {
@@ -163,29 +160,4 @@ int saving_factor(uint32_t packed, uint32_t length) {
     if (length == 0) return 100;
     const int64_t factor = 100 - static_cast<int64_t>(packed) * 100 / static_cast<int64_t>(length);
     return static_cast<int>(std::max<int64_t>(factor, ARC_SHOWN_SF_MIN));
-}
-
-void print_member_line(const ArcHeader& record) {
-    char name[ARC_NAME_SIZE];
-    printable_name(record.name, name, sizeof name);
-    scr_printf("%-12s  %8ld  %s  %3d%%  %8ld  %s  %04x\n", name, static_cast<long>(record.length),
-               stowage_text(record.method), saving_factor(record.packed_size, record.length),
-               static_cast<long>(record.packed_size), date_time_text({.time = record.time, .date = record.date}), record.crc);
-}
-
-FileEntry member_entry(const ArcHeader& record, uint32_t& archive_offset) {
-    FileEntry entry{};
-    char name[ARC_NAME_SIZE];
-    plain_dos_name(record.name, name);
-    parse_to_fcb(entry.name, name);
-    entry.size = record.length;
-    entry.time = record.time;
-    entry.date = record.date;
-    entry.method = record.method;
-    entry.packed_size = record.packed_size;
-    archive_offset += ARC_HEADER_SIZE;
-    entry.data_offset = archive_offset;
-    archive_offset += record.packed_size;
-    entry.crc = record.crc;
-    return entry;
 }

@@ -1,11 +1,8 @@
 // The ARC archive format: member headers, method numbers with their stowage
-// texts, the header reader, the saving factor, the listing line and the
-// list entry of a member.
+// texts, the header reader and the saving factor.
 #pragma once
 
 #include <cstdint>
-
-struct FileEntry;
 
 // An archive is a run of members, each a 29-byte header and its packed data,
 // closed by the end mark 1Ah 00h. Header on disk, little-endian:
@@ -73,13 +70,4 @@ inline constexpr int ARC_SHOWN_SF_MIN = -99;
 // 100 - packed * 100 / length, truncated, and no less than ARC_SHOWN_SF_MIN;
 // 100 when length is 0.
 int saving_factor(uint32_t packed, uint32_t length);
-
-// One listing line: name, length, stowage, SF, packed size, date, time, CRC.
-void print_member_line(const ArcHeader& record);
-
-// The list entry of a member: its stored name as a plain DOS name in FCB
-// form, and what the member reader needs. `archive_offset` is where the
-// member's header lies in the archive; it moves on past the member's data,
-// to the next header.
-FileEntry member_entry(const ArcHeader& record, uint32_t& archive_offset);
 

@@ -1,5 +1,8 @@
 // 'Z': into a directory, or into an ARC archive whose members then take the
-// place of the directory list until 'Z' brings the directory back.
+// place of the directory list until 'Z' brings the directory back; and the
+// listing line and the list entry that the zoom makes of a member header.
+#include "arc/zoom.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,31 @@
 #include "core/state.h"
 #include "core/store.h"
 #include "platform/dos.h"
+
+void print_member_line(const ArcHeader& record) {
+    char name[ARC_NAME_SIZE];
+    printable_name(record.name, name, sizeof name);
+    scr_printf("%-12s  %8ld  %s  %3d%%  %8ld  %s  %04x\n", name, static_cast<long>(record.length),
+               stowage_text(record.method), saving_factor(record.packed_size, record.length),
+               static_cast<long>(record.packed_size), date_time_text({.time = record.time, .date = record.date}), record.crc);
+}
+
+FileEntry member_entry(const ArcHeader& record, uint32_t& archive_offset) {
+    FileEntry entry{};
+    char name[ARC_NAME_SIZE];
+    plain_dos_name(record.name, name);
+    parse_to_fcb(entry.name, name);
+    entry.size = record.length;
+    entry.time = record.time;
+    entry.date = record.date;
+    entry.method = record.method;
+    entry.packed_size = record.packed_size;
+    archive_offset += ARC_HEADER_SIZE;
+    entry.data_offset = archive_offset;
+    archive_offset += record.packed_size;
+    entry.crc = record.crc;
+    return entry;
+}
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "arc/arc_format.h"
 #include "arc/member.h"
+#include "arc/zoom.h"
 #include "core/errors.h"
 #include "core/state.h"
 #include "core/store.h"
