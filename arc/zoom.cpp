@@ -19,6 +19,7 @@
 #include "core/options.h"
 #include "core/state.h"
 #include "core/store.h"
+#include "core/tagging.h"
 #include "platform/dos.h"
 
 void print_member_line(const ArcHeader& record) {
@@ -51,7 +52,6 @@ namespace {
 // Members take slots 0..127; the directory entries they displace wait in
 // the top 128 slots, so a list of more than 896 entries cannot be zoomed.
 inline constexpr int PARKED_SLOT = MAX_ENTRIES - ARC_MAX_MEMBERS;
-inline constexpr char TAG_MARKS[] = " *#";
 
 void print_zoom_line(const char* archive_name, const FileEntry& entry) {
     char info[64] = "";
@@ -60,7 +60,7 @@ void print_zoom_line(const char* archive_name, const FileEntry& entry) {
                       date_time_text({.time = entry.time, .date = entry.date}));
     char extension[5] = {'.', entry.name[8], entry.name[9], entry.name[10], '\0'};
     scr_printf("\n%s:%4d. %c:%-8.8s%s %6ldK %s:%c", archive_name, current_pos + 1, drive_mask_text[0], entry.name,
-               extension, static_cast<long>(size_in_k(entry.size, 2)), info, TAG_MARKS[entry.tag <= 2 ? entry.tag : 0]);
+               extension, static_cast<long>(size_in_k(entry.size, 2)), info, tag_mark(entry));
 }
 
 void zoom_loop(const char* archive_name) {
