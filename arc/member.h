@@ -1,5 +1,6 @@
 // Reading archive members: positioning at a member, the member's budgeted
-// reader, the decoder choice, the repeat expander and extraction with CRC.
+// reader, the decoder chosen by its method (with the state of its repeat
+// layer), the CRC and extraction.
 #pragma once
 
 #include <cstddef>
