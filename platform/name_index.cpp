@@ -6,20 +6,23 @@
 // How an index stays true: the program's own creates, moves and removals
 // are applied to it as they are made; the directory is watched (inotify),
 // and the notices of everyone else's changes are applied before every use
-// (a read that finds no notice costs next to nothing). A directory changed
-// within TRUST_MARGIN_NS is watched from before it is read (a change
-// within the same tick of the file system's clock would not show in its
-// time stamps, hence the margin); a quiet one is trusted while its stamps
-// stay as they were at the read, and is watched from just before the
-// program's own first change of it, so that the index outlives that
-// change, or from its USES_BEFORE_WATCH-th use, so that a mass operation
-// need not compare the stamps at every look-up. A watch is not free: the
-// host takes a few hundred microseconds to tear it down when the program
-// ends, more than a whole zoom listing spends on its own work, so a
-// directory that is only looked at a few times goes unwatched. The stamps
-// back the notices up: when they moved without any notice (a network file
-// system, say), or when the host gives no notices at all, the directory is
-// read again.
+// (a read that finds no notice costs next to nothing). Without a watch, an
+// index holds only while the directory's time stamps are those it was read
+// with, and only when they were older than TRUST_MARGIN_NS then (a change
+// within the same tick of the file system's clock would not show in them,
+// hence the margin); otherwise the directory is read again at each use.
+//
+// A watch is not free: the host takes some hundreds of microseconds, at
+// times milliseconds, to tear it down when the program ends, more than a
+// copy of one file spends on its own work, while a small directory is read
+// again in a few microseconds. So a directory is watched only where that
+// pays: a large one as soon as its index must outlive a change (one changed
+// moments ago from before it is read, a quiet one from just before the
+// program's own first change of it), any other once it has been used
+// USES_BEFORE_WATCH times, as in a mass operation. The stamps back the
+// notices up: when they moved without any notice (a network file system,
+// say), or when the host gives no notices at all, the directory is read
+// again.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -40,8 +43,12 @@ constexpr int64_t TRUST_MARGIN_NS = 100'000'000;
 // A watched directory whose identity the caller knows has its stamps
 // compared at most this often.
 constexpr int64_t STAMPS_EVERY_NS = 1'000'000;
-// A quiet directory is watched from this use on: a look at its stamps
-// costs a microsecond or so, the watch's tear-down some hundreds.
+// A directory of more bytes than this (on ext4, some two hundred names) is
+// large: reading it again would cost more than a watch.
+constexpr uint64_t SMALL_DIR_BYTES = 4096;
+// Any directory is watched from this use on: a look at its stamps, or a
+// read of a small one, costs a few microseconds, a watch's tear-down some
+// hundreds.
 constexpr uint32_t USES_BEFORE_WATCH = 16;
 // Indexes kept at a time, and the names they may hold between them: the
 // directories a command works in stay known; a tree search passes through.
@@ -104,11 +111,13 @@ private:
     size_t length_ = 0;
 };
 
-// The identity and time stamps of an open directory, from one statx.
-bool dir_status(int fd, DirKey& key, timespec& mtime, timespec& ctime) {
+// The identity, time stamps and size of an open directory, from one statx.
+bool dir_status(int fd, DirKey& key, timespec& mtime, timespec& ctime, uint64_t* size = nullptr) {
     struct statx sx;
     if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0 || !S_ISDIR(sx.stx_mode))
         return false;
+    if (size)
+        *size = sx.stx_size;
     key.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     key.ino = sx.stx_ino;
     key.born_sec = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : 0;
@@ -232,7 +241,8 @@ public:
     bool trusted = false;       // not watched: the stamps were old enough when read
     timespec mtime{}, ctime{};  // the stamps accounted for
     int64_t checked_ns = 0;     // when the stamps were last compared
-    uint32_t uses = 0;          // times the index was found still true
+    uint32_t uses = 0;          // look-ups of the directory so far, over all its reads
+    bool large = false;         // more than SMALL_DIR_BYTES
     uint64_t last_used = 0;
     std::vector<uint32_t> added;   // names added by notices, whose DOS names are still to be settled
     // Names the program itself created or moved in, whose notices are
@@ -421,6 +431,7 @@ uint64_t use_clock = 0;
 int notices = -2;   // the inotify descriptor; -1 when the host gives none
 bool notices_refused_for_tests = false;
 bool quiet_for_tests = false;
+bool watch_at_once_for_tests = false;
 
 int notice_fd() {
     if (notices == -2)
@@ -597,6 +608,11 @@ bool still_true(NameIndex& index, const timespec& mtime, const timespec& ctime) 
     return true;
 }
 
+// Whether a watch of the directory pays for its tear-down.
+bool worth_watching(const NameIndex& index) {
+    return watch_at_once_for_tests || index.large || index.uses >= USES_BEFORE_WATCH;
+}
+
 // A quiet directory's index is watched from now on: it still holds when
 // the stamps did not move before the watch began.
 bool watched_from_now(NameIndex& index) {
@@ -609,12 +625,16 @@ bool watched_from_now(NameIndex& index) {
                                same_time(ctime, index.ctime));
 }
 
-// Reads the directory `dir_fd` into a new index.
-std::shared_ptr<NameIndex> read_index(int dir_fd, const DirKey& key, const timespec& mtime, const timespec& ctime) {
+// Reads the directory `dir_fd`, of `size` bytes and looked up `uses` times
+// so far, into a new index.
+std::shared_ptr<NameIndex> read_index(int dir_fd, const DirKey& key, const timespec& mtime, const timespec& ctime,
+                                      uint64_t size, uint32_t uses) {
     auto index = std::make_shared<NameIndex>();
     index->key = key;
     index->mtime = mtime;
     index->ctime = ctime;
+    index->uses = uses;
+    index->large = size > SMALL_DIR_BYTES;
     index->dir = DirFd::owned(fcntl(dir_fd, F_DUPFD_CLOEXEC, 0));
     if (!index->dir.valid())
         return nullptr;
@@ -622,10 +642,10 @@ std::shared_ptr<NameIndex> read_index(int dir_fd, const DirKey& key, const times
     clock_gettime(CLOCK_REALTIME, &started);
     index->trusted = quiet_for_tests ||
                      (ns_between(mtime, started) > TRUST_MARGIN_NS && ns_between(ctime, started) > TRUST_MARGIN_NS);
-    // A directory changed moments ago is watched at once, the watch first
-    // so that no change after the read goes unseen; a quiet one (a tree
-    // search passes through many) only when it is used again.
-    if (!index->trusted)
+    // A directory changed moments ago is watched, where that pays, from
+    // before it is read, so that no change after the read goes unseen;
+    // else it is read again at its next use.
+    if (!index->trusted && worth_watching(*index))
         start_watching(*index);
     int read_fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (read_fd < 0) {
@@ -701,27 +721,32 @@ std::shared_ptr<NameIndex> name_index(int dir_fd, const DirKey* known) {
     }
     DirKey key;
     timespec mtime, ctime;
-    if (!dir_status(dir_fd, key, mtime, ctime))
+    uint64_t size;
+    if (!dir_status(dir_fd, key, mtime, ctime, &size))
         return nullptr;
+    uint32_t uses = 1;
     for (auto it = indexes.begin(); it != indexes.end(); ++it) {
-        if (!((*it)->key == key))
+        NameIndex& found = **it;
+        if (!(found.key == key))
             continue;
-        if (still_true(**it, mtime, ctime) && (++(*it)->uses < USES_BEFORE_WATCH || watched_from_now(**it))) {
-            (*it)->last_used = ++use_clock;
-            (*it)->checked_ns = now;
+        uses = ++found.uses;
+        if (still_true(found, mtime, ctime) && (!worth_watching(found) || watched_from_now(found))) {
+            found.last_used = ++use_clock;
+            found.checked_ns = now;
             return *it;
         }
-        stop_watching(**it);
+        stop_watching(found);
         indexes.erase(it);
         break;
     }
-    std::shared_ptr<NameIndex> index = read_index(dir_fd, key, mtime, ctime);
+    std::shared_ptr<NameIndex> index = read_index(dir_fd, key, mtime, ctime, size, uses);
     if (!index)
         return nullptr;
     index->last_used = ++use_clock;
     index->checked_ns = now;
-    if (index->watch >= 0 || index->trusted)
-        keep(index);
+    // Kept also when it must be read again at its next use: it counts the
+    // uses that make a watch worth it.
+    keep(index);
     return index;
 }
 
@@ -730,9 +755,9 @@ std::shared_ptr<NameIndex> name_index(const OpenedDir& dir) {
 }
 
 void watch_before_change(NameIndex* index) {
-    // An index read unwatched and kept is a trusted one; any other was
-    // watched from its read, where the host allowed it.
-    if (index && index->trusted && !index->stale && !watched_from_now(*index))
+    // One changed moments ago is read again at its next use, or was watched
+    // from its read.
+    if (index && index->trusted && !index->stale && worth_watching(*index) && !watched_from_now(*index))
         index->stale = true;   // changed behind the program's back: read again at the next use
 }
 
@@ -894,4 +919,9 @@ void platform_test_without_notices(bool without) {
 void platform_test_quiet_directories(bool quiet) {
     forget_listings();
     quiet_for_tests = quiet;
+}
+
+void platform_test_watch_at_once(bool at_once) {
+    forget_listings();
+    watch_at_once_for_tests = at_once;
 }

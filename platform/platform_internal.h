@@ -212,7 +212,8 @@ std::shared_ptr<NameIndex> name_index(int dir_fd, const DirKey* known = nullptr)
 std::shared_ptr<NameIndex> name_index(const OpenedDir& dir);
 // Called just before the program itself changes the directory of `index`
 // (nullptr: no index): a quiet directory, not watched so far, is watched
-// from here on, so that its index outlives the program's own changes.
+// from here on where that pays, so that its index outlives the program's
+// own changes.
 void watch_before_change(NameIndex* index);
 // The program's own change of a listed name, applied at once: a name it
 // created (a file, a directory, one moved in) or removed. Its notice,

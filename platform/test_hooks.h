@@ -49,8 +49,13 @@ void platform_test_without_openat2(bool without);
 // a directory again whenever it may have changed (false: notices again).
 void platform_test_without_notices(bool without);
 // Every directory is read as one that has not changed for long, so its
-// index is watched only from its second use (false: as the clock says).
+// index is trusted by its time stamps until the program changes it (false:
+// as the clock says).
 void platform_test_quiet_directories(bool quiet);
+// Every directory is watched as soon as its index must outlive a change,
+// whatever its size and its uses so far (false: only where a watch pays
+// for its tear-down).
+void platform_test_watch_at_once(bool at_once);
 
 // A new output takes its name through its descriptor's entry in /proc, as
 // for a program without the right to link by descriptor (false: by

@@ -877,15 +877,18 @@ TEST_F(PlatformFs, LinksOutOfTheDriveAreNoWayOutForWrites) {
 
 // The names of a directory are read once and kept; what others change is
 // seen at the next look-up all the same. Each test runs with the host's
-// change notices (for a directory changed moments ago, watched from the
-// start, and for a quiet one, trusted by its time stamps and watched from
-// the program's first change of it or once it is used often) and again as
-// on a host that gives none.
+// change notices taken wherever an index must outlive a change (for a
+// directory changed moments ago, watched from the start, and for a quiet
+// one, trusted by its time stamps and watched from the program's first
+// change of it), with notices only where a watch pays (these small
+// directories are read again instead, until they are used often), and
+// again as on a host that gives none.
 class NameIndexTest : public PlatformFs {
 protected:
     void TearDown() override {
         platform_test_without_notices(false);
         platform_test_quiet_directories(false);
+        platform_test_watch_at_once(false);
         PlatformFs::TearDown();
     }
     template <class Body>
@@ -894,11 +897,17 @@ protected:
             const char* what;
             bool without;
             bool quiet;
-        } modes[] = {{"with notices", false, false}, {"quiet, with notices", false, true}, {"without notices", true, false}};
+            bool at_once;
+        } modes[] = {{"with notices", false, false, true},
+                     {"quiet, with notices", false, true, true},
+                     {"with notices where they pay", false, false, false},
+                     {"quiet, with notices where they pay", false, true, false},
+                     {"without notices", true, false, false}};
         for (const auto& mode : modes) {
             SCOPED_TRACE(mode.what);
             platform_test_without_notices(mode.without);
             platform_test_quiet_directories(mode.quiet);
+            platform_test_watch_at_once(mode.at_once);
             body();
         }
     }
@@ -984,6 +993,7 @@ TEST_F(NameIndexTest, OwnCopiesTakeTheNextFreeAlias) {
 // More notices than the host keeps: they are lost, and the directory is
 // read again rather than trusted.
 TEST_F(NameIndexTest, LostNoticesMakeTheDirectoryBeReadAgain) {
+    platform_test_watch_at_once(true);
     put("keep.txt");
     EXPECT_EQ(names(0x00), (std::vector<std::string>{"KEEP.TXT"}));
     long queued = 16384;
