@@ -27,8 +27,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/src" "$work/peer"
 for dir in crunch squash squeezed usq; do mkdir -p "$work/$dir/out"; done
 tol_extract() { run_tolvane "$work/$archive" 'ZCout\rZX'; }
-arc_extract() { (cd "$work/peer" && timed arc x "$work/$archive/a.arc"); }
-nomarch_extract() { (cd "$work/peer" && timed nomarch "$work/$archive/a.arc"); }
+arc_extract() { in_dir "$work/peer" timed arc x "$work/$archive/a.arc"; }
+nomarch_extract() { in_dir "$work/peer" timed nomarch "$work/$archive/a.arc"; }
 tol_unsqueeze() { run_tolvane "$work/usq" 'TQUout\rX'; }
 prepare() { rm -f "$work"/*/out/* "$work"/peer/*; }
 check() {   # file: the extracted copy of the source

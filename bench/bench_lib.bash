@@ -93,10 +93,39 @@ while written < size:
 PY
 }
 
+# A timed run starts no process but the program's own (and /usr/bin/time):
+# a subshell or a pipe would cost a run about a millisecond, more than the
+# program spends on a small job, and the peers are started without one.
+# So the keys come from a file and the working directory is changed in this
+# shell.
+
+# The file that holds `keys` with their printf escapes (such as \r)
+# resolved, in REPLY; written into $work at the first use of those keys in
+# this shell (every script calls its commands once before it times them).
+declare -A key_files=()
+key_file() {   # keys
+    if [ -z "${key_files[$1]:-}" ]; then
+        key_files[$1]="$work/keys.${#key_files[@]}"
+        printf '%b' "$1" > "${key_files[$1]}"
+    fi
+    REPLY=${key_files[$1]}
+}
+
+# Runs a command in `dir`, then comes back, without a subshell.
+in_dir() {   # dir command [argument...]
+    local back=$PWD status=0
+    cd "$1" || return 1
+    shift
+    "$@" || status=$?
+    cd "$back" || return 1
+    return "$status"
+}
+
 # Runs Tolvane (timed) on drive C: = `dir`, also the working directory,
-# with `keys` piped in as the console script; printf escapes such as \r work.
+# with `keys` as the console script (see key_file).
 run_tolvane() {   # dir keys
-    (cd "$1" && printf '%b' "$2" | TOLVANE_DRIVE_C="$1" TZ=UTC timed "$tolvane")
+    key_file "$2"
+    TOLVANE_DRIVE_C="$1" TZ=UTC in_dir "$1" timed "$tolvane" < "$REPLY"
 }
 
 # About `bytes` bytes of binary records, 32 bytes each: a counter, small

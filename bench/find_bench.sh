@@ -10,7 +10,9 @@ runs=${2:-5}
 [ -x "$tolvane" ] || { echo "no program at $tolvane (build it first)" >&2; exit 1; }
 
 tree=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-find-bench.XXXXXX")
-trap 'rm -rf "$tree"' EXIT
+work=$(mktemp -d)   # the keys, outside the tree
+trap 'rm -rf "$tree" "$work"' EXIT
+. "$here/bench/bench_lib.bash"
 
 # 20 top directories with 24 subdirectories each: 500 directories, 100 files
 # in each, one in ten of them a .dat file.
@@ -39,9 +41,10 @@ best_of() {
     echo "$best"
 }
 
-run_tolvane() {
-    printf 'F\\*.DAT\r' | (cd "$tree" && env TOLVANE_DRIVE_C="$tree" TZ=UTC "$tolvane")
-}
+# Started as bench_lib's run_tolvane starts it, but untimed, as find is.
+key_file 'F\\*.DAT\r'
+keys=$REPLY
+run_tolvane() { TOLVANE_DRIVE_C="$tree" TZ=UTC in_dir "$tree" "$tolvane" < "$keys"; }
 run_find() { find "$tree" -iname '*.dat'; }
 
 # Both must report the same files, or the times mean nothing.

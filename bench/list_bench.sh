@@ -6,6 +6,8 @@
 # memory.
 # Usage: bench/list_bench.sh [path/to/tolvane]
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/bench_lib.bash"
 tolvane=$(realpath "${1:-build/tolvane}")
 runs=${RUNS:-5}
 work=$(mktemp -d)
@@ -30,7 +32,9 @@ best_ms() {
   echo "$best"
 }
 
-run_tolvane() { (cd "$1" && printf 'X' | TOLVANE_DRIVE_C="$1" "$tolvane"); }
+# Started as bench_lib's run_tolvane starts it, but untimed, as ls is.
+key_file X
+list_once() { TOLVANE_DRIVE_C="$1" in_dir "$1" "$tolvane" < "${key_files[X]}"; }
 run_ls() { ls -l "$1"; }
 run_ls_f() { ls -f "$1"; }
 
@@ -38,7 +42,7 @@ printf '%-28s %10s %10s %8s %12s\n' measure tolvane_ms ls_ms ratio peak_kb
 for count in 1024 100000; do
   dir="$work/d$count"
   make_dir "$dir" "$count"
-  t=$(best_ms run_tolvane "$dir")
+  t=$(best_ms list_once "$dir")
   peak=$( { /usr/bin/time -f '%M' bash -c "cd '$dir' && printf X | TOLVANE_DRIVE_C='$dir' '$tolvane' >/dev/null" ; } 2>&1 | tail -1)
   for ls_kind in "ls -l:run_ls" "ls -f:run_ls_f"; do
     l=$(best_ms "${ls_kind#*:}" "$dir")

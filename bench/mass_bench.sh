@@ -52,9 +52,18 @@ fill_dir() {   # dir count
     (cd "$1" && seq -f 'z%06g.dat' 1 "$2" | xargs touch)
 }
 
-# Tolvane on drive C: = `c` (also its working directory) with D: = `d`.
+# Tolvane on drive C: = `c` (also its working directory) with D: = `d`,
+# started as run_tolvane starts it.
 run_cd() {   # c d keys
-    (cd "$1" && printf '%b' "$3" | TOLVANE_DRIVE_C="$1" TOLVANE_DRIVE_D="$2" TZ=UTC timed "$tolvane")
+    key_file "$3"
+    TOLVANE_DRIVE_C="$1" TOLVANE_DRIVE_D="$2" TZ=UTC in_dir "$1" timed "$tolvane" < "$REPLY"
+}
+
+# arc x of every archive in `dir`, one after the other, into the working
+# directory.
+arc_x_each() {   # dir
+    local a
+    for a in "$1"/*.arc; do timed arc x "$a" </dev/null || return 1; done
 }
 
 rows=()
@@ -120,7 +129,7 @@ for k in $archive_counts; do
     done
     keys+='X'
     tol() { run_cd "$c" "$work/z$k/out" "$keys"; }
-    peer() { (cd "$work/z$k/peer" && for a in "$c"/*.arc; do timed arc x "$a" </dev/null || return 1; done); }
+    peer() { in_dir "$work/z$k/peer" arc_x_each "$c"; }
     prepare() { rm -rf "$work/z$k/out" "$work/z$k/peer"; mkdir "$work/z$k/out" "$work/z$k/peer"; }
     prepare
     tol >/dev/null 2>&1
@@ -142,7 +151,7 @@ for size in $dest_sizes; do
     fill_dir "$work/zd$size/out" "$size"
     fill_dir "$work/zd$size/peer" "$size"
     tol() { run_cd "$c" "$work/zd$size/out" 'ZW*.*\rMD:\rZX'; }
-    peer() { (cd "$work/zd$size/peer" && timed arc x "$c/a1.arc" </dev/null); }
+    peer() { in_dir "$work/zd$size/peer" timed arc x "$c/a1.arc" </dev/null; }
     prepare() { rm -f "$work/zd$size/out"/a1m*.txt "$work/zd$size/peer"/a1m*.txt; }
     prepare
     tol >/dev/null 2>&1
@@ -161,15 +170,18 @@ for size in $erase_sizes; do
     tol() { run_cd "$dir" "$dir" 'F\\*.XYZ\rX'; }
     peer() { timed find "$dir" -iname '*.xyz'; }
     unset -f prepare
-    found=$(tol 2>/dev/null | grep -c 'files searched' || true)
+    tol > "$work/searched" 2>/dev/null
+    found=$(grep -c 'files searched' "$work/searched" || true)
     [ "$found" -eq 1 ] || { echo "'F' in $size files printed no totals" >&2; exit 1; }
     measure tol peer
     add_row "F" "'F' through $size files (find -iname)" "$size" "${best_ms[0]}" "${best_ms[1]}" "${best_kb[0]}"
 
     tol() { run_cd "$dir" "$dir" 'EUNX'; }
-    peer() { (cd "$dir" && seq -f 'f%06g.dat' 1 1024 | timed xargs rm); }
+    seq -f 'f%06g.dat' 1 1024 > "$work/listed"
+    peer() { in_dir "$dir" timed xargs rm < "$work/listed"; }
     listing() { run_cd "$dir" "$dir" 'X'; }
     prepare() { (cd "$dir" && seq -f 'f%06g.dat' 1 1024 | xargs touch); }
+    listing >/dev/null 2>&1
     prepare
     tol >/dev/null 2>&1
     left=$(find "$dir" -type f | wc -l)
