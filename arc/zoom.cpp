@@ -3,7 +3,6 @@
 // listing line and the list entry that the zoom makes of a member header.
 #include "arc/zoom.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,6 +19,7 @@
 #include "core/state.h"
 #include "core/store.h"
 #include "core/tagging.h"
+#include "core/text_format.h"
 #include "platform/dos.h"
 
 void print_member_line(const ArcHeader& record) {
@@ -56,7 +56,7 @@ inline constexpr int PARKED_SLOT = MAX_ENTRIES - ARC_MAX_MEMBERS;
 void print_zoom_line(const char* archive_name, const FileEntry& entry) {
     char info[64] = "";
     if (option_block.show_timestamps != 0)
-        std::snprintf(info, sizeof info, " %8ld C=%d  %s ", static_cast<long>(entry.size), entry.method,
+        format_text(info, sizeof info, " %8ld C=%d  %s ", static_cast<long>(entry.size), entry.method,
                       date_time_text({.time = entry.time, .date = entry.date}));
     char extension[5] = {'.', entry.name[8], entry.name[9], entry.name[10], '\0'};
     scr_printf("\n%s:%4d. %c:%-8.8s%s %6ldK %s:%c", archive_name, current_pos + 1, drive_mask_text[0], entry.name,

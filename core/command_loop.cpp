@@ -15,6 +15,7 @@
 #include "core/state.h"
 #include "core/store.h"
 #include "core/tagging.h"
+#include "core/text_format.h"
 #include "arc/member.h"
 #include "platform/dos.h"
 
@@ -209,7 +210,7 @@ void print_entry_line(const FileEntry& entry) {
 
     char timestamp[64] = "";
     if (option_block.show_timestamps != 0)
-        std::snprintf(timestamp, sizeof timestamp, " %8ld %c%c%c%c %s ", static_cast<long>(entry.size),
+        format_text(timestamp, sizeof timestamp, " %8ld %c%c%c%c %s ", static_cast<long>(entry.size),
                       (entry.attr & ATTR_ARCHIVE) == 0 ? 'A' : '.', (entry.attr & ATTR_READ_ONLY) != 0 ? 'R' : '.',
                       (entry.attr & ATTR_HIDDEN) != 0 ? 'H' : '.', (entry.attr & ATTR_SYSTEM) != 0 ? 'S' : '.',
                       date_time_text({.time = entry.time, .date = entry.date}));

@@ -2,11 +2,11 @@
 #include "core/console.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "core/options.h"
+#include "core/text_format.h"
 #include "platform/dos.h"
 
 namespace {
@@ -47,7 +47,7 @@ void scr_vprintf(const char* format, va_list args) {
     char small[512];
     va_list again;
     va_copy(again, args);
-    const int length = std::vsnprintf(small, sizeof small, format, args);
+    const int length = vformat_text(small, sizeof small, format, args);
     if (length < 0) {
         va_end(again);
         return;
@@ -56,7 +56,7 @@ void scr_vprintf(const char* format, va_list args) {
     std::vector<char> large;
     if (static_cast<size_t>(length) >= sizeof small) {
         large.resize(static_cast<size_t>(length) + 1);
-        std::vsnprintf(large.data(), large.size(), format, again);
+        vformat_text(large.data(), large.size(), format, again);
         text = large.data();
     }
     va_end(again);

@@ -1,11 +1,11 @@
 // FCB names, wildcard matching, path pieces, K sizes, date text and free space.
 #include "core/names.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "core/state.h"
 #include "core/store.h"
+#include "core/text_format.h"
 #include "platform/dos.h"
 
 namespace {
@@ -118,7 +118,7 @@ const char* date_time_text(DosStamp stamp) {
     const int hour = time >> 11;
     const int minute = (time >> 5) & 0x3F;
     const int shown = hour > 12 ? hour - 12 : (hour == 0 ? 12 : hour);
-    std::snprintf(text, sizeof text, "%2d %3s %02d  %2d:%02d%c", day, month <= 12 ? month_names[month] : "???",
+    format_text(text, sizeof text, "%2d %3s %02d  %2d:%02d%c", day, month <= 12 ? month_names[month] : "???",
                   year, shown, minute, hour < 12 ? 'a' : 'p');
     return text;
 }
