@@ -14,10 +14,13 @@ namespace {
 constexpr uint32_t ESTIMATE_FIXED_BITS = 160;
 constexpr uint32_t ESTIMATE_BITS_PER_SYMBOL = 32;
 
-// Header bytes go through the output area like the data, so an area of any
-// size holds them.
-int put_byte(OutputArea& out, int out_handle, int byte) {
-    buf_putc(out, byte);
+// Header and code bytes go through the output area, which is written out
+// whenever it is full, so an area of any size holds them: 0, or 1 when that
+// write failed. The second pass's loop hands in its own copy of the
+// buffer's address: through the global pointer, the compiler reads the
+// address again after every byte stored (6% more instructions in all).
+int put_byte(OutputArea& out, int out_handle, int byte, uint8_t* buffer = memory_buffer) {
+    buffer[out.out_pos++] = static_cast<uint8_t>(byte);
     if (out.out_pos >= out.out_end && buf_flush(out, out_handle) != 0) return 1;
     return 0;
 }
@@ -202,8 +205,7 @@ SqEncodeResult sq_encode_all(InputArea& in, OutputArea& out, int out_handle, con
     bool failed = false;
     uint8_t* const buffer = memory_buffer;
     const auto put = [&](uint8_t byte) {
-        buffer[out.out_pos++] = byte;
-        if (out.out_pos >= out.out_end && buf_flush(out, out_handle) != 0) failed = true;
+        if (put_byte(out, out_handle, byte, buffer) != 0) failed = true;
         return !failed;
     };
     const auto code = [&](int value) {
