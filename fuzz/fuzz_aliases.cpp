@@ -22,32 +22,16 @@ namespace {
 constexpr size_t MAX_FILES = 64;
 constexpr size_t MAX_NAME = 255;
 
-fuzz::ScratchDrives& drives() {
-    static fuzz::ScratchDrives d("C");
-    return d;
-}
-
-bool ready() {
-    static bool done = false;
-    if (done) return true;
-    drives();
-    std::string error;
-    if (platform_init(error) != 0) std::abort();
-    done = true;
-    return true;
-}
-
-bool temporary_name(const std::string& name) {
-    if (name.rfind(".tolvane-", 0) != 0 || name.size() < 16 || name[15] != '-') return false;
-    for (size_t i = 9; i < 15; ++i)
-        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'z'))) return false;
-    return true;
-}
+const fuzz::ScratchDrives drives("C");
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::start_platform();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ready();
     std::vector<std::string> hosts;
     std::set<std::string> seen;
     std::string name;
@@ -61,15 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!name.empty() && name != "." && name != ".." && seen.insert(name).second) hosts.push_back(name);
         name.clear();
     }
-    drives().empty();
-    std::string error;
-    if (platform_reinit_for_tests(error) != 0) std::abort();
+    fuzz::start_run(drives);
     // Each file holds its index, so an open shows which file a name found.
-    for (size_t i = 0; i < hosts.size(); ++i) std::ofstream(drives().drive('C') + "/" + hosts[i]) << i << '\n';
+    for (size_t i = 0; i < hosts.size(); ++i) std::ofstream(drives.drive('C') + "/" + hosts[i]) << i << '\n';
 
     std::vector<std::string> listable;
     for (const std::string& host : hosts)
-        if (!temporary_name(host)) listable.push_back(host);
+        if (!is_output_temp_name(host.c_str())) listable.push_back(host);
     const std::vector<std::string> rule = dos_names_for(listable);
 
     std::set<std::string> shown;
@@ -86,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dos_close(handle);
         if (n <= 0) __builtin_trap();
         const size_t index = std::strtoul(text, nullptr, 10);
-        if (index >= hosts.size() || temporary_name(hosts[index])) __builtin_trap();
+        if (index >= hosts.size() || is_output_temp_name(hosts[index].c_str())) __builtin_trap();
         // The rule gives this file the name it was listed under.
         size_t at = 0;
         while (listable[at] != hosts[index]) ++at;

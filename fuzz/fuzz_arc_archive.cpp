@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "arc/arc_format.h"
@@ -30,35 +29,22 @@ namespace {
 const char ARCHIVE[] = "C:\\FUZZ.ARC";
 const char OUTPUT[] = "C:\\OUT.BIN";
 
-fuzz::ScratchDrives& drives() {
-    static fuzz::ScratchDrives d("C");
-    return d;
-}
+const fuzz::ScratchDrives drives("C");
 
-bool ready() {
-    static bool done = false;
-    if (done) return true;
-    drives();
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("TOLVANE_EMS", "off", 1);
-    std::string error;
-    if (platform_init(error) != 0) std::abort();
-    acquire_memory(1);
-    console_test_capture();
+    fuzz::start_platform();
     current_drive = 2;
     current_dir_text = "C:\\";
     drive_mask_text = "C:*.*";
     zoom_mode = 1;
-    done = true;
-    return true;
+    return 0;
 }
 
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ready();
-    drives().empty();
-    std::string error;
-    if (platform_reinit_for_tests(error) != 0) std::abort();
+    fuzz::start_run(drives);
     int handle = -1;
     if (dos_create(ARCHIVE, 0, handle) != DOS_OK) std::abort();
     if (dos_write(handle, data, size) != static_cast<long>(size)) std::abort();
@@ -78,8 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             select_member(entry);
             copy_file(entry, OUTPUT, 0);
-            for (const auto& file : std::filesystem::directory_iterator(drives().drive('C')))
-                if (file.path().filename().string().rfind(".tolvane-", 0) == 0) __builtin_trap();
+            fuzz::check_no_partial_output(drives);
 
             select_member(entry);
             console_test_input(std::string(16, ' '));

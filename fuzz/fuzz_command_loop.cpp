@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "core/command_loop.h"
 #include "core/store.h"
@@ -94,49 +93,31 @@ void build_tree(const fuzz::ScratchDrives& drives) {
     write(c + "/sub/deep/x.c", "int x;\n");
 }
 
-// Any output not finished must be gone: the program removes its temporary
-// files on every way out it takes.
-void check_no_temporaries(const std::string& dir) {
-    std::error_code ignored;
-    for (auto it = std::filesystem::recursive_directory_iterator(dir, ignored); it != std::filesystem::end(it);
-         it.increment(ignored))
-        if (it->path().filename().string().rfind(".tolvane-", 0) == 0) __builtin_trap();
-}
+const fuzz::ScratchDrives drives("CD");
 
-fuzz::ScratchDrives& drives() {
-    static fuzz::ScratchDrives d("CD");
-    return d;
-}
+}  // namespace
 
-bool ready() {
-    static bool done = false;
-    if (done) return true;
-    drives();
+// The program starts the platform itself, at each run.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("TOLVANE_DRIVE_D_SIZE", "64K", 1);
-    setenv("TOLVANE_PRINTER", (drives().root() + "/printer.txt").c_str(), 1);
+    setenv("TOLVANE_PRINTER", (drives.root() + "/printer.txt").c_str(), 1);
     setenv("TZ", "UTC", 1);
     // The shell escape finds nothing to start.
     unsetenv("COMSPEC");
-    setenv("SHELL", (drives().root() + "/no-shell").c_str(), 1);
+    setenv("SHELL", (drives.root() + "/no-shell").c_str(), 1);
     unsetenv("OS");
     const int null = open("/dev/null", O_RDONLY);
     if (null < 0 || dup2(null, 0) < 0) std::abort();
     close(null);
     platform_test_exit_throws(true);
     console_test_capture();
-    done = true;
-    return true;
+    return 0;
 }
 
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ready();
     if (size > MAX_KEYS) return 0;
-    drives().empty();
-    build_tree(drives());
-    std::string error;
-    if (platform_reinit_for_tests(error) != 0) std::abort();
+    fuzz::start_run(drives);
+    build_tree(drives);
     console_test_input(std::string(reinterpret_cast<const char*>(data), size));
     char name[] = "tolvane";
     char* argv[] = {name, nullptr};
@@ -148,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (e.status != 0) release_memory(1);
     }
     console_test_output();
-    check_no_temporaries(drives().drive('C'));
-    check_no_temporaries(drives().drive('D'));
+    // Any output not finished must be gone: the program removes its
+    // temporary files on every way out it takes.
+    fuzz::check_no_partial_output(drives);
     return 0;
 }

@@ -6,7 +6,6 @@
 // code, every typed line fits its buffer, and the input is used up.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -22,18 +21,14 @@ void check_key(int key) {
     if (key > 0xFF && key < KEY_EXTENDED) __builtin_trap();
 }
 
-bool ready() {
-    static bool done = false;
-    if (done) return true;
-    console_test_capture(true);
-    done = true;
-    return true;
-}
-
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    console_test_capture(true);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ready();
     if (size == 0 || size > 4096) return 0;
     const int erase = data[0] == 0 ? -1 : data[0];
     console_test_input(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), true, erase);

@@ -27,26 +27,9 @@ namespace {
 
 constexpr size_t MAX_INPUT = 1 << 17;
 
-fuzz::ScratchDrives& drives() {
-    static fuzz::ScratchDrives d("CDE");
-    return d;
-}
+const fuzz::ScratchDrives drives("CDE");
 
-std::string printer_file() { return drives().root() + "/printer.txt"; }
-
-bool ready() {
-    static bool done = false;
-    if (done) return true;
-    drives();
-    setenv("TOLVANE_PRINTER", printer_file().c_str(), 1);
-    setenv("TOLVANE_EMS", "off", 1);
-    std::string error;
-    if (platform_init(error) != 0) std::abort();
-    acquire_memory(1);
-    console_test_capture();
-    done = true;
-    return true;
-}
+std::string printer_file() { return drives.root() + "/printer.txt"; }
 
 void write(const std::string& path, const uint8_t* data, size_t size) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -79,23 +62,21 @@ void run(Action action) {
     }
 }
 
-void check_no_temporaries() {
-    for (char letter : {'C', 'D', 'E'})
-        for (const auto& entry : std::filesystem::directory_iterator(drives().drive(letter)))
-            if (entry.path().filename().string().rfind(".tolvane-", 0) == 0) __builtin_trap();
-}
-
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("TOLVANE_PRINTER", printer_file().c_str(), 1);
+    setenv("TOLVANE_EMS", "off", 1);
+    fuzz::start_platform();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ready();
     if (size > MAX_INPUT) return 0;
-    drives().empty();
     std::filesystem::remove(printer_file());
-    std::string error;
-    if (platform_reinit_for_tests(error) != 0) std::abort();
-    write(drives().drive('C') + "/in.dat", data, size);
-    write(drives().drive('C') + "/in.tqt", data, size);
+    fuzz::start_run(drives);
+    write(drives.drive('C') + "/in.dat", data, size);
+    write(drives.drive('C') + "/in.tqt", data, size);
     log("C:\\");
 
     // The pager: shown a screen at a time (a key for each screen), and printed.
@@ -106,22 +87,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Squeezed to D:, then restored to E: from what was written.
     run([] { squeeze_file(entry_of("IN.DAT"), "D:\\", 0); });
-    const std::string d = drives().drive('D');
+    const std::string d = drives.drive('D');
     if (std::filesystem::exists(d + "/in.dqt")) {
         log("D:\\");
         run([] { unsqueeze_file(entry_of("IN.DQT"), "E:\\", 0); });
         log("C:\\");
     } else if (std::filesystem::exists(d + "/in.dat")) {
         // It would not shrink: copied unchanged.
-        std::filesystem::rename(d + "/in.dat", drives().drive('E') + "/in.dat");
+        std::filesystem::rename(d + "/in.dat", drives.drive('E') + "/in.dat");
     }
-    const std::string back = read(drives().drive('E') + "/in.dat");
+    const std::string back = read(drives.drive('E') + "/in.dat");
     if (back.size() != size || std::memcmp(back.data(), data, size) != 0) __builtin_trap();
 
     // The input itself as a squeezed file, damaged or not.
-    std::filesystem::remove(drives().drive('E') + "/in.dat");
+    std::filesystem::remove(drives.drive('E') + "/in.dat");
     run([] { unsqueeze_file(entry_of("IN.TQT"), "E:\\", 0); });
-    check_no_temporaries();
+    fuzz::check_no_partial_output(drives);
     console_test_output();
     return 0;
 }

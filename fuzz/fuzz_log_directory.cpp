@@ -3,8 +3,7 @@
 // texts it builds are well formed, and the list it scans is in order.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -17,32 +16,26 @@
 
 namespace {
 
-bool ready() {
-    static bool done = false;
-    if (done) return true;
-    // A small tree of this process's own as drive C:, so nothing outside
-    // it is touched and no other worker's runs meet it.
-    static fuzz::ScratchDrives drives("C");
+// A small tree of this process's own as drive C:, so nothing outside it
+// is touched and no other worker's runs meet it.
+const fuzz::ScratchDrives drives("C");
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::string root = drives.drive('C');
     std::filesystem::create_directories(root + "/sub/deep");
     std::filesystem::create_directories(root + "/Long Directory Name");
     for (const char* name : {"a.txt", "b.bak", "sub/c.txt", "sub/deep/d.c"})
-        if (!std::filesystem::exists(root + "/" + name)) std::fclose(std::fopen((root + "/" + name).c_str(), "w"));
-    std::string error;
-    if (platform_init(error) != 0) std::abort();
-    acquire_memory(1);
-    console_test_capture();
+        std::fclose(std::fopen((root + "/" + name).c_str(), "w"));
+    fuzz::start_platform();
     current_drive = dos_current_drive();
     current_dir_text = "C:\\";
     drive_mask_text = "C:*.*";
-    done = true;
-    return true;
+    return 0;
 }
 
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ready();
     if (size > 127) return 0;
     const std::string spec(reinterpret_cast<const char*>(data), size);
     log_directory(spec.c_str());

@@ -9,13 +9,13 @@
 #include "core/names.h"
 #include "platform/dos.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::string error;
+    if (platform_init(error) != 0) std::abort();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = false;
-    if (!ready) {
-        std::string error;
-        if (platform_init(error) != 0) std::abort();
-        ready = true;
-    }
     if (size > 200) return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
     char fcb[11];

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "platform/platform_internal.h"
+#include "platform/test_hooks.h"
 
 namespace {
 

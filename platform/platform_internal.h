@@ -407,8 +407,5 @@ void warn_setting(const std::string& what);
 // Removes the temporary file of every output not yet committed (signal
 // safe): the clean-up of SIGTERM, SIGHUP and a fatal end.
 void remove_partial_file();
-// The name pattern of outputs being written (dos_create_output); such a
-// file is never listed or found by a DOS name.
-bool is_output_temp_name(const char* name);
 // Removes the file that teaches the shell escape's shell EXIT (signal safe).
 void remove_shell_files();

@@ -70,3 +70,7 @@ void platform_test_refuse_xattrs(bool refuse);
 std::vector<std::string> dos_names_for(const std::vector<std::string>& host_names);
 // DOS packed time and date of a host time stamp (seconds since 1970).
 void dos_pack_time(int64_t seconds, uint16_t& time, uint16_t& date);
+// Whether a host name is that of an output being written, the pattern
+// dos_create_output names its temporary files by; such a file is never
+// listed or found by a DOS name.
+bool is_output_temp_name(const char* name);
