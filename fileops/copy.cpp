@@ -42,10 +42,11 @@ int destination_drive(const char* dest_path) {
 // on a failure loses it. A copy that will not fit even so is refused and
 // leaves the old file in place.
 bool make_room(const FileEntry& entry, const char* dest_path, int drive, int& keep_attr) {
+    uint64_t free = free_bytes(drive);
+    if (free >= entry.size) return false;
     DosDirEntry existing;
     bool erased = false;
-    if (free_bytes(drive) < entry.size && look_up(dest_path, existing) &&
-        free_bytes(drive) + existing.size >= entry.size) {
+    if (look_up(dest_path, existing) && free + existing.size >= entry.size) {
         keep_attr = existing.attr;
         if ((existing.attr & ATTR_READ_ONLY) != 0) dos_set_attr(dest_path, 0);
         if (dos_delete(dest_path) != DOS_OK) {
@@ -53,9 +54,9 @@ bool make_room(const FileEntry& entry, const char* dest_path, int drive, int& ke
             abandon(ERR_CANT_ERASE, dest_path);
         }
         erased = true;
+        free = free_bytes(drive);
     }
-    if (free_bytes(drive) < entry.size)
-        abandon(ERR_INSUFFICIENT_SPACE, 'A' + drive, static_cast<int>(free_space_k(drive)));
+    if (free < entry.size) abandon(ERR_INSUFFICIENT_SPACE, 'A' + drive, static_cast<int>(free_space_k(drive)));
     return erased;
 }
 
@@ -70,13 +71,17 @@ bool copy_data(OutputFile& out, int source, const char* source_name, int drive) 
     const int64_t length = dos_seek(source, 0, 2);
     dos_seek(source, 0, 0);
     int64_t copied = 0;
-    for (;;) {
+    long n;
+    do {
         bool full = false;
-        const long n = dos_copy_chunk(source, out.handle(), KERNEL_CHUNK, full);
+        n = dos_copy_chunk(source, out.handle(), KERNEL_CHUNK, full);
         if (full) out.abandon_no_space('A' + drive);
-        if (n <= 0) break;
-        copied += n;
-    }
+        if (n > 0) copied += n;
+    } while (n > 0);
+    // The kernel copy reached the end it was told of. A file that shows no
+    // length (as the host's own information files do) may have bytes that
+    // only a read delivers.
+    if (n == 0 && length > 0 && copied >= length) return true;
     const size_t chunk = memory_buffer_size >= PAGE ? memory_buffer_size / PAGE * PAGE : memory_buffer_size;
     for (;;) {
         const long got = dos_read(source, memory_buffer, chunk);
