@@ -48,12 +48,12 @@ using Handler = void (*)(FileEntry&);
 
 // What the loop does around a key's handler.
 enum KeyRule : unsigned {
-    INDENTED = 1u << 0,          // with timestamps shown, "\n    " comes first
-    REFUSED_IN_ZOOM = 1u << 1,   // does nothing while the list shows members
-    SELECTS_MEMBER = 1u << 2,    // zoomed: the archive is positioned at the member first
-    ENDS_ZOOM = 1u << 3,         // zoomed: ends the zoom loop instead
-    POSITION_IN_LIST = 1u << 4,  // afterwards a position past the end goes back to 0
-    ON_EMPTY_LIST = 1u << 5,     // also taken when the list is empty
+    INDENTED = 1u << 0,           // with timestamps shown, "\n    " comes first
+    REFUSED_IN_ZOOM = 1u << 1,    // does nothing while the list shows members
+    SELECTS_MEMBER = 1u << 2,     // zoomed: the archive is positioned at the member first
+    ENDS_ZOOM = 1u << 3,          // zoomed: ends the zoom loop instead
+    POSITION_IN_LIST = 1u << 4,   // afterwards a position past the end goes back to 0
+    ON_EMPTY_LIST = 1u << 5,      // also taken when the list is empty
 };
 
 struct KeyAction {
@@ -198,7 +198,7 @@ void print_usage() {
         "  COMSPEC, PATH, OS            shell for '!', its search path, console type\n");
 }
 
-}  // namespace
+}   // namespace
 
 void print_entry_line(const FileEntry& entry) {
     char extension[5];
@@ -211,9 +211,9 @@ void print_entry_line(const FileEntry& entry) {
     char timestamp[64] = "";
     if (option_block.show_timestamps != 0)
         format_text(timestamp, sizeof timestamp, " %8ld %c%c%c%c %s ", static_cast<long>(entry.size),
-                      (entry.attr & ATTR_ARCHIVE) == 0 ? 'A' : '.', (entry.attr & ATTR_READ_ONLY) != 0 ? 'R' : '.',
-                      (entry.attr & ATTR_HIDDEN) != 0 ? 'H' : '.', (entry.attr & ATTR_SYSTEM) != 0 ? 'S' : '.',
-                      date_time_text({.time = entry.time, .date = entry.date}));
+                    (entry.attr & ATTR_ARCHIVE) == 0 ? 'A' : '.', (entry.attr & ATTR_READ_ONLY) != 0 ? 'R' : '.',
+                    (entry.attr & ATTR_HIDDEN) != 0 ? 'H' : '.', (entry.attr & ATTR_SYSTEM) != 0 ? 'S' : '.',
+                    date_time_text({.time = entry.time, .date = entry.date}));
     const char mark = tag_mark(entry);
 
     if ((entry.attr & ATTR_DIRECTORY) != 0) {

@@ -41,7 +41,7 @@ void sink(char c) {
 
 void echo_char(char c) { console_write(&c, 1); }
 
-}  // namespace
+}   // namespace
 
 void scr_vprintf(const char* format, va_list args) {
     char small[512];

@@ -26,9 +26,9 @@ inline constexpr int READ_LINE_SIZE = 128;
 char* read_line(char* buffer);
 int prompt_line(char* buffer);   // 1 when the answer is empty
 
-int check_abort();               // 1 after an abort key was waiting
-int is_abort_key(int key);       // 1 for a key of ABORT_KEYS
-void print_aborted();            // "--Aborted--", as every walk ends on an abort key
+int check_abort();           // 1 after an abort key was waiting
+int is_abort_key(int key);   // 1 for a key of ABORT_KEYS
+void print_aborted();        // "--Aborted--", as every walk ends on an abort key
 
 // One key with echo, upper-cased when it is a letter. Extended keys come
 // back as KEY_EXTENDED + scan code and echo nothing. At the end of scripted

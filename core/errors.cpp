@@ -49,7 +49,7 @@ void print_message(ErrorCode code, MessageArg a, MessageArg b) {
     else scr_printf(format, a.number, b.number);
 }
 
-}  // namespace
+}   // namespace
 
 void warn(ErrorCode code, MessageArg a, MessageArg b) { print_message(code, a, b); }
 

@@ -54,9 +54,9 @@ int keep_part(const char*& p, char* out, int width) {
 }
 
 const char* const month_names[13] = {"   ", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-}  // namespace
+}   // namespace
 
 int drive_of_path(const char* path) {
     const char letter = upper(path[0]);
@@ -119,7 +119,7 @@ const char* date_time_text(DosStamp stamp) {
     const int minute = (time >> 5) & 0x3F;
     const int shown = hour > 12 ? hour - 12 : (hour == 0 ? 12 : hour);
     format_text(text, sizeof text, "%2d %3s %02d  %2d:%02d%c", day, month <= 12 ? month_names[month] : "???",
-                  year, shown, minute, hour < 12 ? 'a' : 'p');
+                year, shown, minute, hour < 12 ? 'a' : 'p');
     return text;
 }
 

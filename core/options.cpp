@@ -1,6 +1,7 @@
 // Default values of the option block and the terminal slots.
 #include "core/options.h"
 
+// clang-format off
 volatile OptionBlock option_block = {
     "Option Start-->", 80, 24, 0, 0, "<--Option End. ",
 };
@@ -16,5 +17,6 @@ volatile TerminalSlots terminal_slots = {
     "\x1b[H\x1b[2J\0  ",
     "\x1b" "E\0        ",
 };
+// clang-format on
 
 int TerminalType = 0;

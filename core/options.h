@@ -6,12 +6,12 @@
 #include <cstdint>
 
 struct OptionBlock {
-    char start_marker[16];      // "Option Start-->" and a zero byte
-    uint16_t line_width;        // pager: characters per line
-    uint16_t screen_lines;      // pager: lines per screen
-    uint8_t show_timestamps;    // entry lines with the timestamp block; 'I' flips bit 0
+    char start_marker[16];     // "Option Start-->" and a zero byte
+    uint16_t line_width;       // pager: characters per line
+    uint16_t screen_lines;     // pager: lines per screen
+    uint8_t show_timestamps;   // entry lines with the timestamp block; 'I' flips bit 0
     uint8_t reserved;
-    char end_marker[16];        // "<--Option End. " and a zero byte
+    char end_marker[16];   // "<--Option End. " and a zero byte
 };
 static_assert(sizeof(OptionBlock) == 38, "the option block is patched by offset");
 

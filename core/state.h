@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <string>
 
-extern int current_pos;          // 0-based position of the shown entry
-extern int entry_count;          // entries in the list, 0 to 1024
-extern int zoom_mode;            // 0 directory; 1 zoomed; 2 zoomed, directory to be read again
-extern bool cpcdos41;            // OS is exactly "CPCDOS 4.1"
+extern int current_pos;   // 0-based position of the shown entry
+extern int entry_count;   // entries in the list, 0 to 1024
+extern int zoom_mode;     // 0 directory; 1 zoomed; 2 zoomed, directory to be read again
+extern bool cpcdos41;     // OS is exactly "CPCDOS 4.1"
 extern const char* shell_command;
-extern std::string drive_mask_text;   // "C:*.*": drive letter and mask of the logged list
-extern int current_drive;             // logged drive, 0 = A
-extern std::string current_dir_text;  // "C:\PATH": drive and full directory
+extern std::string drive_mask_text;    // "C:*.*": drive letter and mask of the logged list
+extern int current_drive;              // logged drive, 0 = A
+extern std::string current_dir_text;   // "C:\PATH": drive and full directory
 extern int start_drive;
-extern std::string start_dir;         // "\PATH", no drive
+extern std::string start_dir;   // "\PATH", no drive
 extern int32_t dir_total_k;
 extern int32_t tagged_bytes;
 extern int32_t tagged_k1;

@@ -59,7 +59,7 @@ uint8_t* whole_list() {
     return store_base;
 }
 
-}  // namespace
+}   // namespace
 
 long ems_call(uint8_t function, uint16_t bx, uint16_t dx, uint8_t al) {
     if (ems_not_found) {

@@ -26,9 +26,9 @@ struct FileEntry {
 static_assert(sizeof(FileEntry) == 32, "the list stores 32-byte entries");
 
 inline constexpr int MAX_ENTRIES = 1024;
-inline constexpr int SLOTS_PER_PAGE = 512;         // 16 KB EMS page / 32 bytes
-inline constexpr unsigned STORE_PARAGRAPHS = 2049; // 1024 slots and 16 bytes more
-inline constexpr unsigned BUFFER_PARAGRAPHS = 4095; // 65,520 bytes
+inline constexpr int SLOTS_PER_PAGE = 512;            // 16 KB EMS page / 32 bytes
+inline constexpr unsigned STORE_PARAGRAPHS = 2049;    // 1024 slots and 16 bytes more
+inline constexpr unsigned BUFFER_PARAGRAPHS = 4095;   // 65,520 bytes
 
 void store_get(FileEntry& entry, int n);
 void store_put(const FileEntry& entry);

@@ -15,7 +15,7 @@ const char* const mode_words[] = {"Untagging", "Tagging", "Retagging"};
 // An entry's mark by its tag: none, tagged, processed.
 constexpr char TAG_MARKS[] = " *#";
 
-}  // namespace
+}   // namespace
 
 char tag_mark(const FileEntry& entry) { return TAG_MARKS[entry.tag <= 2 ? entry.tag : 0]; }
 
@@ -39,11 +39,11 @@ void set_tag_state(FileEntry& entry, TagMode mode) {
     }
     if (mode == TAG_UNTAG || mode == TAG_TAG || mode == TAG_SHOW_TOTALS) print_tag_totals();
     switch (mode) {
-        case TAG_UNTAG:
-        case TAG_UNTAG_SILENT: entry.tag = 0; break;
-        case TAG_TAG: entry.tag = 1; break;
-        case TAG_PROCESSED: entry.tag = entry.tag == 1 ? 2 : 0; break;
-        default: break;
+    case TAG_UNTAG:
+    case TAG_UNTAG_SILENT: entry.tag = 0; break;
+    case TAG_TAG: entry.tag = 1; break;
+    case TAG_PROCESSED: entry.tag = entry.tag == 1 ? 2 : 0; break;
+    default: break;
     }
     store_put(entry);
 }

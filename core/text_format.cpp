@@ -9,11 +9,11 @@ namespace {
 
 // One conversion: %[-0][width][.precision][l]conversion.
 struct Spec {
-    bool left = false;     // '-': padded on the right
-    bool zeros = false;    // '0': numbers padded with zeros after the sign
+    bool left = false;    // '-': padded on the right
+    bool zeros = false;   // '0': numbers padded with zeros after the sign
     int width = 0;
-    int precision = -1;    // -1 when none was given
-    bool is_long = false;  // 'l'
+    int precision = -1;     // -1 when none was given
+    bool is_long = false;   // 'l'
     char conversion = 0;
 };
 
@@ -119,7 +119,7 @@ void put_number(Text& text, const Spec& spec, unsigned long magnitude, bool nega
     put_field(text, spec, p, length);
 }
 
-}  // namespace
+}   // namespace
 
 int vformat_text(char* out, size_t size, const char* format, va_list args) {
     if (!all_done_here(format)) return std::vsnprintf(out, size, format, args);
