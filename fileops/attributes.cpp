@@ -22,17 +22,17 @@ uint8_t attributes_from_answer(const char* answer) {
     uint8_t value = ATTR_ARCHIVE;
     for (const char* c = answer; *c != '\0'; ++c) {
         switch (*c & ~0x20) {
-            case 'A': value = static_cast<uint8_t>(value & ~ATTR_ARCHIVE); break;
-            case 'H': value |= ATTR_HIDDEN; break;
-            case 'R': value |= ATTR_READ_ONLY; break;
-            case 'S': value |= ATTR_SYSTEM; break;
-            default: break;
+        case 'A': value = static_cast<uint8_t>(value & ~ATTR_ARCHIVE); break;
+        case 'H': value |= ATTR_HIDDEN; break;
+        case 'R': value |= ATTR_READ_ONLY; break;
+        case 'S': value |= ATTR_SYSTEM; break;
+        default: break;
         }
     }
     return value;
 }
 
-}  // namespace
+}   // namespace
 
 void attributes_command(FileEntry&) {
     char answer[READ_LINE_SIZE];

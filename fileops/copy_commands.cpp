@@ -28,7 +28,7 @@ std::string upper(const std::string& text) {
 
 std::string drive_dir_text(char letter, const std::string& path) { return std::string(1, letter) + ":\\" + path; }
 
-}  // namespace
+}   // namespace
 
 const char* resolve_directory(const char* path) {
     static std::string result;

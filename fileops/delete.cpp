@@ -133,7 +133,7 @@ void drop_from_list(FileEntry& entry, int position) {
     if (position < entry_count) store_move(position, position + 1, entry_count - position);
 }
 
-}  // namespace
+}   // namespace
 
 int find_listed_entry(const FileEntry& entry, int position, DosDirEntry& found) {
     const std::string name = entry_name_text(entry);

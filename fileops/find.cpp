@@ -39,11 +39,11 @@ struct DirSlot {
 std::vector<DirSlot> dir_table;
 
 char disk_pattern[11];
-int dirs_recorded;    // slots in use, the start directory included
+int dirs_recorded;   // slots in use, the start directory included
 int files_searched;
 int files_found;
-int screen_lines;     // lines shown since the last pause
-int depth_below_root; // components of the directory being searched
+int screen_lines;       // lines shown since the last pause
+int depth_below_root;   // components of the directory being searched
 
 // A directory entry that names the directory being searched or one above
 // it (a file system mounted inside its own tree; links are passed by
@@ -99,7 +99,7 @@ int depth_of(const std::string& dos_path) {
     return depth;
 }
 
-}  // namespace
+}   // namespace
 
 void find_command(FileEntry&) {
     char answer[READ_LINE_SIZE];

@@ -27,8 +27,8 @@ namespace {
 // one chunk of this size, though not always in a smaller memory buffer.
 inline constexpr unsigned PAGER_CHUNK = 2048;
 
-inline constexpr int KEY_HOLD = 0x13;          // Ctrl-S: hold until the next key
-inline constexpr int TEXT_END = 0x1A;          // Ctrl-Z: the text ends here
+inline constexpr int KEY_HOLD = 0x13;   // Ctrl-S: hold until the next key
+inline constexpr int TEXT_END = 0x1A;   // Ctrl-Z: the text ends here
 inline constexpr int SHOWN_AS_DASH = 0x1F;
 inline constexpr int TAB_STOP = 8;
 
@@ -43,9 +43,9 @@ inline constexpr char VIEW_HELP_LINE[] =
 
 // Where the filtered text goes while one page_file runs.
 struct PagerOutput {
-    int to_printer;        // 0 the console, 1 the printer
-    int printer_failed;    // a printer write failed: nothing more can be printed
-    size_t pending;        // bytes in `buffer` not yet sent to the printer
+    int to_printer;       // 0 the console, 1 the printer
+    int printer_failed;   // a printer write failed: nothing more can be printed
+    size_t pending;       // bytes in `buffer` not yet sent to the printer
     char buffer[PRINT_BUFFER_SIZE];
 };
 
@@ -184,7 +184,7 @@ bool page_source(const FileEntry& entry, ByteReader& reader, int to_printer, uns
     return !filter_text(source, to_printer, lines) || !reader_failed(reader);
 }
 
-}  // namespace
+}   // namespace
 
 void page_file(const FileEntry& entry, int to_printer) {
     if ((entry.attr & ATTR_DIRECTORY) != 0) return;
