@@ -73,7 +73,7 @@ int next_raw_byte(void* state) { return read_member_byte(*static_cast<ByteReader
 
 int no_byte(void*) { return -1; }
 
-}  // namespace
+}   // namespace
 
 ByteSource reader_source(ByteReader& r) { return {next_raw_byte, &r}; }
 

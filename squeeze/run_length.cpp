@@ -23,6 +23,6 @@ namespace {
 
 int expanded_byte(void* state) { return expand_repeats(*static_cast<RepeatState*>(state)); }
 
-}  // namespace
+}   // namespace
 
 ByteSource repeat_source(RepeatState& state) { return {expanded_byte, &state}; }

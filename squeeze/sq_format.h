@@ -31,21 +31,21 @@ inline constexpr uint16_t SQ_MAGIC = 0xFF76;
 inline constexpr uint16_t SQ_TRAILER_MAGIC = 0xFF77;
 inline constexpr int SQ_REPEAT = 0x90;
 
-inline constexpr int SQ_END = 256;                 // the end symbol
-inline constexpr int SQ_SYMBOLS = 257;             // bytes 0..255 and SQ_END
-inline constexpr int SQ_MAX_NODES = SQ_SYMBOLS;    // readers accept 1..257 nodes
-inline constexpr int SQ_MAX_CODE_BITS = 16;        // longest code a squeezer writes
+inline constexpr int SQ_END = 256;                // the end symbol
+inline constexpr int SQ_SYMBOLS = 257;            // bytes 0..255 and SQ_END
+inline constexpr int SQ_MAX_NODES = SQ_SYMBOLS;   // readers accept 1..257 nodes
+inline constexpr int SQ_MAX_CODE_BITS = 16;       // longest code a squeezer writes
 
 // Leaf values as stored: byte c is ~c; the end symbol is ~SQ_END (FEFF).
 inline constexpr int16_t SQ_END_LEAF = static_cast<int16_t>(~SQ_END);
-inline constexpr int SQ_END_LEAF_HIGH = 0xFE;      // high byte that marks the end symbol
+inline constexpr int SQ_END_LEAF_HIGH = 0xFE;   // high byte that marks the end symbol
 
 // The stored name field, NUL included. Names written here are at most 12
 // characters (NAME.EXT); squeezers elsewhere store longer ones. The bound
 // keeps the whole header (4 + 255 + 2 + 4 * 257 bytes) inside the first
 // 2,048-byte chunk that the pager reads.
 inline constexpr int SQ_NAME_FIELD_MAX = 255;
-inline constexpr int SQ_WRITTEN_NAME_MAX = 13;     // what this squeezer stores, NUL included
+inline constexpr int SQ_WRITTEN_NAME_MAX = 13;   // what this squeezer stores, NUL included
 // A DOS file name NAME.EXT and its NUL: what a stored name is reduced to.
 inline constexpr int SQ_PLAIN_NAME_SIZE = 13;
 
@@ -57,10 +57,10 @@ struct SqNode {
 
 // Eight bytes after the coded data: the source file's DOS date and time.
 struct SqTrailer {
-    uint16_t magic;  // SQ_TRAILER_MAGIC
-    uint16_t date;   // DOS packed date of the source file
-    uint16_t time;   // DOS packed time of the source file
-    uint16_t check;  // magic + date + time, modulo 65536
+    uint16_t magic;   // SQ_TRAILER_MAGIC
+    uint16_t date;    // DOS packed date of the source file
+    uint16_t time;    // DOS packed time of the source file
+    uint16_t check;   // magic + date + time, modulo 65536
 };
 #pragma pack(pop)
 static_assert(sizeof(SqNode) == 4, "a node is two words on disk");
@@ -78,6 +78,6 @@ struct SqHeader {
 };
 
 struct SqHeaderInfo {
-    const char* name;         // the header's stored name
-    uint16_t checksum;        // as stored
+    const char* name;    // the header's stored name
+    uint16_t checksum;   // as stored
 };

@@ -30,7 +30,7 @@ int put_word(OutputArea& out, int out_handle, int word) {
     return put_byte(out, out_handle, (word >> 8) & 0xFF);
 }
 
-}  // namespace
+}   // namespace
 
 // ---- First pass --------------------------------------------------------
 

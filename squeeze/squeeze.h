@@ -30,12 +30,12 @@ struct HuffNode {
 
 struct SqEncoder {
     HuffNode node[SQ_TREE_NODES];
-    int root;                          // node number of the tree's root
-    uint16_t code[SQ_SYMBOLS];         // bit i: branch at depth i; bits from code_len up are 0
-    int16_t code_len[SQ_SYMBOLS];      // code length in bits
-    uint16_t path_bits;                // branch bits while codes are assigned
-    uint16_t checksum;                 // sum of the bytes the last pass read
-    bool unknown_symbol;               // the second pass met a symbol the first did not count
+    int root;                       // node number of the tree's root
+    uint16_t code[SQ_SYMBOLS];      // bit i: branch at depth i; bits from code_len up are 0
+    int16_t code_len[SQ_SYMBOLS];   // code length in bits
+    uint16_t path_bits;             // branch bits while codes are assigned
+    uint16_t checksum;              // sum of the bytes the last pass read
+    bool unknown_symbol;            // the second pass met a symbol the first did not count
 };
 
 extern SqEncoder sq;
@@ -47,7 +47,7 @@ void sq_count_symbols(InputArea& in);
 // Builds the code from the counted weights; returns the estimated size of
 // the squeezed file in bytes.
 long sq_analyze();
-uint16_t sq_build_code();                 // codes of at most 16 bits from the weights; the divisor
+uint16_t sq_build_code();                      // codes of at most 16 bits from the weights; the divisor
 uint16_t sq_scale_weights(uint16_t ceiling);   // returns the divisor
 bool node_heavier(int a, int b);
 void heap_sift_down(int16_t* list, int top, int bottom);

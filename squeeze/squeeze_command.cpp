@@ -111,7 +111,7 @@ int read_trailer(ByteReader& in, DosStamp& stamp) {
     return 1;
 }
 
-}  // namespace
+}   // namespace
 
 void squeeze_command(FileEntry&) {
     scr_printf("  Squeeze or Unsqueeze? ");
@@ -193,12 +193,14 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
         return;
     }
     const uint16_t check = static_cast<uint16_t>(SQ_TRAILER_MAGIC + entry.date + entry.time);
+    // clang-format off
     const uint8_t trailer[SQ_TRAILER_SIZE] = {
         SQ_TRAILER_MAGIC & 0xFF, SQ_TRAILER_MAGIC >> 8,
         static_cast<uint8_t>(entry.date & 0xFF), static_cast<uint8_t>(entry.date >> 8),
         static_cast<uint8_t>(entry.time & 0xFF), static_cast<uint8_t>(entry.time >> 8),
         static_cast<uint8_t>(check & 0xFF), static_cast<uint8_t>(check >> 8),
     };
+    // clang-format on
     if (dos_write(out.handle(), trailer, SQ_TRAILER_SIZE) != SQ_TRAILER_SIZE) out.abandon_no_space(letter);
     const int64_t squeezed = dos_seek(out.handle(), 0, 2);
     out.commit(ATTR_ARCHIVE);

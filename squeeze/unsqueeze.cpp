@@ -116,7 +116,7 @@ bool have_symbols() {
 
 int next_byte(void*) { return usq_getc(); }
 
-}  // namespace
+}   // namespace
 
 void usq_build_tables(const SqNode* tree, int node_count, UsqCode* codes, UsqRun* runs) {
     std::fill(codes, codes + USQ_LOOKUP_SIZE, UsqCode{0});

@@ -42,15 +42,15 @@ inline constexpr int USQ_SYMBOL_BLOCK = 4096;
 
 // The decoder of one squeezed stream; one decode at a time.
 struct UsqDecoder {
-    ByteReader* in;          // the coded data's raw bytes
-    const SqNode* tree;      // node table of the SqHeader being decoded
-    int node_count;          // its length; every child index read is below it
-    uint16_t bit_buffer;     // pending bits of the coded stream, next bit lowest
-    int bits_left;           // 0..16 pending bits
-    int fill_bits;           // the top pending bits that no input byte gave
-    bool ended;              // the data has ended; every later call says so
-    RepeatState repeat;      // the run-length layer over the symbols
-    int symbol_pos;          // next of the symbols decoded ahead
+    ByteReader* in;        // the coded data's raw bytes
+    const SqNode* tree;    // node table of the SqHeader being decoded
+    int node_count;        // its length; every child index read is below it
+    uint16_t bit_buffer;   // pending bits of the coded stream, next bit lowest
+    int bits_left;         // 0..16 pending bits
+    int fill_bits;         // the top pending bits that no input byte gave
+    bool ended;            // the data has ended; every later call says so
+    RepeatState repeat;    // the run-length layer over the symbols
+    int symbol_pos;        // next of the symbols decoded ahead
     int symbol_end;
     uint8_t symbols[USQ_SYMBOL_BLOCK];
     UsqCode codes[USQ_LOOKUP_SIZE];   // built by sq_read_header from `tree`
