@@ -101,7 +101,7 @@ bool copy_data(OutputFile& out, int source, const char* source_name, int drive) 
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 int same_file_name(const char* name, const char* dest_path) {
     const char* part = last_component(dest_path);
