@@ -23,10 +23,12 @@ constexpr int AT_LENGTH = 25;
 constexpr int LEAD_SIZE = AT_NAME;
 static_assert(LEAD_SIZE + ARC_FIELDS_SIZE == ARC_HEADER_SIZE);
 
+// clang-format off
 const char* const stowage_texts[ARC_MAX_METHOD + 1] = {
     "Unknown!", "   --   ", "   --   ", " Packed ", "Squeezed",
     "crunched", "crunched", "crunched", "Crunched", "Squashed",
 };
+// clang-format on
 
 // Reads up to `count` bytes, going on after a short read; returns the
 // number read. Fewer come at the end of the file, or where a read failed,
@@ -57,7 +59,7 @@ bool header_cut(const uint8_t* bytes, long have) {
 uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t get32(const uint8_t* p) { return get16(p) | (static_cast<uint32_t>(get16(p + 2)) << 16); }
 
-}  // namespace
+}   // namespace
 
 const char* stowage_text(int method) {
     if (method < 1 || method > ARC_MAX_METHOD) return stowage_texts[0];
@@ -97,7 +99,7 @@ int parse_header(const uint8_t* bytes, long have, ArcHeader& record) {
 // on: one read serves every header that lies in it.
 constexpr long DIRECTORY_CHUNK = 16384;
 
-}  // namespace
+}   // namespace
 
 int read_arc_header(int handle, ArcHeader& record) {
     uint8_t header[ARC_HEADER_SIZE];

@@ -14,8 +14,8 @@ inline constexpr uint8_t ARC_MARKER = 0x1A;
 inline constexpr int ARC_HEADER_SIZE = 29;
 inline constexpr int ARC_FIELDS_SIZE = 27;   // the bytes after marker and method
 inline constexpr int ARC_NAME_SIZE = 13;
-inline constexpr int ARC_NAME_MAX = 12;      // a name field without NUL is cut here
-inline constexpr int ARC_MAX_MEMBERS = 128;  // members read from one archive
+inline constexpr int ARC_NAME_MAX = 12;       // a name field without NUL is cut here
+inline constexpr int ARC_MAX_MEMBERS = 128;   // members read from one archive
 
 enum ArcMethod {
     ARC_END = 0,
@@ -70,4 +70,3 @@ inline constexpr int ARC_SHOWN_SF_MIN = -99;
 // 100 - packed * 100 / length, truncated, and no less than ARC_SHOWN_SF_MIN;
 // 100 when length is 0.
 int saving_factor(uint32_t packed, uint32_t length);
-

@@ -65,7 +65,7 @@ constexpr uint64_t as_half(uint32_t poly) {
 constexpr uint64_t fold_high(unsigned distance) { return as_half(x_power_mod(64 + distance - 1)); }
 constexpr uint64_t fold_low(unsigned distance) { return as_half(x_power_mod(distance - 1)); }
 
-constexpr int LANES = 4;         // remainders folded side by side
+constexpr int LANES = 4;   // remainders folded side by side
 constexpr int LANE_BYTES = 16;
 constexpr size_t STEP = LANES * LANE_BYTES;
 
@@ -76,7 +76,7 @@ __attribute__((target("pclmul,sse2"))) inline __m128i fold(__m128i r, __m128i k,
 }
 
 __attribute__((target("pclmul,sse2"))) uint16_t crc16_block_folded(uint16_t crc, const uint8_t* bytes,
-                                                                    size_t count) {
+                                                                   size_t count) {
     if (count < 2 * STEP) return crc16_block_tables(crc, bytes, count);
     const __m128i across_step = _mm_set_epi64x(static_cast<long long>(fold_low(8 * STEP)),
                                                static_cast<long long>(fold_high(8 * STEP)));
@@ -116,7 +116,7 @@ bool processor_folds() {
     return folds;
 }
 
-}  // namespace
+}   // namespace
 
 uint16_t crc16_block(uint16_t crc, const uint8_t* bytes, size_t count) {
     return processor_folds() ? crc16_block_folded(crc, bytes, count) : crc16_block_tables(crc, bytes, count);

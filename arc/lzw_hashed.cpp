@@ -57,7 +57,7 @@ int end_of_data() {
     return -1;
 }
 
-}  // namespace
+}   // namespace
 
 int crunch_hash_old(uint16_t pred, uint8_t c) {
     const uint32_t v = static_cast<uint16_t>(pred + c) | 0x800u;
@@ -129,7 +129,8 @@ int crunch_byte() {
         // A free slot is valid only as the one this very step fills: the
         // previous string followed by its own first byte.
         int chain_end;
-        if (crunch.entries_left == 0 || find_slot(static_cast<uint16_t>(crunch.prev_code), crunch.lead_byte, chain_end) != code)
+        if (crunch.entries_left == 0 ||
+            find_slot(static_cast<uint16_t>(crunch.prev_code), crunch.lead_byte, chain_end) != code)
             return end_of_data();
         push(crunch.lead_byte);
         code = crunch.prev_code;

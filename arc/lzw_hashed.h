@@ -23,24 +23,24 @@ inline constexpr int CRUNCH_MAX_ADDED = CRUNCH_TABLE_SIZE - 256;
 inline constexpr int CRUNCH_STACK_SIZE = 4096;
 
 struct StringEntry {
-    uint8_t in_use;        // 1 when the slot holds a string
-    uint8_t suffix_byte;   // last byte of the string
-    uint16_t chain_link;   // next slot of this slot's collision chain; 0 ends it
-    uint16_t prefix_code;  // slot of the string without its last byte, or CRUNCH_NO_PREFIX
+    uint8_t in_use;         // 1 when the slot holds a string
+    uint8_t suffix_byte;    // last byte of the string
+    uint16_t chain_link;    // next slot of this slot's collision chain; 0 ends it
+    uint16_t prefix_code;   // slot of the string without its last byte, or CRUNCH_NO_PREFIX
 };
 
 struct CrunchState {
-    ByteReader* in;         // the member's packed bytes
-    StringEntry table[CRUNCH_TABLE_SIZE];
-    bool new_hash;          // method 7
-    int entries_left;       // strings that may still be added
-    int prev_code;          // code decoded last
-    uint8_t lead_byte;      // first byte of the string decoded last
-    int nibble;             // low half of a split code pair's middle byte, or -1
-    uint8_t stack[CRUNCH_STACK_SIZE];   // one string, last byte at the bottom
-    int stack_top;          // bytes on the stack
-    bool first_call;
-    bool ended;             // the data has ended (end of input or damage)
+    ByteReader* in;                         // the member's packed bytes
+    StringEntry table[CRUNCH_TABLE_SIZE];   // the strings by slot, the single bytes placed first
+    bool new_hash;                          // method 7
+    int entries_left;                       // strings that may still be added
+    int prev_code;                          // code decoded last
+    uint8_t lead_byte;                      // first byte of the string decoded last
+    int nibble;                             // low half of a split code pair's middle byte, or -1
+    uint8_t stack[CRUNCH_STACK_SIZE];       // one string, last byte at the bottom
+    int stack_top;                          // bytes on the stack
+    bool first_call;                        // no code taken yet: the first names a single byte
+    bool ended;                             // the data has ended (end of input or damage)
 };
 
 extern CrunchState crunch;
@@ -52,9 +52,9 @@ void crunch_init(int method, ByteReader& in);
 // (a code that names a free slot other than the one being filled, or an
 // unplaceable string) ends the data early; the CRC check reports it.
 int crunch_byte();
-int crunch_read_code();                        // 0..4095, or -1 at the end
-int crunch_hash_old(uint16_t pred, uint8_t c); // methods 5 and 6
-int crunch_hash_new(uint16_t pred, uint8_t c); // method 7
+int crunch_read_code();                          // 0..4095, or -1 at the end
+int crunch_hash_old(uint16_t pred, uint8_t c);   // methods 5 and 6
+int crunch_hash_new(uint16_t pred, uint8_t c);   // method 7
 // Slot for the string (pred, c), linked onto its collision chain; -1 when
 // the table has no free slot.
 int crunch_place(uint16_t pred, uint8_t c);

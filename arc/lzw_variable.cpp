@@ -304,7 +304,8 @@ void decode_run(int limit) {
         int n;
         if (code < next_free && code != LZW_CLEAR) [[likely]] {
             const LzwEntry entry = table[code];
-            if (entry.where < 0) [[unlikely]] goto one_code;
+            if (entry.where < 0) [[unlikely]]
+                goto one_code;
             from = window + entry.where;
             n = entry.length;
             copy_chunks(to, from, n);
@@ -342,7 +343,7 @@ void decode_run(int limit) {
     store();
 }
 
-}  // namespace
+}   // namespace
 
 void lzw_init(int method, ByteReader& in) {
     lzw.in = &in;

@@ -39,7 +39,8 @@ inline constexpr int LZW_SINGLE_BYTES = 256;
 inline constexpr int LZW_WINDOW_KEEP = 1 << 18;
 inline constexpr int LZW_BLOCK = 1 << 14;   // output handed out per lzw_next_string
 inline constexpr int LZW_COPY_CHUNK = 16;
-inline constexpr int LZW_WINDOW_SIZE = LZW_SINGLE_BYTES + 2 * LZW_WINDOW_KEEP + LZW_BLOCK + LZW_MAX_STRING + LZW_COPY_CHUNK;
+inline constexpr int LZW_WINDOW_SIZE =
+    LZW_SINGLE_BYTES + 2 * LZW_WINDOW_KEEP + LZW_BLOCK + LZW_MAX_STRING + LZW_COPY_CHUNK;
 
 // One code of the table: what extraction needs of it in one load.
 struct LzwEntry {
@@ -49,29 +50,29 @@ struct LzwEntry {
 };
 
 struct LzwState {
-    ByteReader* in;         // the member's packed bytes
-    int method;
-    int max_width;          // 12 or 13
-    int table_size;         // 1 << max_width
-    int width;              // current code width
-    int max_code;           // largest code of this width; table_size at the top width
-    int next_free;          // code the next new string takes
-    bool clear_pending;     // a clear was read: next code starts a 9-bit group
-    LzwEntry table[LZW_TABLE_MAX];
+    ByteReader* in;                     // the member's packed bytes
+    int method;                         // 8 or 9
+    int max_width;                      // 12 or 13
+    int table_size;                     // 1 << max_width
+    int width;                          // current code width
+    int max_code;                       // largest code of this width; table_size at the top width
+    int next_free;                      // code the next new string takes
+    bool clear_pending;                 // a clear was read: next code starts a 9-bit group
+    LzwEntry table[LZW_TABLE_MAX];      // each code's string
     uint8_t suffix[LZW_TABLE_MAX];      // the last byte of each code's string
     uint8_t group[LZW_GROUP_MAX + 8];   // eight spare bytes let a code be read as 64 bits
-    int bit_offset;         // next code's first bit in the group
-    int bit_size;           // codes start below this offset
-    int prev_code;
-    uint8_t lead_byte;      // first byte of the string decoded last
-    bool first_call;
-    bool first_code;        // the code taken is the member's first: it adds no string
-    bool ended;             // the data has ended (end of input, bad width, damage)
-    const uint8_t* current; // lzw_byte: the block being handed out
-    int current_left;
-    int window_pos;         // end of the output in the window
-    int prev_pos;           // window offset of the previous string, or -1 before the first
-    uint8_t window[LZW_WINDOW_SIZE];
+    int bit_offset;                     // next code's first bit in the group
+    int bit_size;                       // codes start below this offset
+    int prev_code;                      // code decoded last
+    uint8_t lead_byte;                  // first byte of the string decoded last
+    bool first_call;                    // no code taken yet (method 8: nor its width byte)
+    bool first_code;                    // the code taken is the member's first: it adds no string
+    bool ended;                         // the data has ended (end of input, bad width, damage)
+    const uint8_t* current;             // lzw_byte: the block being handed out
+    int current_left;                   // lzw_byte: bytes of that block still to come
+    int window_pos;                     // end of the output in the window
+    int prev_pos;                       // window offset of the previous string, or -1 before the first
+    uint8_t window[LZW_WINDOW_SIZE];    // the single bytes, then the member's recent output
 };
 
 extern LzwState lzw;
@@ -87,4 +88,4 @@ void lzw_init(int method, ByteReader& in);
 int lzw_next_string(const uint8_t*& start);
 // The decoded bytes one at a time, from the same blocks: 0..255, or -1.
 int lzw_byte();
-int lzw_read_code();     // next code, or -1 at the end
+int lzw_read_code();   // next code, or -1 at the end

@@ -122,7 +122,7 @@ int copy_squeezed(OutputArea& out, int out_handle, uint32_t length) {
     });
 }
 
-}  // namespace
+}   // namespace
 
 void select_member(const FileEntry& entry) {
     const bool placed = dos_seek(archive_handle, static_cast<int64_t>(entry.data_offset), 0) >= 0;

@@ -13,8 +13,8 @@ struct FileEntry;
 struct SqHeader;
 struct SqHeaderInfo;
 
-extern int archive_handle;          // the open archive while zoomed
-extern uint32_t member_budget;      // packed size of the member select_member positioned at
+extern int archive_handle;       // the open archive while zoomed
+extern uint32_t member_budget;   // packed size of the member select_member positioned at
 extern uint16_t member_crc;
 
 // The repeat layer of the member being read (methods 3, 6, 7 and 8).

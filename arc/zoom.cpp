@@ -27,7 +27,8 @@ void print_member_line(const ArcHeader& record) {
     printable_name(record.name, name, sizeof name);
     scr_printf("%-12s  %8ld  %s  %3d%%  %8ld  %s  %04x\n", name, static_cast<long>(record.length),
                stowage_text(record.method), saving_factor(record.packed_size, record.length),
-               static_cast<long>(record.packed_size), date_time_text({.time = record.time, .date = record.date}), record.crc);
+               static_cast<long>(record.packed_size), date_time_text({.time = record.time, .date = record.date}),
+               record.crc);
 }
 
 FileEntry member_entry(const ArcHeader& record, uint32_t& archive_offset) {
@@ -57,7 +58,7 @@ void print_zoom_line(const char* archive_name, const FileEntry& entry) {
     char info[64] = "";
     if (option_block.show_timestamps != 0)
         format_text(info, sizeof info, " %8ld C=%d  %s ", static_cast<long>(entry.size), entry.method,
-                      date_time_text({.time = entry.time, .date = entry.date}));
+                    date_time_text({.time = entry.time, .date = entry.date}));
     char extension[5] = {'.', entry.name[8], entry.name[9], entry.name[10], '\0'};
     scr_printf("\n%s:%4d. %c:%-8.8s%s %6ldK %s:%c", archive_name, current_pos + 1, drive_mask_text[0], entry.name,
                extension, static_cast<long>(size_in_k(entry.size, 2)), info, tag_mark(entry));
@@ -145,7 +146,7 @@ void zoom_archive(const char* name_text) {
     zoom_mode = 0;
 }
 
-}  // namespace
+}   // namespace
 
 void zoom_command(FileEntry& entry) {
     if ((entry.attr & ATTR_DIRECTORY) != 0) {
