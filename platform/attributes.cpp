@@ -91,7 +91,7 @@ uint8_t default_bits(const std::string& name, bool is_dir) {
     return bits;
 }
 
-}  // namespace
+}   // namespace
 
 void platform_test_refuse_xattrs(bool refuse) {
     refuse_xattrs = refuse;

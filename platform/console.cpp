@@ -24,7 +24,7 @@ namespace {
 constexpr int ESCAPE_WAIT_MS = 50;
 constexpr int MAX_SEQUENCE = 16;
 
-constexpr int NO_BYTE = -1;        // nothing arrived in time
+constexpr int NO_BYTE = -1;   // nothing arrived in time
 constexpr int END_OF_INPUT = -2;
 
 constexpr int DOS_BACKSPACE = 0x08;
@@ -227,6 +227,8 @@ bool poll_waiting() {
     return input_waiting();
 }
 
+// The key tables below keep the codes of one key on one line.
+// clang-format off
 int tilde_key(int n) {
     switch (n) {
     case 1: case 7: return 0x47;   // Home
@@ -253,6 +255,7 @@ int letter_key(int c) {
     default: return 0;
     }
 }
+// clang-format on
 
 // After Esc: the DOS scan code of the sequence, 0 for a sequence that is
 // consumed and ignored, or -1 when the Esc stands alone.
@@ -348,7 +351,7 @@ int wait_key() {
     return key;
 }
 
-}  // namespace
+}   // namespace
 
 int64_t monotonic_ns() {
     timespec t;

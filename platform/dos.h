@@ -57,13 +57,13 @@ const char* dos_getenv(const char* name);
 
 // ---- Drives and directories (0Eh, 19h, 36h, 3Bh, 47h) --------------------
 
-int dos_current_drive();                 // 19h: 0 = A
-void dos_select_drive(int drive);        // 0Eh: an unmapped drive is ignored
-bool dos_drive_valid(int drive);         // the letter maps to a host directory
+int dos_current_drive();            // 19h: 0 = A
+void dos_select_drive(int drive);   // 0Eh: an unmapped drive is ignored
+bool dos_drive_valid(int drive);    // the letter maps to a host directory
 // 47h: current directory of `drive` (0 = A; -1 = the current drive) without
 // drive and leading backslash, upper-case DOS names joined with '\'.
 int dos_get_current_dir(int drive, std::string& path);
-int dos_change_dir(const char* path);    // 3Bh
+int dos_change_dir(const char* path);   // 3Bh
 // 36h: free space of a drive in K, capped to 32 bits, and in bytes.
 uint32_t dos_free_space_k(int drive);
 uint64_t dos_free_space_bytes(int drive);
@@ -74,7 +74,7 @@ struct DosDirEntry {
     // NAME.EXT as DOS shows it: the alias for a host name that is no DOS
     // name or has a case variant; an alias stays with its name for the run.
     char name[13];
-    char fcb[11];    // the same name in FCB form: 8 + 3, space padded
+    char fcb[11];   // the same name in FCB form: 8 + 3, space padded
     uint8_t attr;
     uint32_t size;   // clamped to 4 GiB - 1; 0 for directories
     uint16_t time;
@@ -120,8 +120,8 @@ int dos_create(const char* path, uint8_t attr, int& handle);   // 3Ch
 // last component of `path` names no entry yet and is the source's own DOS
 // name, the new file takes the source's host name (not the 8.3 form).
 int dos_create_copy(const char* path, const char* source, uint8_t attr, int& handle);
-int dos_open(const char* path, int mode, int& handle);         // 3Dh: 0 read, 1 write, 2 both
-int dos_close(int handle);                                     // 3Eh
+int dos_open(const char* path, int mode, int& handle);   // 3Dh: 0 read, 1 write, 2 both
+int dos_close(int handle);                               // 3Eh
 // 3Fh/40h: bytes moved, or -1 on error. A write past a drive's capacity
 // writes what fits and returns the shorter count, as DOS on a full disk.
 long dos_read(int handle, void* buffer, size_t count);
@@ -139,19 +139,19 @@ int64_t dos_seek(int handle, int64_t offset, int whence);
 // target is neither checked (its read-only bit does not keep the link)
 // nor changed.
 int dos_delete(const char* path);
-int dos_rename(const char* from, const char* to);              // 56h, never replaces
-int dos_get_attr(const char* path, uint8_t& attr);             // 4300h
+int dos_rename(const char* from, const char* to);    // 56h, never replaces
+int dos_get_attr(const char* path, uint8_t& attr);   // 4300h
 // 4301h. On a link, attributes 0 (what callers set before deleting or
 // replacing a read-only entry) succeed without changing anything, so the
 // target keeps its bits; other values are set on the target, which is what
 // the link is listed as.
 int dos_set_attr(const char* path, uint8_t attr);
-int dos_get_file_time(int handle, DosStamp& stamp);  // 5700h
-int dos_set_file_time(int handle, DosStamp stamp);   // 5701h
+int dos_get_file_time(int handle, DosStamp& stamp);   // 5700h
+int dos_set_file_time(int handle, DosStamp stamp);    // 5701h
 // A copy keeps the source's full host time stamp, not only the DOS one.
 int dos_copy_file_time(int from_handle, int to_handle);
-int dos_mkdir(const char* path);                               // 39h
-int dos_rmdir(const char* path);                               // 3Ah
+int dos_mkdir(const char* path);   // 39h
+int dos_rmdir(const char* path);   // 3Ah
 // 1 when both names are the same host file or directory (device and inode).
 int dos_same_file(const char* a, const char* b);
 int dos_same_file_handle(int handle, const char* path);
@@ -215,9 +215,9 @@ inline constexpr int KEY_DOWN = KEY_EXTENDED + 0x50;
 // 01h: waits for a key and echoes it. At the end of scripted input it
 // returns `at_end` ('X' for the command key, Esc for an answer) without echo.
 int console_key_echo(int at_end);
-int console_key_noecho(int at_end);       // 08h
-int console_key_poll();                   // 06h with 0FFh: -1 when no key waits
-void console_write(const char* text, size_t length);  // handle 1, LF -> CRLF on a terminal
+int console_key_noecho(int at_end);                    // 08h
+int console_key_poll();                                // 06h with 0FFh: -1 when no key waits
+void console_write(const char* text, size_t length);   // handle 1, LF -> CRLF on a terminal
 // Writes out what console_write has collected for a pipe or file; key
 // reads, the shell escape and the exit do it themselves.
 void console_flush();

@@ -63,7 +63,7 @@ int add_file_size(const char*, const struct stat* st, int type, FTW*) {
     return 0;
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<std::string> split_host(const std::string& path) {
     std::vector<std::string> parts;
@@ -120,7 +120,7 @@ void check_drive_variables() {
     }
 }
 
-}  // namespace
+}   // namespace
 
 int drives_init(std::string& error) {
     for (Drive& d : drives) {

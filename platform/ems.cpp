@@ -20,7 +20,7 @@ constexpr int EMS_PHYSICAL_PAGES = 4;
 constexpr uint16_t EMS_TOTAL_PAGES = 512;   // 8 MB of expanded memory
 constexpr uint16_t EMS_HANDLES = 64;        // handle 0 belongs to the system
 constexpr uint16_t EMS_FRAME_SEGMENT = 0xE000;
-constexpr uint16_t EMS_UNMAP = 0xFFFF;      // logical page that unmaps (LIM 4.0)
+constexpr uint16_t EMS_UNMAP = 0xFFFF;   // logical page that unmaps (LIM 4.0)
 constexpr int INJECTED_BUSY_CALLS = 3;
 
 // LIM status codes (AH on return)
@@ -30,8 +30,8 @@ constexpr int EMS_BUSY = 0x82;
 constexpr int EMS_BAD_HANDLE = 0x83;
 constexpr int EMS_BAD_FUNCTION = 0x84;
 constexpr int EMS_NO_HANDLES = 0x85;
-constexpr int EMS_TOO_MANY_PAGES = 0x87;      // more than the driver has in all
-constexpr int EMS_NOT_ENOUGH_PAGES = 0x88;    // more than are free now
+constexpr int EMS_TOO_MANY_PAGES = 0x87;     // more than the driver has in all
+constexpr int EMS_NOT_ENOUGH_PAGES = 0x88;   // more than are free now
 constexpr int EMS_ZERO_PAGES = 0x89;
 constexpr int EMS_BAD_LOGICAL_PAGE = 0x8A;
 constexpr int EMS_BAD_PHYSICAL_PAGE = 0x8B;
@@ -167,7 +167,7 @@ int deallocate(uint16_t handle) {
     return EMS_OK;
 }
 
-}  // namespace
+}   // namespace
 
 void ems_init() {
     teardown();

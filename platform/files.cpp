@@ -258,7 +258,7 @@ void close_handle(Handle& h) {
     h = Handle{};
 }
 
-}  // namespace
+}   // namespace
 
 void close_all_handles() {
     release_all_holds();
@@ -742,7 +742,7 @@ int output_place(const Resolved& r, std::string& name, DirFd& dir, struct stat& 
     return dir.valid() ? DOS_OK : DOSERR_TOO_MANY_FILES;
 }
 
-}  // namespace
+}   // namespace
 
 // Whether an unnamed file can be given a name: through its descriptor's
 // entry in /proc, which needs no privilege.

@@ -30,7 +30,7 @@ size_t left_under_cap() {
     return memory_cap > handed_out ? memory_cap - handed_out : 0;
 }
 
-}  // namespace
+}   // namespace
 
 void memory_init() {
     ++generation;

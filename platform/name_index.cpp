@@ -227,22 +227,22 @@ private:
     uint32_t used_ = 0;
 };
 
-}  // namespace
+}   // namespace
 
 // The names of one directory. Removed names stay as dead entries until
 // they outnumber the live ones; the tables are then built anew.
 class NameIndex {
 public:
     DirKey key;
-    DirFd dir;                  // held, so notices can be looked into
-    int watch = -1;             // inotify watch, -1 when the directory is not watched
-    bool stale = false;         // notices were lost: read again before any use
-    bool noticed = false;       // notices applied since the stamps were last taken
-    bool trusted = false;       // not watched: the stamps were old enough when read
-    timespec mtime{}, ctime{};  // the stamps accounted for
-    int64_t checked_ns = 0;     // when the stamps were last compared
-    uint32_t uses = 0;          // look-ups of the directory so far, over all its reads
-    bool large = false;         // more than SMALL_DIR_BYTES
+    DirFd dir;                   // held, so notices can be looked into
+    int watch = -1;              // inotify watch, -1 when the directory is not watched
+    bool stale = false;          // notices were lost: read again before any use
+    bool noticed = false;        // notices applied since the stamps were last taken
+    bool trusted = false;        // not watched: the stamps were old enough when read
+    timespec mtime{}, ctime{};   // the stamps accounted for
+    int64_t checked_ns = 0;      // when the stamps were last compared
+    uint32_t uses = 0;           // look-ups of the directory so far, over all its reads
+    bool large = false;          // more than SMALL_DIR_BYTES
     uint64_t last_used = 0;
     std::vector<uint32_t> added;   // names added by notices, whose DOS names are still to be settled
     // Names the program itself created or moved in, whose notices are
@@ -312,7 +312,8 @@ public:
     }
 
     uint32_t find_alias(const char fcb[11]) const {
-        const uint32_t row = by_alias_.find(fcb_hash(fcb), [&](uint32_t r) { return memcmp(rows_[r].fcb, fcb, 11) == 0; });
+        const uint32_t row =
+            by_alias_.find(fcb_hash(fcb), [&](uint32_t r) { return memcmp(rows_[r].fcb, fcb, 11) == 0; });
         return row == NONE ? NONE : rows_[row].name;
     }
 
@@ -421,7 +422,7 @@ private:
     std::vector<uint32_t> alias_row_;   // each name's row of `rows_`, NONE; empty until an alias is given
     std::vector<AliasRow> rows_;
     std::vector<uint32_t> free_rows_;
-    Slots by_alias_;                 // rows by the hash of their alias
+    Slots by_alias_;   // rows by the hash of their alias
 };
 
 namespace {
@@ -455,7 +456,8 @@ void stop_watching(NameIndex& index) {
 // alias kept unless a name now shows as its text, else the smallest number
 // that no name shows and that was never handed out.
 void settle_aliases(NameIndex& index, std::vector<uint32_t> names) {
-    std::sort(names.begin(), names.end(), [&](uint32_t a, uint32_t b) { return strcmp(index.name(a), index.name(b)) < 0; });
+    std::sort(names.begin(), names.end(),
+              [&](uint32_t a, uint32_t b) { return strcmp(index.name(a), index.name(b)) < 0; });
     names.erase(std::unique(names.begin(), names.end()), names.end());
     AliasMemory* memory = memory_of(index.key, false);
     std::vector<uint32_t> fresh;
@@ -704,7 +706,7 @@ void keep(std::shared_ptr<NameIndex> index) {
     indexes.push_back(std::move(index));
 }
 
-}  // namespace
+}   // namespace
 
 std::shared_ptr<NameIndex> name_index(int dir_fd, const DirKey* known) {
     const int64_t now = monotonic_ns();
@@ -713,7 +715,8 @@ std::shared_ptr<NameIndex> name_index(int dir_fd, const DirKey* known) {
     // moments ago: with the notices taken, it holds as it is.
     if (known) {
         for (auto& index : indexes) {
-            if (index->key == *known && index->watch >= 0 && !index->stale && now - index->checked_ns < STAMPS_EVERY_NS) {
+            if (index->key == *known && index->watch >= 0 && !index->stale &&
+                now - index->checked_ns < STAMPS_EVERY_NS) {
                 index->last_used = ++use_clock;
                 return index;
             }
@@ -794,7 +797,7 @@ std::shared_ptr<const Listing> listing_part(const NameIndex& index, const std::s
     count = std::max<size_t>(count, 1);
     // "." and ".." take their byte-order places among the names.
     constexpr uint32_t DOT = NONE - 1, DOTDOT = NONE - 2;
-    auto text = [&](uint32_t i) { return i == DOT ? "." : i == DOTDOT ? ".." : index.name(i); };
+    auto text = [&](uint32_t i) { return i == DOT ? "." : (i == DOTDOT ? ".." : index.name(i)); };
     auto before = [&](uint32_t a, uint32_t b) { return strcmp(text(a), text(b)) < 0; };
     std::vector<uint32_t> picked;
     for (uint32_t i : {DOT, DOTDOT})
@@ -854,7 +857,7 @@ namespace {
 
 uint32_t find_typed(const NameIndex& index, const std::string& typed);
 
-}  // namespace
+}   // namespace
 
 bool lookup_component(const OpenedDir& dir, const std::string& typed, std::string& host,
                       std::shared_ptr<NameIndex>* used) {
@@ -889,7 +892,7 @@ uint32_t find_typed(const NameIndex& index_, const std::string& typed) {
         if (first == NONE || strcmp(name, index->name(first)) < 0)
             first = i;
     });
-    uint32_t found = exact != NONE ? exact : lowered != NONE ? lowered : first;
+    uint32_t found = exact != NONE ? exact : (lowered != NONE ? lowered : first);
     if (found == NONE) {
         // The DOS name the typed text is cut to: an alias, or a DOS name
         // shown as itself.
@@ -909,7 +912,7 @@ uint32_t find_typed(const NameIndex& index_, const std::string& typed) {
     return found;
 }
 
-}  // namespace
+}   // namespace
 
 void platform_test_without_notices(bool without) {
     forget_listings();

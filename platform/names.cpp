@@ -87,7 +87,7 @@ bool remembered(const AliasMemory* memory, std::string_view host) {
     return memory && memory->alias_of.count(std::string(host)) != 0;
 }
 
-}  // namespace
+}   // namespace
 
 AliasMemory* memory_of(const DirKey& key, bool create) {
     auto it = alias_memory.find(key);
@@ -199,7 +199,7 @@ std::vector<std::string> variants_among(const std::vector<std::string_view>& hos
     return variants;
 }
 
-}  // namespace
+}   // namespace
 
 AliasJob alias_job(const std::vector<std::string_view>& hosts, const DirKey* key) {
     AliasJobBuilder job(key);

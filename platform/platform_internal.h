@@ -27,7 +27,7 @@ inline constexpr int DRIVE_COUNT = 26;
 struct DirKey {
     dev_t dev = 0;
     ino_t ino = 0;
-    int64_t born_sec = 0;    // 0 where the host keeps no birth time
+    int64_t born_sec = 0;   // 0 where the host keeps no birth time
     uint32_t born_nsec = 0;
     bool operator<(const DirKey& o) const {
         return std::tie(dev, ino, born_sec, born_nsec) < std::tie(o.dev, o.ino, o.born_sec, o.born_nsec);
@@ -43,8 +43,8 @@ struct DirKey {
 struct Drive {
     bool mapped = false;
     std::string root;
-    int root_fd = -1;          // the root, held open for the run (O_PATH)
-    DirKey root_key;           // and its identity
+    int root_fd = -1;   // the root, held open for the run (O_PATH)
+    DirKey root_key;    // and its identity
     std::vector<std::string> cwd;
     bool capped = false;       // a capacity was set (0 is a full drive)
     uint64_t capacity = 0;     // bytes, when capped; else only the host's free space counts
@@ -193,7 +193,7 @@ inline constexpr size_t LISTING_PART_MAX = 16384;
 // given name; `more` says that entries follow its last.
 struct Listing {
     bool more = false;
-    std::string names;               // host names of `entries`, each zero-terminated
+    std::string names;   // host names of `entries`, each zero-terminated
     std::vector<ListEntry> entries;
 
     const char* host_of(const ListEntry& e) const { return names.data() + e.host; }
@@ -337,7 +337,7 @@ struct Resolved {
     OpenedDir at;
     std::shared_ptr<NameIndex> names;   // the index of `at` the last component was looked up in
     std::string name;
-    std::string last;    // last component as typed ("" when none)
+    std::string last;   // last component as typed ("" when none)
     bool exists = false;
     int dots = 0;
     bool dots_at_root = false;   // "." or ".." named in a drive's root

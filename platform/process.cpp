@@ -191,7 +191,7 @@ bool on_path(const char* name) {
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 int dos_exec(const char* command) {
     console_flush();
@@ -225,7 +225,7 @@ int dos_exec(const char* command) {
         return 1;
     }
     // While the child runs, the terminal's Ctrl-C belongs to the child.
-    struct sigaction ignore {}, old_int, old_quit;
+    struct sigaction ignore = {}, old_int, old_quit;
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &old_int);

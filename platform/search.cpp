@@ -150,7 +150,7 @@ int search_start(Search& s, int drive, const std::vector<std::string>& dir, cons
     return DOS_OK;
 }
 
-}  // namespace
+}   // namespace
 
 void reset_searches() {
     fcb_search = Search{};
@@ -242,7 +242,8 @@ int dos_fcb_delete(const char* pattern11, uint8_t search_attr) {
             continue;
         const char* host = s.part->host_of(e);
         struct stat st;
-        uint64_t size = fstatat(dir, host, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+        uint64_t size =
+            fstatat(dir, host, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
         watch_before_change(names.get());
         before_act();
         if (unlinkat(dir, host, 0) == 0) {   // a link goes, not what it points to

@@ -79,7 +79,7 @@ void install_handlers() {
     signal(SIGPIPE, SIG_IGN);
 }
 
-}  // namespace
+}   // namespace
 
 void warn_setting(const std::string& what) {
     std::string line = "tolvane: " + what + "; ignored\n";
@@ -97,7 +97,7 @@ int read_settings(std::string& error) {
     return 0;
 }
 
-}  // namespace
+}   // namespace
 
 int platform_init(std::string& error) {
     install_handlers();
@@ -120,7 +120,7 @@ namespace {
 
 bool exit_throws = false;
 
-}  // namespace
+}   // namespace
 
 void platform_test_exit_throws(bool throws) {
     exit_throws = throws;

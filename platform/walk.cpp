@@ -82,7 +82,7 @@ const Hold* holding(int drive, const std::vector<std::string>& comps) {
     return best;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- DirFd -------------------------------------------------------------------------
 
