@@ -40,9 +40,9 @@ namespace {
 
 struct Fault {
     bool armed = false;
-    int value = 0;        // the errno, or the signal
+    int value = 0;   // the errno, or the signal
     off_t offset = 0;
-    off_t end = -1;       // reads: the first byte after the bad stretch, -1 for none
+    off_t end = -1;   // reads: the first byte after the bad stretch, -1 for none
     const char* match = nullptr;
 };
 
@@ -161,7 +161,7 @@ bool read_watched(int fd) {
 void path_in(int dir, const char* name, char (&path)[4096]) {
     char dir_path[4096];
     const bool relative = name[0] != '/' && (dir == AT_FDCWD ? getcwd(dir_path, sizeof dir_path) != nullptr
-                                                            : path_of(dir, dir_path));
+                                                             : path_of(dir, dir_path));
     if (relative)
         snprintf(path, sizeof path, "%.2000s/%.2000s", dir_path, name);
     else
@@ -194,7 +194,7 @@ int flushed(const char* call, int fd, int (*real)(int)) {
     return real(fd);
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" {
 
@@ -248,7 +248,7 @@ ssize_t copy_file_range(int in, loff_t* in_off, int out, loff_t* out_off, size_t
     int error = 0;
     if (read_watched(in)) pass = readable(in, position(in, in_off), pass, error);
     const bool killing = hits(f.signal, out);
-    const Fault* limit = hits(f.write, out) ? &f.write : killing ? &f.signal : nullptr;
+    const Fault* limit = hits(f.write, out) ? &f.write : (killing ? &f.signal : nullptr);
     if (error == 0 && limit != nullptr) {
         pass = allowed(position(out, out_off), pass, limit->offset);
         if (pass == 0) {
@@ -281,4 +281,4 @@ int renameat(int from_dir, const char* from, int to_dir, const char* to) {
     return real(from_dir, from, to_dir, to);
 }
 
-}  // extern "C"
+}   // extern "C"

@@ -67,4 +67,4 @@ TEST(ArcCrc, UpdateContinuesAcrossPieces) {
     EXPECT_EQ(member_crc, 0xBB3D);
 }
 
-}  // namespace
+}   // namespace

@@ -397,4 +397,4 @@ TEST(ArcDecoders, VariableWidthLzwIsTheReferences) {
     }
 }
 
-}  // namespace
+}   // namespace

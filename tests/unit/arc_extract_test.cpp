@@ -354,7 +354,7 @@ TEST_F(ArcFiles, FullDiskEndsTheExtractionWithoutAMessage) {
 struct Damage {
     const char* what;
     Member member;
-    Bytes original;      // what the member would have held
+    Bytes original;   // what the member would have held
     std::string messages;
 };
 
@@ -492,4 +492,4 @@ TEST_F(ArcFiles, SqueezedMemberCutShortNeverReadsTheNextMember) {
     EXPECT_EQ(left, 0u);
 }
 
-}  // namespace
+}   // namespace

@@ -134,4 +134,4 @@ Bytes ArcFiles::view(const FileEntry& entry, uint64_t* left) {
 
 std::string ArcFiles::messages() { return console_test_output(); }
 
-}  // namespace arc_test
+}   // namespace arc_test

@@ -72,4 +72,4 @@ protected:
 
 std::string text_of(const Bytes& bytes);
 
-}  // namespace arc_test
+}   // namespace arc_test

@@ -29,14 +29,14 @@ TEST(ArcFormat, SavingFactor) {
         {12, 0, 100},
         {0, 1000, 100},
         {999, 1000, 1},
-        {21474836, 21474836, 0},          // the largest product that fits 32 bits
-        {21474837, 100000000, 79},        // just past it: the 32-bit product wrapped
-        {30000000, 100000000, 70},        // 32 bits would have shown 112
-        {1000000000, 3000000000u, 67},    // length above 2^31: 32 bits showed 100
+        {21474836, 21474836, 0},         // the largest product that fits 32 bits
+        {21474837, 100000000, 79},       // just past it: the 32-bit product wrapped
+        {30000000, 100000000, 70},       // 32 bits would have shown 112
+        {1000000000, 3000000000u, 67},   // length above 2^31: 32 bits showed 100
         {4000000000u, 4000000000u, 0},
-        {199, 100, -99},                   // the lowest figure the column holds
-        {200, 100, -99},                   // -100 and below show as -99
-        {400, 1, -99},                     // 16 bits would have shown 25636
+        {199, 100, -99},   // the lowest figure the column holds
+        {200, 100, -99},   // -100 and below show as -99
+        {400, 1, -99},     // 16 bits would have shown 25636
         {0xFFFFFFFFu, 10, -99},
         {4000000000u, 1, -99},
     };
@@ -49,7 +49,6 @@ TEST(ArcFormat, StowageTexts) {
     for (int method = 0; method <= 10; ++method) EXPECT_STREQ(stowage_text(method), expected[method]) << method;
     EXPECT_STREQ(stowage_text(255), "Unknown!");
 }
-
 
 // ---- Reading headers from files --------------------------------------------
 
@@ -252,4 +251,4 @@ TEST_F(ArcFiles, ListingLine) {
     EXPECT_EQ(messages(), "?[2J?.EXE            0  Squashed  100%         0  22 Apr 25   3:28a  beef\n");
 }
 
-}  // namespace
+}   // namespace

@@ -136,7 +136,7 @@ TEST_F(ArcFiles, DamagedCodesDecodeAlikeBothWays) {
             const Bytes seen = view(entries[0]);
             EXPECT_NE(x.result, EXTRACT_WRITE_FAILED);
             EXPECT_TRUE(x.bytes == seen) << "method " << method << " round " << round << ": extracted " << x.bytes.size()
-                                          << " bytes, viewed " << seen.size();
+                                         << " bytes, viewed " << seen.size();
             Bytes packed = damaged;
             if (method == ARC_CRUNCHED) packed.insert(packed.begin(), 12);
             EXPECT_TRUE(stage_of(entries[0]) == arc_ref::lzw_decoded(method, packed)) << "method " << method << " round " << round;
@@ -185,4 +185,4 @@ TEST_F(ArcFiles, TinyOutputAreaTakesStringsInPieces) {
     memory_buffer_size = saved;
 }
 
-}  // namespace
+}   // namespace

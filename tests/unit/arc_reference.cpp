@@ -81,4 +81,4 @@ Bytes lzw_decoded(int method, const Bytes& packed) {
     return out;
 }
 
-}  // namespace arc_ref
+}   // namespace arc_ref

@@ -45,4 +45,4 @@ private:
 // All the strings of the data, one after another.
 Bytes lzw_decoded(int method, const Bytes& packed);
 
-}  // namespace arc_ref
+}   // namespace arc_ref

@@ -79,7 +79,7 @@ struct HashedTable {
     }
 };
 
-}  // namespace
+}   // namespace
 
 Bytes crunch_hashed(const Bytes& data, bool new_hash, int* code_count) {
     auto table = std::make_unique<HashedTable>();
@@ -280,4 +280,4 @@ Bytes archive_of(const std::vector<Member>& members, bool end_mark) {
     return out;
 }
 
-}  // namespace arc_test
+}   // namespace arc_test

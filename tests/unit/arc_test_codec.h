@@ -44,4 +44,4 @@ Member make_member(const std::string& name, int method, const Bytes& data);
 // Headers and data of the members, then the end mark (unless left out).
 Bytes archive_of(const std::vector<Member>& members, bool end_mark = true);
 
-}  // namespace arc_test
+}   // namespace arc_test

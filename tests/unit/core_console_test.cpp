@@ -23,6 +23,7 @@ protected:
 };
 
 TEST_F(ConsoleTest, MarkedCharactersAreWrappedInReverseVideo) {
+    // clang-format off
     struct Case {
         int terminal;
         std::string text;
@@ -33,6 +34,7 @@ TEST_F(ConsoleTest, MarkedCharactersAreWrappedInReverseVideo) {
         {1, "x\xd2", "x\x1bpR\x1bq"},
         {0, "plain\n", "plain\n"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         TerminalType = c.terminal;
         CaptureStdout capture;
@@ -55,7 +57,9 @@ TEST_F(ConsoleTest, ClearScreenFollowsTerminalType) {
     TerminalType = 1;
     CaptureStdout cpc;
     scr_clear();
+    // clang-format off
     EXPECT_EQ(cpc.finish(), "\x1b" "E");
+    // clang-format on
 }
 
 TEST_F(ConsoleTest, WarningsPrintTheirMessageAndReturn) {
@@ -109,9 +113,11 @@ TEST(TerminalSlots, SequencesEndAtTheirZeroAndSlotsCloseWithZero) {
     EXPECT_EQ(std::string(const_cast<const char*>(terminal_slots.reverse_on_ansi)), "\x1b[7m");
     EXPECT_EQ(terminal_slots.reverse_on_ansi[10], '\0');
     EXPECT_EQ(terminal_slots.reverse_on_ansi[5], ' ');
+    // clang-format off
     EXPECT_EQ(std::string(const_cast<const char*>(terminal_slots.clear_screen_cpc)), "\x1b" "E");
+    // clang-format on
     EXPECT_EQ(terminal_slots.clear_screen_cpc[11], '\0');
     EXPECT_EQ(terminal_slots.reverse_off[1], terminal_slots.reverse_off_cpc);
 }
 
-}  // namespace
+}   // namespace

@@ -25,13 +25,13 @@ using test_support::write_file;
 
 struct KeyRules {
     int key;
-    bool indented;          // "\n    " comes first when timestamps are shown
-    bool refused_in_zoom;   // does nothing while the list shows members
-    bool selects_member;    // zoomed: the archive is at the member's data before the command
-    bool ends_zoom;         // zoomed: the dispatcher returns 1
-    bool position_in_list;  // after deleting the last entry the position is back in the list
-    bool on_empty_list;     // taken by the empty-list pass
-    const char* answers;    // typed after the key in the directory list
+    bool indented;           // "\n    " comes first when timestamps are shown
+    bool refused_in_zoom;    // does nothing while the list shows members
+    bool selects_member;     // zoomed: the archive is at the member's data before the command
+    bool ends_zoom;          // zoomed: the dispatcher returns 1
+    bool position_in_list;   // after deleting the last entry the position is back in the list
+    bool on_empty_list;      // taken by the empty-list pass
+    const char* answers;     // typed after the key in the directory list
 };
 
 // 'X' ends the program and is checked on its own below.
@@ -187,4 +187,4 @@ TEST_F(KeyTable, ExitLeavesFromTheListTheMembersAndAnEmptyList) {
     EXPECT_EXIT(empty_list_pass(), ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+}   // namespace

@@ -51,6 +51,7 @@ TEST_F(NamesTest, ParseToFcbFillsNameAndExtension) {
 }
 
 TEST_F(NamesTest, DriveOfPathTakesALetterAndAColon) {
+    // clang-format off
     struct Case {
         const char* path;
         int drive;
@@ -59,6 +60,7 @@ TEST_F(NamesTest, DriveOfPathTakesALetterAndAColon) {
         {"1:", -1}, {"@:", -1}, {"[:", -1}, {"`:", -1}, {"{:", -1},
         {"C", -1}, {"", -1}, {"CD:", -1}, {"\\C:", -1},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(drive_of_path(c.path), c.drive) << c.path;
 }
 
@@ -81,6 +83,7 @@ TEST_F(NamesTest, WildcardMatchComparesElevenPositions) {
 
 TEST_F(NamesTest, EntryNameTextDropsPaddingAndBitSeven) {
     FileEntry entry{};
+    // clang-format off
     struct Case {
         const char* fcb;
         const char* text;
@@ -88,6 +91,7 @@ TEST_F(NamesTest, EntryNameTextDropsPaddingAndBitSeven) {
         {"README  TXT", "README.TXT"}, {"MAKEFILE   ", "MAKEFILE"}, {".          ", "."},
         {"..         ", ".."},         {"A       B  ", "A.B"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::memcpy(entry.name, c.fcb, 11);
         EXPECT_STREQ(entry_name_text(entry), c.text);
@@ -98,6 +102,7 @@ TEST_F(NamesTest, EntryNameTextDropsPaddingAndBitSeven) {
 }
 
 TEST_F(NamesTest, SizeInKRoundsUpToWholeUnits) {
+    // clang-format off
     struct Case {
         uint32_t bytes;
         int unit;
@@ -107,6 +112,7 @@ TEST_F(NamesTest, SizeInKRoundsUpToWholeUnits) {
         {1025, 1, 2},      {1024, 1, 1},        {200000000, 1, 195313}, {200000000, 2, 195314},
         {0xFFFFFFFFu, 2, 4194304},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(size_in_k(c.bytes, c.unit), c.k) << c.bytes << " unit " << c.unit;
 }
 
@@ -158,6 +164,7 @@ TEST_F(NamesTest, IsDirectoryWithoutDiskLookups) {
 }
 
 TEST_F(NamesTest, NamesFromDataBecomePlainDosNames) {
+    // clang-format off
     const struct {
         const char* stored;
         const char* plain;
@@ -189,6 +196,7 @@ TEST_F(NamesTest, NamesFromDataBecomePlainDosNames) {
         {"a b+c.d", "ABC.D"},
         {"$FILE~1.(X)", "$FILE~1.(X)"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         char plain[PLAIN_NAME_SIZE];
         plain_dos_name(c.stored, plain);
@@ -197,6 +205,7 @@ TEST_F(NamesTest, NamesFromDataBecomePlainDosNames) {
 }
 
 TEST_F(NamesTest, PrintableNamesHideControlBytes) {
+    // clang-format off
     const struct {
         const char* stored;
         size_t size;
@@ -208,6 +217,7 @@ TEST_F(NamesTest, PrintableNamesHideControlBytes) {
         {"caf\xe9", 13, "caf\xe9"},
         {"", 13, ""},
     };
+    // clang-format on
     for (const auto& c : cases) {
         char shown[64];
         printable_name(c.stored, shown, c.size);
@@ -215,4 +225,4 @@ TEST_F(NamesTest, PrintableNamesHideControlBytes) {
     }
 }
 
-}  // namespace
+}   // namespace

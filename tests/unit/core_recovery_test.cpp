@@ -42,4 +42,4 @@ TEST_F(Recovery, ClosesWhatTheCommandOpenedButTheArchive) {
     EXPECT_EQ(dos_read(archive, &byte, 1), -1);
 }
 
-}  // namespace
+}   // namespace

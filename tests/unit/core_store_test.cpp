@@ -120,4 +120,4 @@ TEST_P(StoreTest, MoveClosesAGapAndParksTheTop) {
 INSTANTIATE_TEST_SUITE_P(Backing, StoreTest, ::testing::Values(true, false),
                          [](const auto& param_info) { return param_info.param ? std::string("Ems") : std::string("Conventional"); });
 
-}  // namespace
+}   // namespace

@@ -96,4 +96,4 @@ TEST(TextFormat, OtherFormatsAreTheLibrarys) {
     expect_as_snprintf("%05s|", "ab");
 }
 
-}  // namespace
+}   // namespace

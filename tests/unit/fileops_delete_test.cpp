@@ -105,4 +105,4 @@ TEST_F(EraseCommand, ADirectorySwappedWhileItsQuestionWaitsIsRefused) {
         for (const char* name : {"/x.txt", "/y.txt"}) EXPECT_TRUE(fs::exists(box + dir + name)) << dir << name;
 }
 
-}  // namespace
+}   // namespace

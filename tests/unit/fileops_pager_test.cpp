@@ -76,6 +76,7 @@ TEST_F(Pager, PrintingStopsAtTheAbortWithEveryCharacterBeforeItPrinted) {
     // The printer is written in blocks, yet what the abort leaves printed is
     // exactly the characters filtered before it, as if each had been sent
     // by itself; nothing of the text reaches the screen.
+    // clang-format off
     struct Case {
         std::string keys;
         std::string printed;
@@ -85,6 +86,7 @@ TEST_F(Pager, PrintingStopsAtTheAbortWithEveryCharacterBeforeItPrinted) {
         {"\x13\x18", FILTERED},   // the Ctrl-X only ends the hold
         {"", FILTERED},
     };
+    // clang-format on
     for (const Case& c : cases) {
         fs::remove(printed());
         console_test_input(c.keys, true);
@@ -114,4 +116,4 @@ TEST_F(Pager, ADirectoryShowsAndPrintsNothing) {
     EXPECT_FALSE(file_exists(printed()));
 }
 
-}  // namespace
+}   // namespace

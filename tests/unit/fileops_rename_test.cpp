@@ -114,4 +114,4 @@ TEST_F(RenameInZoom, NewDirectoryInTheLoggedDirectoryOnlyMarksIt) {
     EXPECT_EQ(name_at(1), "ZEBRA   TXT");
 }
 
-}  // namespace
+}   // namespace

@@ -514,4 +514,4 @@ TEST(PlatformTerminal, StopAndContinue) {
     EXPECT_EQ(left.c_cc[VERASE], '#');
 }
 
-}  // namespace
+}   // namespace

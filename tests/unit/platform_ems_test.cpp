@@ -230,4 +230,4 @@ TEST_F(PlatformEms, UnreadableDosMemoryCapsAreNamed) {
     EXPECT_EQ(test_support::warnings_for({"TOLVANE_DOS_MEMORY", "64K", ""}), "");
 }
 
-}  // namespace
+}   // namespace

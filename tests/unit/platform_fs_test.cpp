@@ -436,13 +436,13 @@ TEST_F(PlatformFs, NamesOnlySearchFindsWhatTheFullSearchFinds) {
     }
     ASSERT_EQ(dos_change_dir("\\"), DOS_OK);
     EXPECT_EQ(search(true, 0x16, ALL), (std::vector<Seen>{{"HIDDEN~1", 0, 0},
-                                                         {"LONGNA~1.TXT", 0, 0},
-                                                         {"DIRLINK", ATTR_DIRECTORY, 1},
-                                                         {"LINK.TXT", 0, 1},
-                                                         {"PLAIN.TXT", 0, 0},
-                                                         {"RO.TXT", 0, 0},
-                                                         {"SUB", ATTR_DIRECTORY, 0},
-                                                         {"SYS.BIN", 0, 0}}));
+                                                          {"LONGNA~1.TXT", 0, 0},
+                                                          {"DIRLINK", ATTR_DIRECTORY, 1},
+                                                          {"LINK.TXT", 0, 1},
+                                                          {"PLAIN.TXT", 0, 0},
+                                                          {"RO.TXT", 0, 0},
+                                                          {"SUB", ATTR_DIRECTORY, 0},
+                                                          {"SYS.BIN", 0, 0}}));
 }
 
 // A link goes as a link, whatever it points to: neither 41h nor the FCB
@@ -811,8 +811,8 @@ TEST_F(PlatformFs, FileTimesAreSetAndCopied) {
     int src, dst;
     ASSERT_EQ(dos_open("SRC", 2, src), DOS_OK);
     ASSERT_EQ(dos_open("DST", 2, dst), DOS_OK);
-    const uint16_t date = uint16_t((7 << 9) | (6 << 5) | 15);   // 15 June 1987
-    const uint16_t time = uint16_t((13 << 11) | (5 << 5) | 21);  // 13:05:42
+    const uint16_t date = uint16_t((7 << 9) | (6 << 5) | 15);     // 15 June 1987
+    const uint16_t time = uint16_t((13 << 11) | (5 << 5) | 21);   // 13:05:42
     ASSERT_EQ(dos_set_file_time(src, {.time = time, .date = date}), DOS_OK);
     DosStamp read_back;
     ASSERT_EQ(dos_get_file_time(src, read_back), DOS_OK);
@@ -1058,6 +1058,7 @@ public:
         ASSERT_EQ(rename(host("sub/a.txt").c_str(), host("sub/a.old").c_str()), 0);
         ASSERT_EQ(symlink((outside_ + "/a.txt").c_str(), host("sub/a.txt").c_str()), 0);
     }
+
 protected:
     // What lies outside the drive is as the set-up left it.
     void expect_outside_untouched(const char* what) {
@@ -1392,7 +1393,8 @@ TEST_F(PlatformFs, LeftoverTemporariesAreNeverListedOrFound) {
     put("real.txt");
     put(".tolvane-k3x9qa-real.txt", "left by a killed run");
     put(".tolvane-notmine.txt", "a user's own file");   // not the pattern: listed
-    EXPECT_EQ(names(0x16), (std::vector<std::string>{"TOLVAN~1.TXT", "REAL.TXT"}));   // byte order of host names
+    // In byte order of the host names.
+    EXPECT_EQ(names(0x16), (std::vector<std::string>{"TOLVAN~1.TXT", "REAL.TXT"}));
     int h;
     EXPECT_NE(dos_open(".tolvane-k3x9qa-real.txt", 0, h), DOS_OK);
     EXPECT_EQ(dos_open(".tolvane-notmine.txt", 0, h), DOS_OK);
@@ -1436,4 +1438,4 @@ TEST_F(PlatformFs, SigtermRemovesAnOutputNotYetCommitted) {
     EXPECT_EQ(test_support::read_file(host("done.dat")), "done");
 }
 
-}  // namespace
+}   // namespace

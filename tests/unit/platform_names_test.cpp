@@ -18,6 +18,7 @@ struct AliasCase {
 };
 
 TEST(PlatformNames, AliasTable) {
+    // clang-format off
     const AliasCase cases[] = {
         {"valid names are upper-cased", {"readme.txt", "A.B", "x"}, {"README.TXT", "A.B", "X"}},
         {"long name with a blank", {"Annual Report.docx"}, {"ANNUAL~1.DOC"}},
@@ -34,6 +35,7 @@ TEST(PlatformNames, AliasTable) {
          {"ABC~1.TT", "XY~1", "CAF~1.TXT"}},
         {"extension only characters DOS refuses", {"name.+++"}, {"NAME~1"}},
     };
+    // clang-format on
     for (const AliasCase& c : cases)
         EXPECT_EQ(dos_names_for(c.hosts), c.shown) << c.what;
 }
@@ -155,4 +157,4 @@ TEST_F(PlatformDates, LocalTimeFollowsTz) {
     EXPECT_EQ(time, dos_time(12, 0, 0));
 }
 
-}  // namespace
+}   // namespace

@@ -158,4 +158,4 @@ TEST_F(SqueezeArcPeer, OurSqueezedDataExtractsWithBothPeers) {
     }
 }
 
-}  // namespace
+}   // namespace

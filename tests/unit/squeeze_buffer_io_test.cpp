@@ -127,4 +127,4 @@ TEST_F(BufferIo, FlushWritesThePendingBytesOnly) {
     EXPECT_EQ(out.out_pos, out.out_start);
 }
 
-}  // namespace
+}   // namespace

@@ -308,6 +308,7 @@ TEST_F(SqueezeCodec, SourceThatChangesBetweenPassesIsNotPassedOff) {
 }
 
 TEST(SqueezeName, OutputNameTakesQInTheExtension) {
+    // clang-format off
     const struct {
         const char* in;
         const char* out;
@@ -315,6 +316,7 @@ TEST(SqueezeName, OutputNameTakesQInTheExtension) {
         {"READ.ME", "READ.MQ"}, {"PROG.C", "PROG.CQ"}, {"DATA", "DATA.QQQ"},
         {"X.C", "X.CQ"},         {"A.TXT", "A.TQT"},   {"LONGNAME.DOC", "LONGNAME.DQC"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         char out[SQ_PLAIN_NAME_SIZE];
         sq_output_name(c.in, out);
@@ -322,4 +324,4 @@ TEST(SqueezeName, OutputNameTakesQInTheExtension) {
     }
 }
 
-}  // namespace
+}   // namespace

@@ -134,6 +134,7 @@ TEST_F(SqueezeDecoder, LeafValuesDecodeByTheirLowByte) {
 
 TEST_F(SqueezeDecoder, RepeatMarkers) {
     const std::vector<int> leaves = {'A', 'B', 0x90, 0x00, 0x01, 0x03, 0xFF, SQ_END};
+    // clang-format off
     const struct {
         const char* what;
         std::vector<int> stream;
@@ -145,6 +146,7 @@ TEST_F(SqueezeDecoder, RepeatMarkers) {
         {"count 1 adds nothing", {'B', 0x90, 1, SQ_END}, "B"},
         {"marker before the end", {'A', 0x90, SQ_END}, "A"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const Decoded back =
             unsqueeze_bytes(sq_file(sum_of(c.out), "R", eight_leaves(leaves), pack_bits(codes_of(leaves, c.stream))));
@@ -230,7 +232,9 @@ TEST_F(SqueezeDecoder, StoredNamesLongerThanTwelveCharactersReadCorrectly) {
 // action and the pager make of it is the name helpers' work.
 TEST_F(SqueezeDecoder, StoredNameIsHandedOnAsStored) {
     const Nodes one = {{leaf('A'), leaf(SQ_END)}};
+    // clang-format off
     const std::string stored = "..\\\x1b[2J\x7f" "evil.txt";
+    // clang-format on
     const Decoded back = unsqueeze_bytes(sq_file('A', stored, one, pack_bits("01")));
     EXPECT_EQ(back.stored, stored);
     EXPECT_EQ(back.bytes, "A");
@@ -242,5 +246,4 @@ TEST_F(SqueezeDecoder, StoredNameIsHandedOnAsStored) {
     EXPECT_STREQ(plain, "2JEVIL.TXT");
 }
 
-
-}  // namespace
+}   // namespace

@@ -324,4 +324,4 @@ TEST_F(SqueezeFileAction, FullDiskLeavesNoPartialUnsqueezedFile) {
     EXPECT_EQ(shown.rfind("(HUGE.TXT)\a\nInsufficient space left on D: (", 0), 0u) << shown;
 }
 
-}  // namespace
+}   // namespace

@@ -38,7 +38,7 @@ bool guard_intact(unsigned from) {
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 std::string host_file(const std::string& dir, const std::string& dos_name) {
     std::error_code ignored;
@@ -115,4 +115,4 @@ Decoded SqueezeFiles::unsqueeze_bytes(const std::string& file, unsigned area, in
     return decoded;
 }
 
-}  // namespace squeeze_test
+}   // namespace squeeze_test

@@ -26,10 +26,10 @@ FileEntry entry_for(const std::string& dos_name, uint32_t size, uint16_t time = 
 
 // What sq_read_header and usq_decode_all made of a squeezed file.
 struct Decoded {
-    int header = -1;        // sq_read_header's result
-    int result = -1;        // usq_decode_all's result (when the header was usable)
-    std::string bytes;      // the decoded bytes
-    std::string stored;     // the stored name, as the header holds it
+    int header = -1;      // sq_read_header's result
+    int result = -1;      // usq_decode_all's result (when the header was usable)
+    std::string bytes;    // the decoded bytes
+    std::string stored;   // the stored name, as the header holds it
 };
 
 class SqueezeFiles : public test_support::ProgramTest {
@@ -52,7 +52,7 @@ protected:
     // decoder that strays beyond the stored nodes shows it.
     Decoded unsqueeze_bytes(const std::string& file, unsigned area = 0, int fill_symbol = -1);
 
-    long estimate_ = -1;    // sq_analyze's result in the last squeeze_bytes
+    long estimate_ = -1;   // sq_analyze's result in the last squeeze_bytes
 };
 
-}  // namespace squeeze_test
+}   // namespace squeeze_test

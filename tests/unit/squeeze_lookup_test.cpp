@@ -149,7 +149,7 @@ struct Step {
     int symbol;
     int in_pos;
     int bits_left;
-    int pending;    // the bits not yet used
+    int pending;   // the bits not yet used
     uint64_t budget;
 
     bool operator==(const Step&) const = default;
@@ -171,7 +171,12 @@ Step walker_after(const squeeze_ref::Walker& w, int symbol) {
 // The reference walk; the decoder a symbol at a time (its code table); the
 // decoder in blocks of 7 symbols (runs of codes, then single codes for the
 // last ones) and of the readers' USQ_SYMBOL_BLOCK.
-enum class Way { Walk, LookupOne, LookupBlocks, LookupBigBlocks };
+enum class Way {
+    Walk,
+    LookupOne,
+    LookupBlocks,
+    LookupBigBlocks
+};
 
 class SqueezeLookup : public SqueezeFiles {
 protected:
@@ -388,7 +393,7 @@ TEST_F(SqueezeLookup, WholeFilesDecodeToTheWalksBytes) {
             const squeeze_test::Decoded got = unsqueeze_bytes(file, 64);
             ASSERT_EQ(got.header, 0);
             EXPECT_TRUE(got.bytes == expected) << tree.what << ", " << size << " bytes: " << got.bytes.size() << " vs "
-                                                << expected.size();
+                                               << expected.size();
             EXPECT_EQ(got.result, sum == 0 ? 0 : 1) << tree.what;
 
             // The same bytes a byte at a time (view and print) and in blocks
@@ -418,7 +423,7 @@ TEST_F(SqueezeLookup, WholeFilesDecodeToTheWalksBytes) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -449,4 +454,4 @@ TEST_F(SqueezeLookup, CodeOfAllTheBitsInHand) {
     }
 }
 
-}  // namespace
+}   // namespace

@@ -48,10 +48,10 @@ std::string saturating() {
 class SqueezePasses : public SqueezeFiles {
 protected:
     struct Result {
-        std::string file;        // header and coded data
-        uint16_t checksum;
-        uint16_t limit_after;    // in_limit after the first pass
-        int encode_result;
+        std::string file;       // header and coded data
+        uint16_t checksum;      // sum of the bytes the second pass read
+        uint16_t limit_after;   // in_limit after the first pass
+        int encode_result;      // sq_encode_all's result (the reference: 0, or 1 for a source that changed)
     };
 
     // Both passes the reference way: counts from the state machine, the
@@ -133,7 +133,7 @@ TEST_F(SqueezePasses, SameBytesAsTheStateMachine) {
             const Result want = reference(c.data, area);
             const Result got = passes(c.data, area);
             EXPECT_TRUE(got.file == want.file) << c.what << ", area " << area << ": " << got.file.size() << " bytes, not "
-                                                << want.file.size();
+                                               << want.file.size();
             EXPECT_EQ(got.checksum, want.checksum) << c.what << ", area " << area;
             EXPECT_EQ(got.limit_after, want.limit_after) << c.what << ", area " << area;
             EXPECT_EQ(got.encode_result, want.encode_result) << c.what << ", area " << area;
@@ -195,4 +195,4 @@ TEST_F(SqueezePasses, NewSymbolsWithTheSameSumAreCaught) {
     dos_close(handle);
 }
 
-}  // namespace
+}   // namespace

@@ -13,7 +13,7 @@ int read_source(RleMachine& m) {
     return c;
 }
 
-}  // namespace
+}   // namespace
 
 void rle_start(RleMachine& m, InputArea& in) { m = {&in, RLE_START, -1, -1, 0, 0}; }
 
@@ -94,7 +94,7 @@ int sq_next_out_byte(BytePacker& p) {
     }
 }
 
-}  // namespace squeeze_ref
+}   // namespace squeeze_ref
 
 #include "squeeze/sq_format.h"
 
@@ -135,4 +135,4 @@ int walk_symbol(Walker& w) {
     return -1;
 }
 
-}  // namespace squeeze_ref
+}   // namespace squeeze_ref

@@ -22,7 +22,7 @@ struct RleMachine {
     InputArea* in;
     RleState rle_state;
     int last_char;       // byte, or -1 at the end of the input
-    int next_char;
+    int next_char;       // the byte that ended the run after last_char
     int run_count;       // 3..255 while a count is due
     uint16_t checksum;   // sum of the bytes read
 };
@@ -45,7 +45,7 @@ void packer_start(BytePacker& p, InputArea& in);
 // The next byte of the bit stream, or -1 when it is complete.
 int sq_next_out_byte(BytePacker& p);
 
-}  // namespace squeeze_ref
+}   // namespace squeeze_ref
 
 struct SqNode;
 
@@ -71,4 +71,4 @@ void walker_start(Walker& w, ByteReader& in, const SqNode* tree, int node_count)
 // The next symbol 0..255, or -1 once the data has ended.
 int walk_symbol(Walker& w);
 
-}  // namespace squeeze_ref
+}   // namespace squeeze_ref

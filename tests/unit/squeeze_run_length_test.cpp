@@ -82,4 +82,4 @@ TEST(RunLength, BlocksGiveTheBytesOfTheByteSource) {
     }
 }
 
-}  // namespace
+}   // namespace

@@ -57,7 +57,7 @@ void reset_browser_state() {
     archive_handle = -1;
 }
 
-}  // namespace
+}   // namespace
 
 ScratchDir::ScratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tolvane-test-XXXXXX").string();
@@ -172,4 +172,4 @@ void ProgramTest::TearDown() {
     platform_reinit_for_tests(error);
 }
 
-}  // namespace test_support
+}   // namespace test_support

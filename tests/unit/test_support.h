@@ -84,4 +84,4 @@ private:
     std::filesystem::path saved_cwd_;
 };
 
-}  // namespace test_support
+}   // namespace test_support
