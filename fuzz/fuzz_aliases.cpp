@@ -24,7 +24,7 @@ constexpr size_t MAX_NAME = 255;
 
 const fuzz::ScratchDrives drives("C");
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::start_platform();

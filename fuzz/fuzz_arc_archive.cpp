@@ -31,7 +31,7 @@ const char OUTPUT[] = "C:\\OUT.BIN";
 
 const fuzz::ScratchDrives drives("C");
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("TOLVANE_EMS", "off", 1);

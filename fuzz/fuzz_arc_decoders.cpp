@@ -36,7 +36,7 @@ void load(const uint8_t* data, size_t size) {
     reader = budget_reader(in, size);
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size - 1 >= AREA / 2) return 0;

@@ -78,7 +78,9 @@ void write(const std::string& path, const std::string& bytes) {
 void build_tree(const fuzz::ScratchDrives& drives) {
     const std::string c = drives.drive('C');
     static const std::string archive = archive_bytes();
+    // clang-format off
     write(c + "/readme.txt", "A short text\twith a tab,\r\na long line " + std::string(200, '-') + "\r\n\x1A" "after");
+    // clang-format on
     std::string binary;
     for (int i = 0; i < 2048; ++i) binary += static_cast<char>(i * 7);
     write(c + "/data.bin", binary);
@@ -95,7 +97,7 @@ void build_tree(const fuzz::ScratchDrives& drives) {
 
 const fuzz::ScratchDrives drives("CD");
 
-}  // namespace
+}   // namespace
 
 // The program starts the platform itself, at each run.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -21,7 +21,7 @@ void check_key(int key) {
     if (key > 0xFF && key < KEY_EXTENDED) __builtin_trap();
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     console_test_capture(true);

@@ -32,7 +32,8 @@ const fuzz::ScratchDrives drives("CDE");
 std::string printer_file() { return drives.root() + "/printer.txt"; }
 
 void write(const std::string& path, const uint8_t* data, size_t size) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 std::string read(const std::string& path) {
@@ -62,7 +63,7 @@ void run(Action action) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("TOLVANE_PRINTER", printer_file().c_str(), 1);

@@ -20,7 +20,7 @@ namespace {
 // is touched and no other worker's runs meet it.
 const fuzz::ScratchDrives drives("C");
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::string root = drives.drive('C');

@@ -16,7 +16,7 @@ namespace {
 constexpr size_t BUFFER_SIZE = 65520;
 uint8_t buffer[BUFFER_SIZE];
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size - 1 > BUFFER_SIZE) return 0;

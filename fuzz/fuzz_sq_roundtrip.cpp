@@ -26,7 +26,7 @@ InputArea serve_input(const uint8_t* bytes, size_t n) {
     return in;
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > MAX_INPUT) return 0;

@@ -92,4 +92,4 @@ inline void check_no_partial_output(const ScratchDrives& drives) {
     }
 }
 
-}  // namespace fuzz
+}   // namespace fuzz
