@@ -110,7 +110,8 @@ void huff_build_tree(int16_t* list, int n) {
         merged.left = static_cast<int16_t>(a);
         merged.right = static_cast<int16_t>(b);
         merged.weight = static_cast<uint16_t>(sq.node[a].weight + sq.node[b].weight);
-        merged.depth = static_cast<uint16_t>(1 + (sq.node[a].depth > sq.node[b].depth ? sq.node[a].depth : sq.node[b].depth));
+        merged.depth =
+            static_cast<uint16_t>(1 + (sq.node[a].depth > sq.node[b].depth ? sq.node[a].depth : sq.node[b].depth));
         list[0] = static_cast<int16_t>(next);
         ++next;
         heap_sift_down(list, 0, n - 1);
