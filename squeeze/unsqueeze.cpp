@@ -136,7 +136,8 @@ void usq_build_tables(const SqNode* tree, int node_count, UsqCode* codes, UsqRun
             ++count;
         }
         if (count > 0)
-            run |= static_cast<UsqRun>(length) << USQ_RUN_LENGTH_SHIFT | static_cast<UsqRun>(count) << USQ_RUN_COUNT_SHIFT;
+            run |= static_cast<UsqRun>(length) << USQ_RUN_LENGTH_SHIFT |
+                   static_cast<UsqRun>(count) << USQ_RUN_COUNT_SHIFT;
         runs[i] = run;
     }
 }
