@@ -1,46 +1,58 @@
 # Helpers shared by the benchmark scripts (sourced, not run): timing of the
-# best of several runs with the peak memory of the best run, the result
-# table line, and a deterministic text generator for the codec inputs.
-# Nothing here builds the program; every script takes its path as $1.
+# best of several runs and the peak memory of a run, the result table line,
+# and a deterministic text generator for the codec inputs. Nothing here
+# builds the program; every script takes its path as $1.
 
 # Best of $runs runs of each of the commands given (shell functions without
 # arguments), timed by the shell's own clock in microseconds (no process
 # is started for it), run in turn (Tolvane, its peer, Tolvane, ...) so that a busy
 # machine weighs on all of them alike: best_ms[i] is the best wall time in
-# milliseconds of command i, best_kb[i] the peak resident set in KB of that
-# run, as `timed` (below) recorded it inside the command. `prepare`, when
-# the caller defines it, runs untimed before every run (to remove the last
-# run's output).
+# milliseconds of command i. Then each command runs once more under
+# /usr/bin/time (see `timed`), untimed: best_kb[i] is the peak resident set
+# in KB of that run. `prepare`, when the caller defines it, runs untimed
+# before every run (to remove the last run's output).
 measure() {
-    local start end ms i
+    local start end ms i cmd
     best_ms=()
     best_kb=()
-    memfile=$(mktemp)
     for _ in $(seq 1 "$runs"); do
         for i in $(seq 0 $(($# - 1))); do
-            local cmd=${*:$((i + 1)):1}
+            cmd=${*:$((i + 1)):1}
             if declare -F prepare >/dev/null; then prepare; fi
-            echo - > "$memfile"
             start=${EPOCHREALTIME//[!0-9]/}
             if ! "$cmd" >/dev/null 2>&1; then
                 echo "benchmark command failed: $cmd" >&2
-                rm -f "$memfile"
                 exit 1
             fi
             end=${EPOCHREALTIME//[!0-9]/}
             ms=$(( (end - start) / 1000 ))
-            if [ -z "${best_ms[i]:-}" ] || [ "$ms" -lt "${best_ms[i]}" ]; then
-                best_ms[i]=$ms
-                best_kb[i]=$(tail -1 "$memfile")
-            fi
+            if [ -z "${best_ms[i]:-}" ] || [ "$ms" -lt "${best_ms[i]}" ]; then best_ms[i]=$ms; fi
         done
     done
+    memfile=$(mktemp)
+    for i in $(seq 0 $(($# - 1))); do
+        cmd=${*:$((i + 1)):1}
+        if declare -F prepare >/dev/null; then prepare; fi
+        echo - > "$memfile"
+        "$cmd" >/dev/null 2>&1 || true
+        best_kb[i]=$(tail -1 "$memfile")
+    done
     rm -f "$memfile"
+    memfile=
 }
 
-# Runs one program under /usr/bin/time, the same for Tolvane and its peers,
-# keeping its peak memory for `measure`.
-timed() { /usr/bin/time -o "${memfile:-/dev/null}" -f '%M' "$@"; }
+# Runs one program, Tolvane or a peer, the same way for both: directly in a
+# timed run, and under /usr/bin/time in the run that `measure` takes the
+# peak memory from (/usr/bin/time adds some milliseconds to a start, as
+# much as a small job takes, the same for both, which would bring every
+# ratio of small jobs towards 1).
+timed() {
+    if [ -n "${memfile:-}" ]; then
+        /usr/bin/time -o "$memfile" -f '%M' "$@"
+    else
+        "$@"
+    fi
+}
 
 # The result table, in the column layout that every script prints and
 # bench/run collects: the measure (its peer named in parentheses), the best
