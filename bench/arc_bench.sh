@@ -11,15 +11,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/bench_lib.bash"
-tolvane=$(realpath "${1:-build-rel/tolvane}")
-runs=${RUNS:-5}
+bench_start build-rel/tolvane "${1:-}" arc nomarch
 sizes=${SIZES:-"1 10 100"}
-[ -x "$tolvane" ] || { echo "no program at $tolvane (build it first)" >&2; exit 1; }
-for peer in arc nomarch; do
-    command -v "$peer" >/dev/null || { echo "$peer is not installed" >&2; exit 1; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 # Drive C: of each extraction holds the archive A.ARC (entry 1) and the
 # directory OUT; that of the unsqueeze the squeezed A.TQT and OUT; the
@@ -93,9 +86,5 @@ for kind in text binary; do
     done
 done
 echo "sizes: $sizes MB; best of $runs runs"
-table_header
-for row in "${rows[@]}"; do
-    IFS='|' read -r m t p kb <<<"$row"
-    table_row "$m" "$t" "$p" "$kb"
-done
+print_rows "${rows[@]}"
 print_growth "${growth[@]}"

@@ -54,6 +54,21 @@ timed() {
     fi
 }
 
+# What every script starts with: the program to time ($2, else the
+# release build $1), the run count (RUNS, 5 by default), each peer named
+# after them installed, and a scratch directory $work removed at exit.
+bench_start() {   # default_program program_or_empty [peer...]
+    tolvane=$(realpath "${2:-$1}")
+    runs=${RUNS:-5}
+    [ -x "$tolvane" ] || { echo "no program at $tolvane (build it first)" >&2; exit 1; }
+    local peer
+    for peer in "${@:3}"; do
+        command -v "$peer" >/dev/null || { echo "$peer is not installed" >&2; exit 1; }
+    done
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+}
+
 # The result table, in the column layout that every script prints and
 # bench/run collects: the measure (its peer named in parentheses), the best
 # times of Tolvane and of the peer, their ratio and Tolvane's peak memory.
@@ -65,6 +80,16 @@ table_row() {   # measure tolvane_ms peer_ms peak_kb
     local ratio
     ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
     printf '%-40s %10s %10s %8s %12s\n' "$1" "$2" "$3" "$ratio" "$4"
+}
+
+# The table of the rows collected as "measure|tolvane_ms|peer_ms|peak_kb".
+print_rows() {   # row...
+    local row m t p kb
+    table_header
+    for row in "$@"; do
+        IFS='|' read -r m t p kb <<<"$row"
+        table_row "$m" "$t" "$p" "$kb"
+    done
 }
 
 # About `bytes` bytes of text in CR LF lines of up to 70 characters: words

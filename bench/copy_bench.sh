@@ -6,12 +6,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/bench_lib.bash"
-tolvane=$(realpath "${1:-build-rel/tolvane}")
-runs=${RUNS:-5}
+bench_start build-rel/tolvane "${1:-}"
 sizes=${SIZES:-"20 200 1000"}
-[ -x "$tolvane" ] || { echo "no program at $tolvane (build it first)" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/c/out"
 
 prepare() { rm -f "$work/c/out/big.dat"; }

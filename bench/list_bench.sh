@@ -8,10 +8,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/bench_lib.bash"
-tolvane=$(realpath "${1:-build/tolvane}")
-runs=${RUNS:-5}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_start build/tolvane "${1:-}"
 
 make_dir() {  # directory count
   mkdir -p "$1"

@@ -11,16 +11,11 @@
 # deletions alone, without the start-up listing of the directory, which
 # is timed beside it.
 # Usage: bench/mass_bench.sh [path/to/tolvane] (RUNS=n sets the run count;
-# SIZES="125 500 1000" and so on narrow a run)
+# COPY_COUNTS="125 500", ARCHIVE_COUNTS, DEST_SIZES and ERASE_SIZES narrow a run)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/bench_lib.bash"
-tolvane=$(realpath "${1:-build-rel/tolvane}")
-runs=${RUNS:-5}
-[ -x "$tolvane" ] || { echo "no program at $tolvane (build it first)" >&2; exit 1; }
-command -v arc >/dev/null || { echo "arc is not installed" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_start build-rel/tolvane "${1:-}" arc
 
 copy_counts=${COPY_COUNTS:-125 500 1000}
 archive_counts=${ARCHIVE_COUNTS:-1 4 8}     # archives of 125 members
@@ -193,11 +188,7 @@ for size in $erase_sizes; do
 done
 
 echo "files of $FILE_BYTES bytes; best of $runs runs"
-table_header
-for row in "${rows[@]}"; do
-    IFS='|' read -r m t p kb <<<"$row"
-    table_row "$m" "$t" "$p" "$kb"
-done
+print_rows "${rows[@]}"
 # The cost per file (per member, per file of the directory) at each size
 # against the smallest size of its group; for "into" and 'E' the work is
 # the same at every size, so the growth is the time's (for 'E', that of

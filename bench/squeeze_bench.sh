@@ -12,12 +12,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/bench_lib.bash"
-tolvane=$(realpath "${1:-build-rel/tolvane}")
-runs=${RUNS:-5}
+bench_start build-rel/tolvane "${1:-}"
 sizes=${SIZES:-"1 10 100"}
-[ -x "$tolvane" ] || { echo "no program at $tolvane (build it first)" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 # Drive C: of the squeeze holds the text A.TXT (entry 1) and the directory
 # OUT; that of the unsqueeze the squeezed A.TQT and OUT.
@@ -54,9 +50,5 @@ PY
     growth+=("squeeze text|$size_mb|${best_ms[0]}" "unsqueeze text|$size_mb|${best_ms[2]}")
 done
 echo "best of $runs runs"
-table_header
-for row in "${rows[@]}"; do
-    IFS='|' read -r m t p kb <<<"$row"
-    table_row "$m" "$t" "$p" "$kb"
-done
+print_rows "${rows[@]}"
 print_growth "${growth[@]}"

@@ -9,12 +9,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/bench_lib.bash"
-tolvane=$(realpath "${1:-build-rel/tolvane}")
-runs=${RUNS:-5}
-[ -x "$tolvane" ] || { echo "no program at $tolvane (build it first)" >&2; exit 1; }
-command -v arc >/dev/null || { echo "arc is not installed" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_start build-rel/tolvane "${1:-}" arc
 
 mkdir -p "$work/members" "$work/zoom"
 make_text 300000 "$work/text"
