@@ -33,6 +33,15 @@ constexpr std::array<std::array<uint16_t, 256>, CRC16_SLICES> make_crc16_tables(
 inline constexpr std::array<std::array<uint16_t, 256>, CRC16_SLICES> crc16_tables = make_crc16_tables();
 inline constexpr const std::array<uint16_t, 256>& crc16_table = crc16_tables[0];
 
+// Continues `crc` over the CRC16_SLICES bytes at `bytes`: one step of the
+// table loop.
+inline uint16_t crc16_step(uint16_t crc, const uint8_t* bytes) {
+    const auto& t = crc16_tables;
+    const unsigned x = crc ^ (bytes[0] | (bytes[1] << 8));
+    return static_cast<uint16_t>(t[7][x & 0xFF] ^ t[6][x >> 8] ^ t[5][bytes[2]] ^ t[4][bytes[3]] ^ t[3][bytes[4]] ^
+                                 t[2][bytes[5]] ^ t[1][bytes[6]] ^ t[0][bytes[7]]);
+}
+
 // Continues `crc` over `count` bytes; crc16_block(0, data, n) is the CRC of
 // data. Folds with carry-less multiplication where the processor has it,
 // else runs the tables.

@@ -111,15 +111,19 @@ int copy_strings_expanded(OutputArea& out, int out_handle) {
 }
 
 // Method 4: the decoded bytes a block at a time, no more than the member's
-// length.
+// length. The decoder continues the CRC as it goes (usq_read_crc), so the
+// area is written here without flush_member_output's CRC, and left empty.
 int copy_squeezed(OutputArea& out, int out_handle, uint32_t length) {
     uint32_t left = length;
-    return fill_output(out, out_handle, [&left](uint8_t* to, size_t room) {
-        if (left == 0) return size_t{0};
-        const size_t got = usq_read(to, std::min(room, static_cast<size_t>(left)));
+    for (;;) {
+        const size_t room = std::min(static_cast<size_t>(out.out_end - out.out_pos), static_cast<size_t>(left));
+        const size_t got = usq_read_crc(memory_buffer + out.out_pos, room, member_crc);
+        out.out_pos = static_cast<uint16_t>(out.out_pos + got);
         left -= static_cast<uint32_t>(got);
-        return got;
-    });
+        const bool ended = got < room || left == 0;
+        if ((ended || out.out_pos == out.out_end) && buf_flush(out, out_handle) != 0) return 1;
+        if (ended) return 0;
+    }
 }
 
 }   // namespace

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 
+#include "arc/crc16.h"
 #include "core/store.h"
 #include "squeeze/sq_format.h"
 
@@ -16,6 +17,15 @@ UsqDecoder usq = {nullptr, nullptr, 0, 0, 0, 0, true, {false, 0, 0, {nullptr, nu
 namespace {
 
 constexpr unsigned LOOKUP_MASK = USQ_LOOKUP_SIZE - 1;
+
+// The CRC that usq_read_crc continues: the bytes from `at` to `end` have
+// been written and are not yet in `crc`. Empty outside usq_read_crc.
+struct PendingCrc {
+    const uint8_t* at;
+    const uint8_t* end;
+    uint16_t crc;
+};
+PendingCrc pending_crc = {nullptr, nullptr, 0};
 
 // A squeezed file reads to its end; a method 4 member no further than its
 // packed size.
@@ -161,7 +171,16 @@ int usq_decode_symbols(uint8_t* symbols, int max) {
             // Four runs per refill: after it at least 56 bits are in hand,
             // and a run takes at most USQ_LOOKUP_BITS of them.
             constexpr int RUNS_PER_REFILL = 4;
+            const uint8_t* crc_at = pending_crc.at;
+            const uint8_t* const crc_end = pending_crc.end;
+            uint16_t crc = pending_crc.crc;
             while (max - n > RUNS_PER_REFILL * USQ_RUN_MAX && end - p >= 8) {
+                // Each look-up below waits on the one before it; a step of
+                // the pending CRC, independent of them, fills the wait.
+                if (crc_end - crc_at >= CRC16_SLICES) {
+                    crc = crc16_step(crc, crc_at);
+                    crc_at += CRC16_SLICES;
+                }
                 bits |= load_le64(p) << have;
                 p += (63 - have) >> 3;
                 have |= 56;
@@ -177,6 +196,8 @@ int usq_decode_symbols(uint8_t* symbols, int max) {
                 }
                 if (k < RUNS_PER_REFILL) break;
             }
+            pending_crc.at = crc_at;
+            pending_crc.crc = crc;
             // Near the end of the bytes ahead or of the room: a byte at a
             // time, a code at a time for the last symbols.
             for (;;) {
@@ -282,9 +303,18 @@ size_t usq_read(uint8_t* to, size_t count) {
         done += repeat_expand(usq.repeat, usq.symbols + usq.symbol_pos,
                               static_cast<size_t>(usq.symbol_end - usq.symbol_pos), used, to + done, count - done);
         usq.symbol_pos += static_cast<int>(used);
+        if (pending_crc.at != nullptr) pending_crc.end = to + done;
         // The copies a last marker owes are written; then the data has ended.
         if (!more && usq.repeat.repeat_left == 0) break;
     }
+    return done;
+}
+
+size_t usq_read_crc(uint8_t* to, size_t count, uint16_t& crc) {
+    pending_crc = {to, to, crc};
+    const size_t done = usq_read(to, count);
+    crc = crc16_block(pending_crc.crc, pending_crc.at, static_cast<size_t>(pending_crc.end - pending_crc.at));
+    pending_crc = {nullptr, nullptr, 0};
     return done;
 }
 

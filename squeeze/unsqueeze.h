@@ -84,6 +84,10 @@ int usq_getc();
 ByteSource usq_source();
 // Up to `count` decoded bytes into `to`; fewer only when the data has ended.
 size_t usq_read(uint8_t* to, size_t count);
+// usq_read, continuing `crc` (CRC-16/ARC) over the bytes read. The CRC is
+// taken mostly while the decoder waits on its table look-ups, over the bytes
+// already written, so that it costs next to nothing; the rest at the end.
+size_t usq_read_crc(uint8_t* to, size_t count, uint16_t& crc);
 // The tables for a checked node table: every child is a leaf value or an
 // index below node_count.
 void usq_build_tables(const SqNode* tree, int node_count, UsqCode* codes, UsqRun* runs);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "arc/crc16.h"
 #include "arc/member.h"
 #include "core/state.h"
 #include "platform/dos.h"
@@ -418,6 +419,28 @@ TEST_F(SqueezeLookup, WholeFilesDecodeToTheWalksBytes) {
                 }
                 dos_close(handle);
                 EXPECT_TRUE(read == expected) << tree.what << ", " << size << " bytes, chunks of " << chunk;
+            }
+
+            // With their CRC, taken by the decoder as it goes: in blocks whose
+            // ends fall inside runs, where the runs outpace the CRC's steps,
+            // and whole.
+            for (size_t chunk : {size_t{7}, size_t{300}, size_t{100000}}) {
+                ASSERT_EQ(dos_open("IN.SQ", 0, handle), DOS_OK);
+                in = input_area(handle, 64);
+                reader = file_reader(in);
+                ASSERT_EQ(sq_read_header(reader, SQ_FILE_HEADER, &header, &info), SQ_HEADER_OK);
+                std::string read;
+                std::vector<uint8_t> block(chunk);
+                uint16_t crc = 0;
+                for (int guard = 0; guard < 1 << 24; ++guard) {
+                    const size_t n = usq_read_crc(block.data(), chunk, crc);
+                    read.append(reinterpret_cast<const char*>(block.data()), n);
+                    if (n < chunk) break;
+                }
+                dos_close(handle);
+                EXPECT_TRUE(read == expected) << tree.what << ", " << size << " bytes, chunks of " << chunk;
+                EXPECT_EQ(crc, crc16_block(0, reinterpret_cast<const uint8_t*>(expected.data()), expected.size()))
+                    << tree.what << ", " << size << " bytes, chunks of " << chunk;
             }
         }
     }
