@@ -68,8 +68,8 @@ bool make_room(const FileEntry& entry, const char* dest_path, int drive, int& ke
 // error is never taken for the end of the file, nor is a source that got
 // shorter while it was read taken for whole.
 bool copy_data(OutputFile& out, int source, const char* source_name, int drive) {
-    const int64_t length = dos_seek(source, 0, 2);
-    dos_seek(source, 0, 0);
+    // The source was opened just now: at its start, with the length it had.
+    const int64_t length = dos_file_length(source);
     int64_t copied = 0;
     long n;
     do {
@@ -120,18 +120,27 @@ CopyResult copy_file(const FileEntry& entry, const char* dest_path, int dest_is_
     char source_name[13];
     std::strcpy(source_name, entry_name_text(entry));
     if (dest_is_current != 0 && same_file_name(source_name, dest_path) == 1) return COPY_REFUSED;
-    // The same file under another spelling, or the archive being read.
-    if (zoom_mode == 0 && dos_same_file(source_name, dest_path) == 1) return COPY_REFUSED;
-    if (zoom_mode != 0 && dos_same_file_handle(archive_handle, dest_path) == 1) return COPY_REFUSED;
+    // The source is opened first, so that the test for the same file under
+    // another spelling compares with what is read. One that cannot be
+    // opened is compared by name, and its open fails again, with the
+    // message, after the space check, where it always did.
+    int source = -1;
+    if (zoom_mode == 0 && dos_open(source_name, 0, source) != DOS_OK) source = -1;
+    const int read_from = zoom_mode != 0 ? archive_handle : source;
+    const bool same = read_from >= 0 ? dos_same_file_handle(read_from, dest_path) == 1
+                                     : dos_same_file(source_name, dest_path) == 1;
+    if (same) {
+        if (source >= 0) dos_close(source);
+        return COPY_REFUSED;
+    }
 
     const int drive = destination_drive(dest_path);
     int keep_attr = ATTR_UNDETERMINED;
     const bool erased = make_room(entry, dest_path, drive, keep_attr);
     try {
-        int source = zoom_mode == 0 ? must_open(source_name, 0) : -1;
-        DosDirEntry existing;
-        if (keep_attr == ATTR_UNDETERMINED) keep_attr = look_up(dest_path, existing) ? existing.attr : entry.attr;
+        if (zoom_mode == 0 && source < 0) source = must_open(source_name, 0);
         OutputFile out(dest_path, zoom_mode == 0 ? source_name : nullptr);
+        if (keep_attr == ATTR_UNDETERMINED) keep_attr = out.replaced_attr() >= 0 ? out.replaced_attr() : entry.attr;
         if (TerminalType == 1) dos_set_file_time(out.handle(), {.time = entry.time, .date = entry.date});
         bool whole = true;
         if (zoom_mode != 0) {

@@ -8,7 +8,7 @@
 #include "platform/dos.h"
 
 OutputFile::OutputFile(const char* path, const char* copy_of) : path_(path) {
-    if (dos_create_output(path, copy_of, handle_) != DOS_OK) abandon(ERR_CANT_CREATE, path);
+    if (dos_create_output(path, copy_of, handle_, &replaced_attr_) != DOS_OK) abandon(ERR_CANT_CREATE, path);
 }
 
 void OutputFile::commit(uint8_t attr) {

@@ -20,6 +20,9 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     int handle() const { return handle_; }
+    // The DOS attributes of the file the output is to replace, as a look-up
+    // of the path reported them when the output was made; -1 for a new name.
+    int replaced_attr() const { return replaced_attr_; }
     const char* path() const { return path_.c_str(); }
     // The output, its date and time already set, gets the attribute byte
     // and takes the destination's name in one step. Abandons the command
@@ -35,4 +38,5 @@ public:
 private:
     std::string path_;
     int handle_ = -1;
+    int replaced_attr_ = -1;
 };

@@ -112,16 +112,15 @@ uint8_t host_hidden_system(const std::string& path, const std::string& name, boo
     return uint8_t((stored >= 0 ? uint8_t(stored) : default_bits(name, is_dir)) & (ATTR_HIDDEN | ATTR_SYSTEM));
 }
 
-int set_fd_attributes(int fd, const std::string& name, uint8_t attr, const struct stat* known, bool path_only) {
-    struct stat st;
-    if (known)
-        st = *known;
-    else if (fstat(fd, &st) != 0)
-        return DOSERR_FILE_NOT_FOUND;
+namespace {
+
+// Sets the bits on `fd` (stat `st`), whose extended attribute holds
+// `stored` (-1: none).
+int apply_attributes(int fd, const std::string& name, uint8_t attr, const struct stat& st, int stored,
+                     bool path_only) {
     bool is_dir = S_ISDIR(st.st_mode);
     uint8_t want = attr & XATTR_BITS;
     uint8_t defaults = default_bits(name, is_dir);
-    int stored = fread_dosattrib(fd, path_only);
     // Without a stored value the defaults apply, so setting exactly them
     // needs no extended attribute: it works where the file system has none.
     // There the archive bit cannot be kept at all (files always show it),
@@ -138,6 +137,24 @@ int set_fd_attributes(int fd, const std::string& name, uint8_t attr, const struc
         (path_only ? chmod(proc_path(fd).c_str(), new_mode) : fchmod(fd, new_mode)) != 0)
         return DOSERR_ACCESS_DENIED;
     return DOS_OK;
+}
+
+}   // namespace
+
+int set_fd_attributes(int fd, const std::string& name, uint8_t attr, const struct stat* known, bool path_only) {
+    struct stat st;
+    if (known)
+        st = *known;
+    else if (fstat(fd, &st) != 0)
+        return DOSERR_FILE_NOT_FOUND;
+    return apply_attributes(fd, name, attr, st, fread_dosattrib(fd, path_only), path_only);
+}
+
+int set_new_file_attributes(int fd, const std::string& name, uint8_t attr) {
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return DOSERR_FILE_NOT_FOUND;
+    return apply_attributes(fd, name, attr, st, -1, false);
 }
 
 void mark_archive(int fd) {

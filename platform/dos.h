@@ -133,6 +133,9 @@ long dos_write(int handle, const void* buffer, size_t count);
 // two files, or at all: the caller then reads and writes, which also
 // tells a failed read from a failed write).
 long dos_copy_chunk(int from, int to, size_t count, bool& full);
+// The length of an open file as its handle knows it, without asking the
+// host: its size when it was opened, and what the handle wrote past that.
+int64_t dos_file_length(int handle);
 // 42h: whence 0 start, 1 current, 2 end; returns the new position or -1.
 int64_t dos_seek(int handle, int64_t offset, int whence);
 // 41h. A symbolic link is removed as a link, whatever it points to: the
@@ -165,7 +168,9 @@ int dos_is_link(const char* path);
 // six letters or digits, '-', the name), never listed, and `path` keeps
 // whatever it held; for a link to a file, the file it points to is
 // replaced. An existing file's owner and permission bits carry over.
-int dos_create_output(const char* path, const char* copy_of, int& handle);
+// `replaced_attr`, when given, receives the DOS attributes of the file
+// that `path` names (those dos_find_first reports), -1 for a new name.
+int dos_create_output(const char* path, const char* copy_of, int& handle, int* replaced_attr = nullptr);
 // Gives the output its attributes (as 4301h) and moves it over its name in
 // one step; an output that replaces a file is on the disk before it does.
 // Failing, it is removed as on dos_close: 0, DOSERR_WRITE_FAULT when its

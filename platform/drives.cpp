@@ -208,6 +208,7 @@ void drive_forget_usage(int drive) {
 }
 
 int resolve_path(const char* path, Resolved& r) {
+    const NoticesOnce one_reading;
     r = Resolved{};
     const char* p = path;
     r.drive = current_drive_index;

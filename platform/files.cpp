@@ -7,7 +7,6 @@
 // inside the drive only), so what was checked is what is changed.
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <stdio.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -39,6 +38,7 @@ struct Handle {
     // a file without any name (O_TMPFILE) that takes its name only then.
     // `temp` is "" for every other file; the signal handler reads it.
     int dir_fd = -1;
+    bool dir_borrowed = false;   // `dir_fd` is a drive's root, held for the run: never closed here
     char temp[NAME_MAX + 1] = "";
     bool unnamed = false;
     std::string final_name;
@@ -47,23 +47,15 @@ struct Handle {
 
 Handle handles[MAX_HANDLES];
 
-// Holds SIGTERM, SIGHUP and SIGINT back while the table of outputs
-// changes, so that the handler that removes them never sees half an entry.
+// Holds SIGTERM, SIGHUP, SIGINT and SIGQUIT back while the table of
+// outputs changes, so that the handler that removes them never sees half
+// an entry.
 class SignalsHeld {
 public:
-    SignalsHeld() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int sig : {SIGTERM, SIGHUP, SIGINT})
-            sigaddset(&set, sig);
-        sigprocmask(SIG_BLOCK, &set, &old_);
-    }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+    SignalsHeld() { hold_ending_signals(); }
+    ~SignalsHeld() { release_ending_signals(); }
     SignalsHeld(const SignalsHeld&) = delete;
     SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t old_;
 };
 
 Handle* handle_of(int handle) {
@@ -182,6 +174,7 @@ bool holds_current_dir(int drive, const std::vector<std::string>& comps) {
 // name, the source's host name; else the typed name cut to DOS form in
 // lower case.
 int file_target(const char* path, const char* copy_of, Resolved& r, std::string& name) {
+    const NoticesOnce one_reading;
     int rc = resolve_path(path, r);
     if (rc != DOS_OK)
         return rc;
@@ -233,6 +226,11 @@ int create_at(const Resolved& r, const std::string& name, uint8_t attr, int& han
     return take_handle(fd, r.drive, handle);
 }
 
+void close_dir(const Handle& h) {
+    if (!h.dir_borrowed)
+        close(h.dir_fd);
+}
+
 // An output that is not committed is never kept: its temporary file goes,
 // and the name it was to take keeps what it held before.
 void discard_output(Handle& h) {
@@ -241,7 +239,7 @@ void discard_output(Handle& h) {
     if (h.temp[0] != '\0')
         unlinkat(h.dir_fd, h.temp, 0);
     account(h.drive, -h.size);
-    close(h.dir_fd);
+    close_dir(h);
     h = Handle{};
 }
 
@@ -431,6 +429,11 @@ long dos_copy_chunk(int from, int to, size_t count, bool& full) {
     }
     note_written(*h, size_t(n));
     return long(n);
+}
+
+int64_t dos_file_length(int handle) {
+    Handle* h = handle_of(handle);
+    return h ? h->size : -1;
 }
 
 int64_t dos_seek(int handle, int64_t offset, int whence) {
@@ -644,6 +647,7 @@ int dos_rmdir(const char* path) {
 }
 
 int dos_same_file(const char* a, const char* b) {
+    const NoticesOnce one_reading;
     Resolved ra, rb;
     if (resolve_path(a, ra) != DOS_OK || resolve_path(b, rb) != DOS_OK || !ra.exists || !rb.exists)
         return 0;
@@ -685,6 +689,8 @@ constexpr char TEMP_PREFIX[] = ".tolvane-";
 constexpr size_t TEMP_PREFIX_LENGTH = sizeof TEMP_PREFIX - 1;
 constexpr size_t TEMP_TAG_LENGTH = 6;   // letters and digits that make the name unique
 
+std::function<void()> output_half_made_hook;
+
 bool temp_tag_char(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
 }
@@ -714,6 +720,14 @@ void make_temp_name(const std::string& final_name, char temp[NAME_MAX + 1]) {
     temp[n + keep] = '\0';
 }
 
+// The resolved directory, for an output written in it: a drive's root is
+// borrowed (it is held for the run), any other directory held by a copy.
+DirFd output_dir(const Resolved& r) {
+    if (r.at.fd.get() == drives[r.drive].root_fd)
+        return DirFd::borrowed(r.at.fd.get());
+    return DirFd::owned(fcntl(r.at.fd.get(), F_DUPFD_CLOEXEC, 0));
+}
+
 // Where an output replacing the existing entry `name` of the resolved
 // directory is written: that directory, or, for a link, the directory of
 // the file it leads to, found by the walk (never outside the drive). `name`
@@ -728,7 +742,7 @@ int output_place(const Resolved& r, std::string& name, DirFd& dir, struct stat& 
         if (!S_ISREG(st.st_mode))
             return DOSERR_ACCESS_DENIED;
         old = st;
-        dir = DirFd::owned(fcntl(r.at.fd.get(), F_DUPFD_CLOEXEC, 0));
+        dir = output_dir(r);
         return dir.valid() ? DOS_OK : DOSERR_TOO_MANY_FILES;
     }
     followed = true;
@@ -799,6 +813,10 @@ int name_unnamed(Handle& h) {
     return -1;
 }
 
+void platform_test_output_half_made(std::function<void()> hook) {
+    output_half_made_hook = std::move(hook);
+}
+
 void platform_test_link_through_proc(bool through_proc) {
     link_by_descriptor = !through_proc;
 }
@@ -813,8 +831,10 @@ bool is_output_temp_name(const char* name) {
     return tag[TEMP_TAG_LENGTH] == '-';
 }
 
-int dos_create_output(const char* path, const char* copy_of, int& handle) {
+int dos_create_output(const char* path, const char* copy_of, int& handle, int* replaced_attr) {
     handle = -1;
+    if (replaced_attr)
+        *replaced_attr = -1;
     Resolved r;
     std::string name;
     int rc = file_target(path, copy_of, r, name);
@@ -831,8 +851,12 @@ int dos_create_output(const char* path, const char* copy_of, int& handle) {
         rc = output_place(r, name, dir, old, followed);
         if (rc != DOS_OK)
             return rc;
+        // As a look-up of the path reports them: the file the name leads
+        // to, with the name's own defaults.
+        if (replaced_attr)
+            *replaced_attr = host_attributes(entry_path(r.drive, r.dir, r.at.fd.get(), r.name), r.name, old);
     } else {
-        dir = DirFd::owned(fcntl(r.at.fd.get(), F_DUPFD_CLOEXEC, 0));
+        dir = output_dir(r);
         if (!dir.valid())
             return DOSERR_TOO_MANY_FILES;
     }
@@ -858,6 +882,8 @@ int dos_create_output(const char* path, const char* copy_of, int& handle) {
     }
     if (fd < 0)
         return errno == ENOENT ? DOSERR_PATH_NOT_FOUND : DOSERR_ACCESS_DENIED;
+    if (output_half_made_hook)
+        output_half_made_hook();
     if (r.exists) {
         // The new file keeps the old one's owner where the host allows it,
         // and its permissions; it stays writable until it is committed.
@@ -873,7 +899,10 @@ int dos_create_output(const char* path, const char* copy_of, int& handle) {
         return rc;
     }
     Handle& h = *handle_of(handle);
-    h.dir_fd = dir.release();
+    // A new file holds no bits of its own: the commit gives them all.
+    h.archive_marked = true;
+    h.dir_borrowed = !dir.owns();
+    h.dir_fd = h.dir_borrowed ? dir.get() : dir.release();
     if (!followed)
         h.names = r.names;
     memcpy(h.temp, temp, sizeof temp);
@@ -888,7 +917,7 @@ int dos_commit_output(int handle, uint8_t attr) {
         return DOSERR_INVALID_HANDLE;
     // The attributes are those of the final name: a name that begins with
     // a dot shows hidden by default, and the temporary one always does.
-    set_fd_attributes(h->fd, h->final_name, attr);
+    set_new_file_attributes(h->fd, h->final_name, attr);
     if (h->unnamed) {
         if (name_unnamed(*h) != 0) {
             discard_output(*h);
@@ -897,7 +926,7 @@ int dos_commit_output(int handle, uint8_t attr) {
         if (h->temp[0] == '\0') {   // it has its name already
             if (h->names)
                 note_added(*h->names, h->final_name, KIND_FILE, 0);
-            close(h->dir_fd);
+            close_dir(*h);
             *h = Handle{};
             return DOS_OK;
         }
@@ -931,7 +960,7 @@ int dos_commit_output(int handle, uint8_t attr) {
         note_added(*h->names, h->final_name, KIND_FILE, 0);
     if (replaces)
         account(h->drive, -int64_t(old.st_size));
-    close(h->dir_fd);
+    close_dir(*h);
     *h = Handle{};
     return DOS_OK;
 }

@@ -25,6 +25,7 @@
 // again.
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -128,7 +129,10 @@ bool dir_status(int fd, DirKey& key, timespec& mtime, timespec& ctime, uint64_t*
 }
 
 // Open addressing over indices: a slot holds index + 1, 0 when empty,
-// REMOVED_SLOT where an entry was taken out. Kept at most 80% full.
+// REMOVED_SLOT where an entry was taken out, beside the hash it was stored
+// under, so that a probe passes the slots of other hashes without looking
+// at their entries (a name that is not there, as every new name is, meets
+// several). Kept at most 80% full.
 class Slots {
 public:
     // Calls `visit(index)` for each index stored under `hash` until it
@@ -139,32 +143,31 @@ public:
             return NONE;
         const size_t mask = slots_.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const uint32_t s = slots_[i];
-            if (s == EMPTY_SLOT)
+            const Slot& s = slots_[i];
+            if (s.index == EMPTY_SLOT)
                 return NONE;
-            if (s != REMOVED_SLOT && visit(s - 1))
-                return s - 1;
+            if (s.hash == hash && s.index != REMOVED_SLOT && visit(s.index - 1))
+                return s.index - 1;
         }
     }
-    template <class HashOf>
-    void insert(uint32_t hash, uint32_t index, HashOf&& hash_of) {
+    void insert(uint32_t hash, uint32_t index) {
         if ((used_ + 1) * 10 > slots_.size() * 8)
-            grow(hash_of);
+            grow();
         const size_t mask = slots_.size() - 1;
         size_t i = hash & mask;
-        while (slots_[i] != EMPTY_SLOT && slots_[i] != REMOVED_SLOT)
+        while (slots_[i].index != EMPTY_SLOT && slots_[i].index != REMOVED_SLOT)
             i = (i + 1) & mask;
-        if (slots_[i] == EMPTY_SLOT)
+        if (slots_[i].index == EMPTY_SLOT)
             ++used_;
-        slots_[i] = index + 1;
+        slots_[i] = Slot{hash, index + 1};
     }
     void erase(uint32_t hash, uint32_t index) {
         if (slots_.empty())
             return;
         const size_t mask = slots_.size() - 1;
-        for (size_t i = hash & mask; slots_[i] != EMPTY_SLOT; i = (i + 1) & mask) {
-            if (slots_[i] == index + 1) {
-                slots_[i] = REMOVED_SLOT;
+        for (size_t i = hash & mask; slots_[i].index != EMPTY_SLOT; i = (i + 1) & mask) {
+            if (slots_[i].index == index + 1) {
+                slots_[i].index = REMOVED_SLOT;
                 return;
             }
         }
@@ -174,25 +177,29 @@ public:
         size_t size = 16;
         while (size * 8 < (count + 1) * 10)
             size *= 2;
-        slots_.assign(size, EMPTY_SLOT);
+        slots_.assign(size, Slot{});
         used_ = 0;
     }
 
 private:
-    template <class HashOf>
-    void grow(HashOf&& hash_of) {
-        std::vector<uint32_t> old;
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t index = EMPTY_SLOT;
+    };
+
+    void grow() {
+        std::vector<Slot> old;
         old.swap(slots_);
         size_t live = 0;
-        for (uint32_t s : old)
-            live += s != EMPTY_SLOT && s != REMOVED_SLOT;
+        for (const Slot& s : old)
+            live += s.index != EMPTY_SLOT && s.index != REMOVED_SLOT;
         reset(std::max<size_t>(live * 2, 16));
-        for (uint32_t s : old)
-            if (s != EMPTY_SLOT && s != REMOVED_SLOT)
-                insert(hash_of(s - 1), s - 1, hash_of);
+        for (const Slot& s : old)
+            if (s.index != EMPTY_SLOT && s.index != REMOVED_SLOT)
+                insert(s.hash, s.index - 1);
     }
 
-    std::vector<uint32_t> slots_;
+    std::vector<Slot> slots_;
     size_t used_ = 0;   // slots not empty, removed ones included
 };
 
@@ -264,7 +271,7 @@ public:
         if (!alias_row_.empty())
             alias_row_.push_back(NONE);
         if (tabled_)
-            by_upper_.insert(upper_hash(host), i, [&](uint32_t j) { return upper_hash(view(j)); });
+            by_upper_.insert(upper_hash(host), i);
         ++live_;
         return i;
     }
@@ -332,7 +339,7 @@ public:
         shown_to_fcb(shown, rows_[row].fcb);
         rows_[row].name = i;
         alias_row_[i] = row;
-        by_alias_.insert(fcb_hash(rows_[row].fcb), row, [&](uint32_t r) { return fcb_hash(rows_[r].fcb); });
+        by_alias_.insert(fcb_hash(rows_[row].fcb), row);
     }
 
     // The DOS name of a live name in FCB form; false for a name that is no
@@ -414,7 +421,7 @@ private:
         by_upper_.reset(live_);
         for (uint32_t i = 0; i < count(); ++i)
             if (is_live(i))
-                by_upper_.insert(upper_hash(view(i)), i, [&](uint32_t j) { return upper_hash(view(j)); });
+                by_upper_.insert(upper_hash(view(i)), i);
         tabled_ = true;
     }
     mutable Slots by_upper_;
@@ -575,6 +582,9 @@ void take_notices() {
     if (notices < 0)
         return;
     alignas(struct inotify_event) char buffer[16384];
+    // A read hands over every notice that fits: one that left room for the
+    // largest notice emptied the queue, and another read would find none.
+    constexpr ssize_t LARGEST_NOTICE = sizeof(struct inotify_event) + NAME_MAX + 1;
     for (;;) {
         ssize_t n = read(notices, buffer, sizeof buffer);
         if (n <= 0)
@@ -584,10 +594,23 @@ void take_notices() {
             apply_notice(*e);
             pos += ssize_t(sizeof(struct inotify_event) + e->len);
         }
+        if (ssize_t(sizeof buffer) - n >= LARGEST_NOTICE)
+            break;
     }
     for (auto& index : indexes)
         if (!index->added.empty())
             settle_added(*index);
+}
+
+int notice_scopes = 0;                // NoticesOnce alive
+bool notices_read_in_scope = false;   // and the notices were read in the outermost
+
+// The notices, read at every look-up but the later ones of a NoticesOnce.
+void take_notices_once() {
+    if (notice_scopes > 0 && notices_read_in_scope)
+        return;
+    take_notices();
+    notices_read_in_scope = notice_scopes > 0;
 }
 
 // Whether a kept index still holds the names of the directory that now
@@ -710,7 +733,7 @@ void keep(std::shared_ptr<NameIndex> index) {
 
 std::shared_ptr<NameIndex> name_index(int dir_fd, const DirKey* known) {
     const int64_t now = monotonic_ns();
-    take_notices();
+    take_notices_once();
     // A watched directory known by the caller was compared with its stamps
     // moments ago: with the notices taken, it holds as it is.
     if (known) {
@@ -751,6 +774,15 @@ std::shared_ptr<NameIndex> name_index(int dir_fd, const DirKey* known) {
     // uses that make a watch worth it.
     keep(index);
     return index;
+}
+
+NoticesOnce::NoticesOnce() {
+    if (notice_scopes++ == 0)
+        notices_read_in_scope = false;
+}
+
+NoticesOnce::~NoticesOnce() {
+    --notice_scopes;
 }
 
 std::shared_ptr<NameIndex> name_index(const OpenedDir& dir) {

@@ -210,6 +210,19 @@ struct OpenedDir;
 // directory cannot be read.
 std::shared_ptr<NameIndex> name_index(int dir_fd, const DirKey* known = nullptr);
 std::shared_ptr<NameIndex> name_index(const OpenedDir& dir);
+// For the life of one, the host's change notices are read at the first
+// look-up only (they nest): the look-ups of one service, moments apart,
+// all see what changed behind the program's back until it began, as one
+// look-up would, without asking the host again for notices each time.
+// Nothing in one may wait or let the program's own work go on between
+// its look-ups.
+class NoticesOnce {
+public:
+    NoticesOnce();
+    ~NoticesOnce();
+    NoticesOnce(const NoticesOnce&) = delete;
+    NoticesOnce& operator=(const NoticesOnce&) = delete;
+};
 // Called just before the program itself changes the directory of `index`
 // (nullptr: no index): a quiet directory, not watched so far, is watched
 // from here on where that pays, so that its index outlives the program's
@@ -376,6 +389,9 @@ uint8_t host_hidden_system(const std::string& path, const std::string& name, boo
 // defaults, `known` its stat when the caller has it. 0 or a DOS error.
 int set_fd_attributes(int fd, const std::string& name, uint8_t attr, const struct stat* known = nullptr,
                       bool path_only = false);
+// set_fd_attributes for a file the program has just made, open for
+// reading or writing, which holds no extended attribute yet: none is read.
+int set_new_file_attributes(int fd, const std::string& name, uint8_t attr);
 // Adds the archive bit after a write (only where the extended attribute
 // holds the bits; without it archive is the default already).
 void mark_archive(int fd);
@@ -407,5 +423,10 @@ void warn_setting(const std::string& what);
 // Removes the temporary file of every output not yet committed (signal
 // safe): the clean-up of SIGTERM, SIGHUP and a fatal end.
 void remove_partial_file();
+// Between these two (they nest) SIGTERM, SIGHUP, SIGINT and SIGQUIT wait:
+// one that arrives is taken at the release, so its clean-up never sees
+// half a change of the table of outputs. No host call unless one came.
+void hold_ending_signals();
+void release_ending_signals();
 // Removes the file that teaches the shell escape's shell EXIT (signal safe).
 void remove_shell_files();

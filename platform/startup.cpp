@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 
@@ -16,11 +17,21 @@ bool handlers_installed = false;
 
 constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
+// While the table of outputs changes, an ending signal is noted here and
+// taken when the change is whole: the same guarantee as a blocked signal,
+// without the two host calls that block and unblock it.
+volatile sig_atomic_t holds_of_ending = 0;
+volatile sig_atomic_t held_signal = 0;
+
 // SIGTERM, SIGHUP (and SIGINT and SIGQUIT from outside: the keyboard sends
 // none in raw mode) end the program as DOS would never see them: the
 // partial file and the shell escape's start-up file go, the terminal is
 // restored, then the signal takes its normal course.
 void on_ending_signal(int sig) {
+    if (holds_of_ending > 0) {
+        held_signal = sig;
+        return;
+    }
     remove_partial_file();
     remove_shell_files();
     console_restore_terminal();
@@ -80,6 +91,21 @@ void install_handlers() {
 }
 
 }   // namespace
+
+void hold_ending_signals() {
+    holds_of_ending = holds_of_ending + 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void release_ending_signals() {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    holds_of_ending = holds_of_ending - 1;
+    if (holds_of_ending == 0 && held_signal != 0) {
+        const int sig = held_signal;
+        held_signal = 0;
+        raise(sig);
+    }
+}
 
 void warn_setting(const std::string& what) {
     std::string line = "tolvane: " + what + "; ignored\n";

@@ -41,6 +41,12 @@ void console_test_release();
 // function removes the hook.
 void platform_test_before_act(std::function<void()> hook);
 
+// Called by dos_create_output once the output's file exists, before the
+// table of outputs records it, where SIGTERM, SIGHUP, SIGINT and SIGQUIT
+// are held: a test sends one there to show that it is taken only once the
+// output is recorded, and so removed. An empty function removes the hook.
+void platform_test_output_half_made(std::function<void()> hook);
+
 // Directories are opened one component at a time, as on a host without
 // openat2 (false: openat2 again where the host has it).
 void platform_test_without_openat2(bool without);

@@ -990,6 +990,77 @@ TEST_F(NameIndexTest, OwnCopiesTakeTheNextFreeAlias) {
     });
 }
 
+// A mass copy makes the calls of the copy engine for one file after the
+// other into a directory it keeps changing itself; what others change
+// there between two files is seen by the next: a case variant of the next
+// name is written over, not joined by a second file, a name removed is
+// made anew, and a directory in the way is never written into.
+TEST_F(NameIndexTest, ChangesBetweenTheFilesOfAMassCopyAreSeen) {
+    with_and_without_notices([&] {
+        fresh_root();
+        make_dir(host("dest"));
+        constexpr int FILES = 40;
+        for (int i = 0; i < FILES; ++i)
+            put("f" + std::to_string(i) + ".txt", "new " + std::to_string(i));
+        auto copy = [&](int i) {
+            const std::string source = "F" + std::to_string(i) + ".TXT";
+            const std::string dest = "DEST\\" + source;
+            int from = -1;
+            int to = -1;
+            int replaced = 0;
+            EXPECT_EQ(dos_open(source.c_str(), 0, from), DOS_OK);
+            EXPECT_EQ(dos_same_file_handle(from, dest.c_str()), 0);
+            const int rc = dos_create_output(dest.c_str(), source.c_str(), to, &replaced);
+            if (rc == DOS_OK) {
+                char buf[64];
+                const long n = dos_read(from, buf, sizeof buf);
+                EXPECT_EQ(dos_write(to, buf, size_t(n)), n);
+                EXPECT_EQ(dos_commit_output(to, ATTR_ARCHIVE), DOS_OK);
+            }
+            dos_close(from);
+            return rc == DOS_OK ? replaced : -2;
+        };
+        for (int i = 0; i < FILES; ++i) {
+            SCOPED_TRACE(i);
+            if (i == 10)
+                put("dest/F10.TXT", "theirs");
+            if (i == 20) {
+                ASSERT_EQ(unlink(host("dest/f5.txt").c_str()), 0);
+            }
+            if (i == 30)
+                make_dir(host("dest/F30.TXT"));
+            EXPECT_EQ(copy(i), i == 10 ? ATTR_ARCHIVE : (i == 30 ? -2 : -1));
+        }
+        EXPECT_EQ(copy(5), -1);   // made again
+        EXPECT_EQ(copy(6), ATTR_ARCHIVE);
+        EXPECT_EQ(test_support::read_file(host("dest/F10.TXT")), "new 10");
+        EXPECT_FALSE(exists(host("dest/f10.txt")));
+        EXPECT_EQ(test_support::read_file(host("dest/f5.txt")), "new 5");
+        EXPECT_FALSE(exists(host("dest/f30.txt")));
+        EXPECT_TRUE(std::filesystem::is_empty(host("dest/F30.TXT")));
+        ASSERT_EQ(dos_change_dir("DEST"), DOS_OK);
+        EXPECT_EQ(names(0x00).size(), size_t(FILES - 1));
+        ASSERT_EQ(dos_change_dir("\\"), DOS_OK);
+    });
+}
+
+// More names come behind the program's back than one read of the notices
+// takes: every one of them is found at the next look-up.
+TEST_F(NameIndexTest, ABurstOfChangesLongerThanOneReadIsSeenWhole) {
+    platform_test_watch_at_once(true);
+    put("first.txt");
+    EXPECT_EQ(names(0x00), (std::vector<std::string>{"FIRST.TXT"}));
+    int h;
+    ASSERT_EQ(dos_create("OWN.TXT", 0, h), DOS_OK);   // the directory is watched from here
+    dos_close(h);
+    constexpr int BURST = 3000;   // some 30 bytes of notice each: several reads of 16 KB
+    for (int i = 0; i < BURST; ++i)
+        put("n" + std::to_string(i) + ".txt", std::to_string(i));
+    EXPECT_EQ(read_dos("N2999.TXT"), "2999");
+    EXPECT_EQ(read_dos("N0.TXT"), "0");
+    EXPECT_EQ(names(0x00).size(), size_t(BURST + 2));
+}
+
 // More notices than the host keeps: they are lost, and the directory is
 // read again rather than trusted.
 TEST_F(NameIndexTest, LostNoticesMakeTheDirectoryBeReadAgain) {
@@ -1399,6 +1470,78 @@ TEST_F(PlatformFs, LeftoverTemporariesAreNeverListedOrFound) {
     EXPECT_NE(dos_open(".tolvane-k3x9qa-real.txt", 0, h), DOS_OK);
     EXPECT_EQ(dos_open(".tolvane-notmine.txt", 0, h), DOS_OK);
     dos_close(h);
+}
+
+// What an output reports of the file it replaces is what a look-up of
+// the path reports.
+TEST_F(PlatformFs, AnOutputReportsTheAttributesOfWhatItReplaces) {
+    put("plain.txt");
+    put("locked.txt");
+    ASSERT_EQ(chmod(host("locked.txt").c_str(), 0444), 0);
+    put("marked.txt");
+    const bool xattrs = setxattr(host("marked.txt").c_str(), "user.DOSATTRIB", "0x6", 3, 0) == 0;
+    put(".dotted");
+    ASSERT_EQ(symlink("locked.txt", host("link.txt").c_str()), 0);
+    const struct {
+        const char* path;
+        int attr;   // -1: a new name
+    } cases[] = {{"NEW.TXT", -1},
+                 {"PLAIN.TXT", ATTR_ARCHIVE},
+                 {"LOCKED.TXT", ATTR_READ_ONLY | ATTR_ARCHIVE},
+                 {"MARKED.TXT", ATTR_HIDDEN | ATTR_SYSTEM},
+                 {"DOTTED~1", ATTR_HIDDEN | ATTR_ARCHIVE},
+                 {"LINK.TXT", ATTR_READ_ONLY | ATTR_ARCHIVE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.attr == (ATTR_HIDDEN | ATTR_SYSTEM) && !xattrs)
+            continue;
+        DosDirEntry e;
+        const int found = dos_find_first(c.path, ATTR_ANY_ENTRY, e) == DOS_OK ? e.attr : -1;
+        EXPECT_EQ(found, c.attr);
+        int h, replaced = 0;
+        ASSERT_EQ(dos_create_output(c.path, nullptr, h, &replaced), DOS_OK);
+        EXPECT_EQ(replaced, c.attr);
+        dos_close(h);
+    }
+}
+
+// SIGTERM while an output is half made (its file there, not yet in the
+// table of outputs) waits until it is recorded, and then removes it: no
+// temporary file is left, and the old file is whole.
+TEST_F(PlatformFs, SigtermWhileAnOutputIsMadeWaitsAndRemovesIt) {
+    put("part.dat", "old");
+    const struct {
+        const char* what;
+        const char* path;
+        const char* capacity;   // a drive with a capacity names its new outputs
+    } cases[] = {{"a replacement", "PART.DAT", nullptr}, {"a new name on a drive with a capacity", "NEW.DAT", "1M"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (c.capacity)
+                setenv("TOLVANE_DRIVE_C_SIZE", c.capacity, 1);
+            std::string error;
+            if (platform_init(error) != 0)
+                _exit(10);
+            bool raised = false;
+            platform_test_output_half_made([&] {
+                raised = true;
+                raise(SIGTERM);
+            });
+            int h;
+            dos_create_output(c.path, nullptr, h);
+            _exit(raised ? 11 : 12);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), SIGTERM);
+        EXPECT_EQ(test_support::read_file(host("part.dat")), "old");
+        EXPECT_FALSE(exists(host("new.dat")));
+        EXPECT_TRUE(temporaries(root_).empty());
+    }
 }
 
 TEST_F(PlatformFs, SigtermRemovesAnOutputNotYetCommitted) {
