@@ -139,7 +139,7 @@ CopyResult copy_file(const FileEntry& entry, const char* dest_path, int dest_is_
     const bool erased = make_room(entry, dest_path, drive, keep_attr);
     try {
         if (zoom_mode == 0 && source < 0) source = must_open(source_name, 0);
-        OutputFile out(dest_path, zoom_mode == 0 ? source_name : nullptr);
+        OutputFile out = zoom_mode == 0 ? OutputFile(dest_path, source) : OutputFile(dest_path);
         if (keep_attr == ATTR_UNDETERMINED) keep_attr = out.replaced_attr() >= 0 ? out.replaced_attr() : entry.attr;
         if (TerminalType == 1) dos_set_file_time(out.handle(), {.time = entry.time, .date = entry.date});
         bool whole = true;

@@ -11,6 +11,10 @@ OutputFile::OutputFile(const char* path, const char* copy_of) : path_(path) {
     if (dos_create_output(path, copy_of, handle_, &replaced_attr_) != DOS_OK) abandon(ERR_CANT_CREATE, path);
 }
 
+OutputFile::OutputFile(const char* path, int copy_of) : path_(path) {
+    if (dos_create_output_of(path, copy_of, handle_, &replaced_attr_) != DOS_OK) abandon(ERR_CANT_CREATE, path);
+}
+
 void OutputFile::commit(uint8_t attr) {
     const int handle = handle_;
     handle_ = -1;

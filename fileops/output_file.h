@@ -15,6 +15,8 @@ public:
     // own DOS name then keeps its host name. Abandons the command with
     // "Can't create file" when the output cannot be made.
     explicit OutputFile(const char* path, const char* copy_of = nullptr);
+    // The same for a copy of the file open as `copy_of` (for reading).
+    OutputFile(const char* path, int copy_of);
     ~OutputFile() { discard(); }
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;

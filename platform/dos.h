@@ -151,7 +151,8 @@ int dos_get_attr(const char* path, uint8_t& attr);   // 4300h
 int dos_set_attr(const char* path, uint8_t attr);
 int dos_get_file_time(int handle, DosStamp& stamp);   // 5700h
 int dos_set_file_time(int handle, DosStamp stamp);    // 5701h
-// A copy keeps the source's full host time stamp, not only the DOS one.
+// A copy keeps the source's full host time stamp, not only the DOS one:
+// for a source opened for reading, the stamp it had when it was opened.
 int dos_copy_file_time(int from_handle, int to_handle);
 int dos_mkdir(const char* path);   // 39h
 int dos_rmdir(const char* path);   // 3Ah
@@ -171,6 +172,10 @@ int dos_is_link(const char* path);
 // `replaced_attr`, when given, receives the DOS attributes of the file
 // that `path` names (those dos_find_first reports), -1 for a new name.
 int dos_create_output(const char* path, const char* copy_of, int& handle, int* replaced_attr = nullptr);
+// dos_create_output for a copy of the file open as `source` (dos_open for
+// reading): a new name that is that file's own DOS name takes its host
+// name, as with `copy_of`, looked up where the file was opened.
+int dos_create_output_of(const char* path, int source, int& handle, int* replaced_attr = nullptr);
 // Gives the output its attributes (as 4301h) and moves it over its name in
 // one step; an output that replaces a file is on the disk before it does.
 // Failing, it is removed as on dos_close: 0, DOSERR_WRITE_FAULT when its

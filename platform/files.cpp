@@ -33,6 +33,13 @@ struct Handle {
     // position, and the file's length as far as this handle has seen it.
     int64_t pos = 0;
     int64_t size = 0;
+    // A file opened for reading only: its time stamps as it was opened,
+    // before this handle read it (which may move the access time).
+    bool stamps_known = false;
+    timespec atime{}, mtime{};
+    // And where it was found: its host name and the index of its directory.
+    std::string host_name;
+    std::shared_ptr<NameIndex> found_in;
     // An output (dos_create_output): written as `temp` in the directory
     // `dir_fd` until it is committed under `final_name`, or, `unnamed`, as
     // a file without any name (O_TMPFILE) that takes its name only then.
@@ -169,11 +176,37 @@ bool holds_current_dir(int drive, const std::vector<std::string>& comps) {
     return false;
 }
 
+// The source a file is created as a copy of: by its DOS name, or the file
+// open as `handle` (for reading).
+struct CopyOf {
+    const char* name = nullptr;
+    int handle = -1;
+};
+
+// Whether `typed`, looked up where the copied file is, names that file:
+// its host name then.
+bool names_the_source(const CopyOf& copy_of, const std::string& typed, std::string& host) {
+    std::string named;
+    if (copy_of.name) {
+        Resolved src;
+        if (existing_entry(copy_of.name, src) != DOS_OK || !lookup_component(src.at, typed, named) ||
+            named != src.name)
+            return false;
+        host = src.name;
+        return true;
+    }
+    const Handle* h = handle_of(copy_of.handle);
+    if (!h || !h->found_in || !lookup_again(*h->found_in, typed, named) || named != h->host_name)
+        return false;
+    host = h->host_name;
+    return true;
+}
+
 // The entry a file created as `path` is written to, and its host name:
-// the existing entry's; for a copy of `copy_of` under that file's own DOS
+// the existing entry's; for a copy of a file under that file's own DOS
 // name, the source's host name; else the typed name cut to DOS form in
 // lower case.
-int file_target(const char* path, const char* copy_of, Resolved& r, std::string& name) {
+int file_target(const char* path, const CopyOf& copy_of, Resolved& r, std::string& name) {
     const NoticesOnce one_reading;
     int rc = resolve_path(path, r);
     if (rc != DOS_OK)
@@ -184,13 +217,8 @@ int file_target(const char* path, const char* copy_of, Resolved& r, std::string&
         name = r.name;
         return DOS_OK;
     }
-    Resolved src;
-    std::string named;
-    if (copy_of && !r.last.empty() && existing_entry(copy_of, src) == DOS_OK &&
-        lookup_component(src.at, r.last, named) && named == src.name) {
-        name = src.name;
+    if (!r.last.empty() && names_the_source(copy_of, r.last, name))
         return DOS_OK;
-    }
     name = has_wildcard(r.last) ? std::string() : new_host_name(r.last);
     return name.empty() ? DOSERR_PATH_NOT_FOUND : DOS_OK;
 }
@@ -280,7 +308,7 @@ int dos_create_copy(const char* path, const char* source, uint8_t attr, int& han
     handle = -1;
     Resolved r;
     std::string name;
-    int rc = file_target(path, source, r, name);
+    int rc = file_target(path, CopyOf{source}, r, name);
     return rc != DOS_OK ? rc : create_at(r, name, attr, handle);
 }
 
@@ -316,7 +344,16 @@ int dos_open(const char* path, int mode, int& handle) {
     }
     // The handle keeps O_NONBLOCK, taken so that no open waits on a FIFO
     // swapped in: on the regular file it is, it changes nothing.
-    return take_handle(fd, r.drive, handle, st.st_size);
+    rc = take_handle(fd, r.drive, handle, st.st_size);
+    if (rc == DOS_OK && mode == 0) {
+        Handle& h = *handle_of(handle);
+        h.stamps_known = true;
+        h.atime = st.st_atim;
+        h.mtime = st.st_mtim;
+        h.host_name = r.name;
+        h.found_in = r.names;
+    }
+    return rc;
 }
 
 int dos_close(int handle) {
@@ -582,10 +619,16 @@ int dos_set_file_time(int handle, DosStamp stamp) {
 int dos_copy_file_time(int from_handle, int to_handle) {
     Handle* from = handle_of(from_handle);
     Handle* to = handle_of(to_handle);
-    struct stat st;
-    if (!from || !to || fstat(from->fd, &st) != 0)
+    if (!from || !to)
         return DOSERR_INVALID_HANDLE;
-    timespec times[2] = {st.st_atim, st.st_mtim};
+    timespec times[2] = {from->atime, from->mtime};
+    struct stat st;
+    if (!from->stamps_known) {
+        if (fstat(from->fd, &st) != 0)
+            return DOSERR_INVALID_HANDLE;
+        times[0] = st.st_atim;
+        times[1] = st.st_mtim;
+    }
     return futimens(to->fd, times) == 0 ? DOS_OK : DOSERR_ACCESS_DENIED;
 }
 
@@ -831,7 +874,9 @@ bool is_output_temp_name(const char* name) {
     return tag[TEMP_TAG_LENGTH] == '-';
 }
 
-int dos_create_output(const char* path, const char* copy_of, int& handle, int* replaced_attr) {
+namespace {
+
+int create_output(const char* path, const CopyOf& copy_of, int& handle, int* replaced_attr) {
     handle = -1;
     if (replaced_attr)
         *replaced_attr = -1;
@@ -909,6 +954,16 @@ int dos_create_output(const char* path, const char* copy_of, int& handle, int* r
     h.unnamed = unnamed;
     h.final_name = name;
     return DOS_OK;
+}
+
+}   // namespace
+
+int dos_create_output(const char* path, const char* copy_of, int& handle, int* replaced_attr) {
+    return create_output(path, CopyOf{copy_of}, handle, replaced_attr);
+}
+
+int dos_create_output_of(const char* path, int source, int& handle, int* replaced_attr) {
+    return create_output(path, CopyOf{nullptr, source}, handle, replaced_attr);
 }
 
 int dos_commit_output(int handle, uint8_t attr) {

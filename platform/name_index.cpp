@@ -891,9 +891,28 @@ uint32_t find_typed(const NameIndex& index, const std::string& typed);
 
 }   // namespace
 
+namespace {
+
+bool typed_as_a_name(const std::string& typed) {
+    return !(typed.empty() || typed == "." || typed == ".." || typed.find_first_of("?*/") != std::string::npos);
+}
+
+}   // namespace
+
+bool lookup_again(const NameIndex& was, const std::string& typed, std::string& host) {
+    if (!typed_as_a_name(typed))
+        return false;
+    std::shared_ptr<NameIndex> index = name_index(was.dir.get(), &was.key);
+    const uint32_t found = index ? find_typed(*index, typed) : NONE;
+    if (found == NONE)
+        return false;
+    host = index->name(found);
+    return true;
+}
+
 bool lookup_component(const OpenedDir& dir, const std::string& typed, std::string& host,
                       std::shared_ptr<NameIndex>* used) {
-    if (typed.empty() || typed == "." || typed == ".." || typed.find_first_of("?*/") != std::string::npos)
+    if (!typed_as_a_name(typed))
         return false;
     std::shared_ptr<NameIndex> index = name_index(dir);
     if (!index)

@@ -372,6 +372,9 @@ std::string entry_path(int drive, const std::vector<std::string>& dir, int dir_f
 // never match. `used`, when given, receives the directory's index.
 bool lookup_component(const OpenedDir& dir, const std::string& typed, std::string& host,
                       std::shared_ptr<NameIndex>* used = nullptr);
+// lookup_component in the directory that `was` is (or was) the index of,
+// as that directory holds its names now.
+bool lookup_again(const NameIndex& was, const std::string& typed, std::string& host);
 // The lower-case 8.3 host name for a new entry, or "" when the typed text
 // is no valid DOS name.
 std::string new_host_name(const std::string& typed);
