@@ -951,8 +951,11 @@ uint32_t find_typed(const NameIndex& index_, const std::string& typed) {
         if (!cut_to_fcb(typed, fcb, false))
             return NONE;
         found = index->find_alias(fcb);
-        if (found == NONE) {
-            index->each_same_upper(fcb_to_shown(fcb), [&](uint32_t i) {
+        // Typed as its DOS name already (as a copy names its output), the
+        // names that show it are those just found not to be there.
+        const std::string shown = fcb_to_shown(fcb);
+        if (found == NONE && !same_upper_text(shown, typed)) {
+            index->each_same_upper(shown, [&](uint32_t i) {
                 char own[11];
                 if (index->shown(i, own) && memcmp(own, fcb, 11) == 0 &&
                     (found == NONE || strcmp(index->name(i), index->name(found)) < 0))
