@@ -64,8 +64,12 @@ constexpr uint8_t LIVE = 0x08;
 constexpr uint8_t LINK = 0x04;
 constexpr uint8_t KIND_MASK = 0x03;
 
-constexpr uint32_t WATCHED = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_ATTRIB |
-                             IN_ONLYDIR;
+// Notices of names that come and go, nothing else: not of attributes
+// (IN_ATTRIB), which the host sends for every file of the directory, for
+// each time stamp a copy sets, at a microsecond or more each. A change of
+// the directory's own attributes moves its stamps without a notice, and
+// it is read again.
+constexpr uint32_t WATCHED = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR;
 
 bool is_dot_entry(const char* name) {
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
@@ -547,7 +551,7 @@ void apply_notice(const struct inotify_event& e) {
     }
     index->noticed = true;
     if (e.len == 0 || !(e.mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)))
-        return;   // the directory's own attributes, or a name's
+        return;   // nothing a name changed with
     const char* name = e.name;
     uint32_t i = index->find_exact(name);
     if (e.mask & (IN_DELETE | IN_MOVED_FROM)) {
