@@ -62,8 +62,7 @@ for kind in text binary; do
             done
             measure tol_extract arc_extract nomarch_extract
             what="extract $size_mb MB $kind ${stowage,,}"
-            rows+=("$what (arc x)|${best_ms[0]}|${best_ms[1]}|${best_kb[0]}"
-                   "$what (nomarch)|${best_ms[0]}|${best_ms[2]}|${best_kb[0]}")
+            rows+=("$(row_of "$what (arc x)" 0 1)" "$(row_of "$what (nomarch)" 0 2)")
             growth+=("extract $kind ${stowage,,}|$size_mb|${best_ms[0]}")
         done
         [ "$kind" = text ] || continue
@@ -80,8 +79,11 @@ for kind in text binary; do
         check "$work/squeezed/out/$member"
         tol_unsqueeze >/dev/null 2>&1
         check "$work/usq/out/$member"
-        measure tol_extract tol_unsqueeze
-        rows+=("extract $size_mb MB text squeezed (Q U)|${best_ms[0]}|${best_ms[1]}|${best_kb[0]}")
+        # The two run the same decoder and differ by about a hundredth,
+        # less than the spread of five runs on a busy machine: three times
+        # the runs.
+        runs=$((3 * runs)) measure tol_extract tol_unsqueeze
+        rows+=("$(row_of "extract $size_mb MB text squeezed (Q U)" 0 1)")
         growth+=("extract text squeezed|$size_mb|${best_ms[0]}")
     done
 done

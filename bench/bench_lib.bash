@@ -6,13 +6,14 @@
 # Best of $runs runs of each of the commands given (shell functions without
 # arguments), timed by the shell's own clock in microseconds (no process
 # is started for it), run in turn (Tolvane, its peer, Tolvane, ...) so that a busy
-# machine weighs on all of them alike: best_ms[i] is the best wall time in
-# milliseconds of command i. Then each command runs once more under
+# machine weighs on all of them alike: best_us[i] is the best wall time in
+# microseconds of command i, best_ms[i] the same in whole milliseconds. Then each command runs once more under
 # /usr/bin/time (see `timed`), untimed: best_kb[i] is the peak resident set
 # in KB of that run. `prepare`, when the caller defines it, runs untimed
 # before every run (to remove the last run's output).
 measure() {
-    local start end ms i cmd
+    local start end us i cmd
+    best_us=()
     best_ms=()
     best_kb=()
     for _ in $(seq 1 "$runs"); do
@@ -25,10 +26,11 @@ measure() {
                 exit 1
             fi
             end=${EPOCHREALTIME//[!0-9]/}
-            ms=$(( (end - start) / 1000 ))
-            if [ -z "${best_ms[i]:-}" ] || [ "$ms" -lt "${best_ms[i]}" ]; then best_ms[i]=$ms; fi
+            us=$((end - start))
+            if [ -z "${best_us[i]:-}" ] || [ "$us" -lt "${best_us[i]}" ]; then best_us[i]=$us; fi
         done
     done
+    for i in "${!best_us[@]}"; do best_ms[i]=$((best_us[i] / 1000)); done
     memfile=$(mktemp)
     for i in $(seq 0 $(($# - 1))); do
         cmd=${*:$((i + 1)):1}
@@ -72,23 +74,32 @@ bench_start() {   # default_program program_or_empty [peer...]
 # The result table, in the column layout that every script prints and
 # bench/run collects: the measure (its peer named in parentheses), the best
 # times of Tolvane and of the peer, their ratio and Tolvane's peak memory.
+# The ratio is that of the times in microseconds where the row has them
+# (a job of a few milliseconds is not measured to the millisecond).
 table_header() {
     printf '%-40s %10s %10s %8s %12s\n' measure tolvane_ms peer_ms ratio peak_kb
 }
 
-table_row() {   # measure tolvane_ms peer_ms peak_kb
+table_row() {   # measure tolvane_ms peer_ms peak_kb [tolvane_us peer_us]
     local ratio
-    ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+    ratio=$(awk -v a="${5:-$2}" -v b="${6:-$3}" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
     printf '%-40s %10s %10s %8s %12s\n' "$1" "$2" "$3" "$ratio" "$4"
 }
 
-# The table of the rows collected as "measure|tolvane_ms|peer_ms|peak_kb".
+# The row of the last `measure` for command i against command j, as
+# print_rows takes it.
+row_of() {   # measure i j
+    echo "$1|${best_ms[$2]}|${best_ms[$3]}|${best_kb[$2]}|${best_us[$2]}|${best_us[$3]}"
+}
+
+# The table of the rows collected as
+# "measure|tolvane_ms|peer_ms|peak_kb[|tolvane_us|peer_us]".
 print_rows() {   # row...
-    local row m t p kb
+    local row m t p kb tu pu
     table_header
     for row in "$@"; do
-        IFS='|' read -r m t p kb <<<"$row"
-        table_row "$m" "$t" "$p" "$kb"
+        IFS='|' read -r m t p kb tu pu <<<"$row"
+        table_row "$m" "$t" "$p" "$kb" $tu $pu
     done
 }
 

@@ -24,5 +24,5 @@ for size_mb in $sizes; do
     measure tol_copy cp_copy
     label="${size_mb} MB"
     [ "$size_mb" -ge 1000 ] && label="$((size_mb / 1000)) GB"
-    table_row "copy $label file (cp)" "${best_ms[0]}" "${best_ms[1]}" "${best_kb[0]}"
+    table_row "copy $label file (cp)" "${best_ms[0]}" "${best_ms[1]}" "${best_kb[0]}" "${best_us[0]}" "${best_us[1]}"
 done

@@ -63,11 +63,12 @@ arc_x_each() {   # dir
 
 rows=()
 growth=()
-# Adds a table row and notes the cost per file for the growth lines: the
-# time itself, or `work_ms` when given.
-add_row() {   # group measure count tolvane_ms peer_ms peak_kb [work_ms]
-    rows+=("$2|$4|$5|$6")
-    growth+=("$1|$3|${7:-$4}")
+# Adds the table row of the last `measure` (Tolvane first, its peer
+# second) and notes the cost per file for the growth lines: Tolvane's time,
+# or `work_us` when given.
+add_row() {   # group measure count [work_us]
+    rows+=("$(row_of "$2" 0 1)")
+    growth+=("$1|$3|${4:-${best_us[0]}}")
 }
 
 # ---- 'M' of small files -------------------------------------------------
@@ -82,7 +83,7 @@ for n in $copy_counts; do
     tol >/dev/null 2>&1
     diff -r "$src" "$work/m$n/out" >/dev/null || { echo "'M' of $n files copied something else" >&2; exit 1; }
     measure tol peer
-    add_row "M" "'M' $n small files (cp -r)" "$n" "${best_ms[0]}" "${best_ms[1]}" "${best_kb[0]}"
+    add_row "M" "'M' $n small files (cp -r)" "$n"
 done
 
 # ---- 'Q S' of small files -----------------------------------------------
@@ -102,7 +103,7 @@ if command -v gzip >/dev/null; then
         made=$(find "$work/q$n/out" -type f | wc -l)
         [ "$made" -eq "$n" ] || { echo "'Q S' of $n files made $made" >&2; exit 1; }
         measure tol peer
-        add_row "Q" "'Q S' $n small files (gzip -r)" "$n" "${best_ms[0]}" "${best_ms[1]}" "${best_kb[0]}"
+        add_row "Q" "'Q S' $n small files (gzip -r)" "$n"
     done
 fi
 
@@ -134,8 +135,7 @@ for k in $archive_counts; do
     diff -r "$work/z$k/out" "$work/z$k/peer" >/dev/null ||
         { echo "zoom extraction of $k archives differs from arc x" >&2; exit 1; }
     measure tol peer
-    add_row "zoom" "zoom 'M' $((k * MEMBERS)) members (arc x)" "$((k * MEMBERS))" \
-        "${best_ms[0]}" "${best_ms[1]}" "${best_kb[0]}"
+    add_row "zoom" "zoom 'M' $((k * MEMBERS)) members (arc x)" "$((k * MEMBERS))"
 done
 
 # ---- 125 members into a directory that holds many files -------------------
@@ -153,7 +153,7 @@ for size in $dest_sizes; do
     made=$(find "$work/zd$size/out" -name 'a1m*.txt' | wc -l)
     [ "$made" -eq "$MEMBERS" ] || { echo "extraction into $size files made $made" >&2; exit 1; }
     measure tol peer
-    add_row "into" "zoom 'M' 125 into $size files (arc x)" "$size" "${best_ms[0]}" "${best_ms[1]}" "${best_kb[0]}"
+    add_row "into" "zoom 'M' 125 into $size files (arc x)" "$size"
 done
 
 # ---- 'F' through a big directory, and 'E' of its 1,024 listed files -------
@@ -169,7 +169,7 @@ for size in $erase_sizes; do
     found=$(grep -c 'files searched' "$work/searched" || true)
     [ "$found" -eq 1 ] || { echo "'F' in $size files printed no totals" >&2; exit 1; }
     measure tol peer
-    add_row "F" "'F' through $size files (find -iname)" "$size" "${best_ms[0]}" "${best_ms[1]}" "${best_kb[0]}"
+    add_row "F" "'F' through $size files (find -iname)" "$size"
 
     tol() { run_cd "$dir" "$dir" 'EUNX'; }
     seq -f 'f%06g.dat' 1 1024 > "$work/listed"
@@ -183,8 +183,7 @@ for size in $erase_sizes; do
     [ "$left" -eq $((size - 1024)) ] || { echo "'E' in $size files left $left" >&2; exit 1; }
     measure tol peer listing
     echo "'E' in $size files: start-up listing alone ${best_ms[2]} ms"
-    add_row "E" "'E' 1024 of $size files (rm)" "$size" "${best_ms[0]}" "${best_ms[1]}" "${best_kb[0]}" \
-        "$((best_ms[0] - best_ms[2]))"
+    add_row "E" "'E' 1024 of $size files (rm)" "$size" "$((best_us[0] - best_us[2]))"
 done
 
 echo "files of $FILE_BYTES bytes; best of $runs runs"
@@ -193,14 +192,14 @@ print_rows "${rows[@]}"
 # against the smallest size of its group; for "into" and 'E' the work is
 # the same at every size, so the growth is the time's (for 'E', that of
 # the deletions alone).
-declare -A first_size first_ms
+declare -A first_size first_us
 for g in "${growth[@]}"; do
-    IFS='|' read -r group size ms <<<"$g"
+    IFS='|' read -r group size us <<<"$g"
     if [ -z "${first_size[$group]:-}" ]; then
-        first_size[$group]=$size first_ms[$group]=$ms
+        first_size[$group]=$size first_us[$group]=$us
         continue
     fi
-    awk -v g="$group" -v a="${first_size[$group]}" -v b="$size" -v ta="${first_ms[$group]}" -v tb="$ms" 'BEGIN {
+    awk -v g="$group" -v a="${first_size[$group]}" -v b="$size" -v ta="${first_us[$group]}" -v tb="$us" 'BEGIN {
         fixed = (g == "into" || g == "E")
         per_a = fixed ? ta : ta / a
         per_b = fixed ? tb : tb / b

@@ -45,8 +45,8 @@ PY
     cmp -s "$work/sq/a.txt" "$work/out.txt" || { echo "the Huffman-only stream does not give the text back" >&2; exit 1; }
     echo "$size_mb MB text: squeezed $(stat -c %s "$work/usq/a.tqt") bytes, Huffman-only deflate $(stat -c %s "$work/a.huff.gz") bytes"
     measure tol_squeeze gzip_pack tol_unsqueeze gzip_unpack
-    rows+=("squeeze $size_mb MB text (gzip -6)|${best_ms[0]}|${best_ms[1]}|${best_kb[0]}"
-           "unsqueeze $size_mb MB text (gzip -dc Huffman)|${best_ms[2]}|${best_ms[3]}|${best_kb[2]}")
+    rows+=("$(row_of "squeeze $size_mb MB text (gzip -6)" 0 1)"
+           "$(row_of "unsqueeze $size_mb MB text (gzip -dc Huffman)" 2 3)")
     growth+=("squeeze text|$size_mb|${best_ms[0]}" "unsqueeze text|$size_mb|${best_ms[2]}")
 done
 echo "best of $runs runs"
