@@ -10,12 +10,15 @@
 # (1.00: the cost per file stays the same); for 'E' the cost of the
 # deletions alone, without the start-up listing of the directory, which
 # is timed beside it.
-# Usage: bench/mass_bench.sh [path/to/tolvane] (RUNS=n sets the run count;
+# Usage: bench/mass_bench.sh [path/to/tolvane] (RUNS=n: twice n runs of each;
 # COPY_COUNTS="125 500", ARCHIVE_COUNTS, DEST_SIZES and ERASE_SIZES narrow a run)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/bench_lib.bash"
 bench_start build-rel/tolvane "${1:-}" arc
+# Every run here takes milliseconds, where a busy machine's disturbances
+# weigh most: twice the runs.
+runs=$((2 * runs))
 
 copy_counts=${COPY_COUNTS:-125 500 1000}
 archive_counts=${ARCHIVE_COUNTS:-1 4 8}     # archives of 125 members
@@ -181,7 +184,9 @@ for size in $erase_sizes; do
     tol >/dev/null 2>&1
     left=$(find "$dir" -type f | wc -l)
     [ "$left" -eq $((size - 1024)) ] || { echo "'E' in $size files left $left" >&2; exit 1; }
-    measure tol peer listing
+    # The deletions' cost is the difference of two times, the listing the
+    # larger part of both: three times the runs again.
+    runs=$((3 * runs)) measure tol peer listing
     echo "'E' in $size files: start-up listing alone ${best_ms[2]} ms"
     add_row "E" "'E' 1024 of $size files (rm)" "$size" "$((best_us[0] - best_us[2]))"
 done
