@@ -398,33 +398,16 @@ TEST_F(SqueezeLookup, WholeFilesDecodeToTheWalksBytes) {
             EXPECT_EQ(got.result, sum == 0 ? 0 : 1) << tree.what;
 
             // The same bytes a byte at a time (view and print) and in blocks
-            // of other sizes, whose ends fall inside runs.
-            for (size_t chunk : {size_t{1}, size_t{7}, size_t{300}}) {
-                ASSERT_EQ(dos_open("IN.SQ", 0, handle), DOS_OK);
-                in = input_area(handle, 64);
-                reader = file_reader(in);
-                ASSERT_EQ(sq_read_header(reader, SQ_FILE_HEADER, &header, &info), SQ_HEADER_OK);
-                std::string read;
-                std::vector<uint8_t> block(chunk);
-                for (int guard = 0; guard < 1 << 24; ++guard) {
-                    if (chunk == 1) {
-                        const int c = usq_getc();
-                        if (c < 0) break;
-                        read += static_cast<char>(c);
-                        continue;
-                    }
-                    const size_t n = usq_read(block.data(), chunk);
-                    read.append(reinterpret_cast<const char*>(block.data()), n);
-                    if (n < chunk) break;
-                }
-                dos_close(handle);
-                EXPECT_TRUE(read == expected) << tree.what << ", " << size << " bytes, chunks of " << chunk;
-            }
-
-            // With their CRC, taken by the decoder as it goes: in blocks whose
-            // ends fall inside runs, where the runs outpace the CRC's steps,
-            // and whole.
-            for (size_t chunk : {size_t{7}, size_t{300}, size_t{100000}}) {
+            // of other sizes, whose ends fall inside runs; and with their
+            // CRC, which the decoder takes as it goes (extraction), in such
+            // blocks, where the runs outpace the CRC's steps, and whole.
+            struct Reading {
+                size_t chunk;
+                bool with_crc;
+            };
+            for (const Reading way : {Reading{1, false}, Reading{7, false}, Reading{300, false}, Reading{7, true},
+                                      Reading{300, true}, Reading{100000, true}}) {
+                const size_t chunk = way.chunk;
                 ASSERT_EQ(dos_open("IN.SQ", 0, handle), DOS_OK);
                 in = input_area(handle, 64);
                 reader = file_reader(in);
@@ -433,14 +416,22 @@ TEST_F(SqueezeLookup, WholeFilesDecodeToTheWalksBytes) {
                 std::vector<uint8_t> block(chunk);
                 uint16_t crc = 0;
                 for (int guard = 0; guard < 1 << 24; ++guard) {
-                    const size_t n = usq_read_crc(block.data(), chunk, crc);
+                    if (chunk == 1) {
+                        const int c = usq_getc();
+                        if (c < 0) break;
+                        read += static_cast<char>(c);
+                        continue;
+                    }
+                    const size_t n = way.with_crc ? usq_read_crc(block.data(), chunk, crc) : usq_read(block.data(), chunk);
                     read.append(reinterpret_cast<const char*>(block.data()), n);
                     if (n < chunk) break;
                 }
                 dos_close(handle);
                 EXPECT_TRUE(read == expected) << tree.what << ", " << size << " bytes, chunks of " << chunk;
-                EXPECT_EQ(crc, crc16_block(0, reinterpret_cast<const uint8_t*>(expected.data()), expected.size()))
-                    << tree.what << ", " << size << " bytes, chunks of " << chunk;
+                if (way.with_crc) {
+                    EXPECT_EQ(crc, crc16_block(0, reinterpret_cast<const uint8_t*>(expected.data()), expected.size()))
+                        << tree.what << ", " << size << " bytes, chunks of " << chunk;
+                }
             }
         }
     }
