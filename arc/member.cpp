@@ -53,21 +53,25 @@ int put_block(OutputArea& out, int out_handle, const uint8_t* bytes, size_t coun
 }
 
 // The output area filled by fill(to, room), which gives fewer than `room`
-// bytes only at the end of the data, and written whenever it is full.
-template <typename Fill>
-int fill_output(OutputArea& out, int out_handle, Fill fill) {
+// bytes only at the end of the data, and written by flush() whenever it is
+// full and at the end, so that it is left empty.
+template <typename Fill, typename Flush>
+int fill_output(OutputArea& out, Fill fill, Flush flush) {
     for (;;) {
         const size_t room = static_cast<size_t>(out.out_end - out.out_pos);
         const size_t got = fill(memory_buffer + out.out_pos, room);
         out.out_pos = static_cast<uint16_t>(out.out_pos + got);
-        if (out.out_pos == out.out_end && flush_member_output(out, out_handle) != 0) return 1;
-        if (got < room) return 0;
+        const bool ended = got < room;
+        if ((ended || out.out_pos == out.out_end) && flush() != 0) return 1;
+        if (ended) return 0;
     }
 }
 
 // Methods 1 and 2: straight from the input area to the output area.
 int copy_stored(ByteReader& in, OutputArea& out, int out_handle) {
-    return fill_output(out, out_handle, [&in](uint8_t* to, size_t room) { return reader_read(in, to, room); });
+    return fill_output(
+        out, [&in](uint8_t* to, size_t room) { return reader_read(in, to, room); },
+        [&] { return flush_member_output(out, out_handle); });
 }
 
 // Methods 3 to 7: byte by byte from the method's source.
@@ -112,18 +116,18 @@ int copy_strings_expanded(OutputArea& out, int out_handle) {
 
 // Method 4: the decoded bytes a block at a time, no more than the member's
 // length. The decoder continues the CRC as it goes (usq_read_crc), so the
-// area is written here without flush_member_output's CRC, and left empty.
+// area is written without flush_member_output's CRC.
 int copy_squeezed(OutputArea& out, int out_handle, uint32_t length) {
     uint32_t left = length;
-    for (;;) {
-        const size_t room = std::min(static_cast<size_t>(out.out_end - out.out_pos), static_cast<size_t>(left));
-        const size_t got = usq_read_crc(memory_buffer + out.out_pos, room, member_crc);
-        out.out_pos = static_cast<uint16_t>(out.out_pos + got);
-        left -= static_cast<uint32_t>(got);
-        const bool ended = got < room || left == 0;
-        if ((ended || out.out_pos == out.out_end) && buf_flush(out, out_handle) != 0) return 1;
-        if (ended) return 0;
-    }
+    return fill_output(
+        out,
+        [&left](uint8_t* to, size_t room) {
+            if (left == 0) return size_t{0};
+            const size_t got = usq_read_crc(to, std::min(room, static_cast<size_t>(left)), member_crc);
+            left -= static_cast<uint32_t>(got);
+            return got;
+        },
+        [&] { return buf_flush(out, out_handle); });
 }
 
 }   // namespace
