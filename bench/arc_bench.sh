@@ -81,8 +81,9 @@ for kind in text binary; do
         check "$work/usq/out/$member"
         # The two run the same decoder and differ by about a hundredth,
         # less than the spread of five runs on a busy machine: three times
-        # the runs.
-        runs=$((3 * runs)) measure tol_extract tol_unsqueeze
+        # the runs, and ten times that again at 1 MB, where a run lasts a
+        # few milliseconds.
+        runs=$((3 * runs * (size_mb < 10 ? 10 : 1))) measure tol_extract tol_unsqueeze
         rows+=("$(row_of "extract $size_mb MB text squeezed (Q U)" 0 1)")
         growth+=("extract text squeezed|$size_mb|${best_ms[0]}")
     done
