@@ -9,7 +9,9 @@
 #include <cpuid.h>
 #include <immintrin.h>
 #define CRC16_CAN_FOLD 1
-#if __has_include(<sys/platform/x86.h>)
+// The C library's answers; clang's C++ does not take that header's C99
+// _Bool, so a clang build asks the processor itself.
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
 #include <sys/platform/x86.h>
 #endif
 #endif
