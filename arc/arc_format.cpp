@@ -157,9 +157,10 @@ int arc_member_follows(int handle) {
 }
 
 // The product is taken in 64 bits, so no packed size wraps it; up to
-// 21,474,836 packed bytes the figure equals the 32-bit one.
-int saving_factor(uint32_t packed, uint32_t length) {
+// 21,474,836 packed bytes the figure equals the 32-bit one. The figure
+// itself needs 64 bits too: 4,000,000,000 packed bytes over 1 give
+// -399,999,999,900.
+int64_t saving_factor(uint32_t packed, uint32_t length) {
     if (length == 0) return 100;
-    const int64_t factor = 100 - static_cast<int64_t>(packed) * 100 / static_cast<int64_t>(length);
-    return static_cast<int>(std::max<int64_t>(factor, ARC_SHOWN_SF_MIN));
+    return 100 - static_cast<int64_t>(packed) * 100 / static_cast<int64_t>(length);
 }

@@ -64,9 +64,7 @@ int read_arc_directory(int handle, ArcHeader* records, bool& read_failed);
 // none does; -1 when it could not be read. Reports nothing.
 int arc_member_follows(int handle);
 
-// The SF column has three places: a figure below this one (a packed size
-// of about twice the length or more) is shown as this one.
-inline constexpr int ARC_SHOWN_SF_MIN = -99;
-// 100 - packed * 100 / length, truncated, and no less than ARC_SHOWN_SF_MIN;
-// 100 when length is 0.
-int saving_factor(uint32_t packed, uint32_t length);
+// 100 - packed * 100 / length, truncated; 100 when length is 0. A packed
+// size above the length gives a figure below 0, which widens the SF column
+// as far as it needs (-9900 for 1000 packed bytes over 10).
+int64_t saving_factor(uint32_t packed, uint32_t length);

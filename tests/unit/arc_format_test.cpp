@@ -20,7 +20,7 @@ using arc_test::Member;
 TEST(ArcFormat, SavingFactor) {
     struct Case {
         uint32_t packed, length;
-        int factor;
+        int64_t factor;
     } cases[] = {
         {600, 1000, 40},
         {1001, 1000, 0},   // 100100 / 1000 truncates to 100
@@ -34,11 +34,14 @@ TEST(ArcFormat, SavingFactor) {
         {30000000, 100000000, 70},       // 32 bits would have shown 112
         {1000000000, 3000000000u, 67},   // length above 2^31: 32 bits showed 100
         {4000000000u, 4000000000u, 0},
-        {199, 100, -99},   // the lowest figure the column holds
-        {200, 100, -99},   // -100 and below show as -99
-        {400, 1, -99},     // 16 bits would have shown 25636
-        {0xFFFFFFFFu, 10, -99},
-        {4000000000u, 1, -99},
+        {199, 100, -99},
+        {200, 100, -100},   // the column widens below -99
+        {2, 1, -100},
+        {1000, 10, -9900},
+        {150000, 1000, -14900},
+        {400, 1, -39900},                  // 16 bits would have shown 25636
+        {0xFFFFFFFFu, 10, -42949672850},   // below the range of a 32-bit figure
+        {4000000000u, 1, -399999999900},
     };
     for (const Case& c : cases) EXPECT_EQ(saving_factor(c.packed, c.length), c.factor) << c.packed << "/" << c.length;
 }
@@ -236,11 +239,11 @@ TEST_F(ArcFiles, ListingLine) {
     record.time = 0x1B8A;   // 3:28 in the morning
     print_member_line(record);
     EXPECT_EQ(messages(), "README.TXT        1000   Packed   -10%      1100  22 Apr 25   3:28a  00a3\n");
-    // A figure the column cannot hold leaves the columns in line.
+    // A figure wider than three places widens its column.
     record.length = 10;
     record.packed_size = 1000;
     print_member_line(record);
-    EXPECT_EQ(messages(), "README.TXT          10   Packed   -99%      1000  22 Apr 25   3:28a  00a3\n");
+    EXPECT_EQ(messages(), "README.TXT          10   Packed   -9900%      1000  22 Apr 25   3:28a  00a3\n");
 
     std::memcpy(record.name, "\x1b[2J\x07.EXE\0", 11);
     record.length = 0;
