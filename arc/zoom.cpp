@@ -44,7 +44,7 @@ FileEntry member_entry(const ArcHeader& record, uint32_t& archive_offset) {
     entry.date = record.date;
     entry.method = record.method;
     entry.packed_size = record.packed_size;
-    archive_offset += ARC_HEADER_SIZE;
+    archive_offset += arc_header_size(record);
     entry.data_offset = archive_offset;
     archive_offset += record.packed_size;
     entry.crc = record.crc;
