@@ -68,11 +68,11 @@ const char* stowage_text(int method) {
 
 namespace {
 
-// Whether a next header starts at `offset` of an archive of `length`
+// Whether a next header starts at `offset` of an archive of `file_length`
 // bytes: its marker is there, or the end of the file; -1 when the byte
 // could not be read.
-int header_starts_at(int handle, int64_t offset, int64_t length) {
-    if (offset >= length) return offset == length ? 1 : 0;
+int header_starts_at(int handle, int64_t offset, int64_t file_length) {
+    if (offset >= file_length) return offset == file_length ? 1 : 0;
     uint8_t byte = 0;
     bool failed = false;
     if (dos_seek(handle, offset, 0) < 0 || read_up_to(handle, &byte, 1, failed) != 1) return -1;
@@ -86,11 +86,11 @@ int header_starts_at(int handle, int64_t offset, int64_t length) {
 // says so. -1 when only the byte that would show the old form cannot be
 // read, so the header is not known. Moves the file position.
 int old_form_at(int handle, int64_t at, uint32_t packed_size) {
-    const int64_t length = at < 0 ? -1 : dos_seek(handle, 0, 2);
-    if (length < 0) return 0;
+    const int64_t file_length = at < 0 ? -1 : dos_seek(handle, 0, 2);
+    if (file_length < 0) return 0;
     const int64_t data_end = at + static_cast<int64_t>(packed_size);
-    if (header_starts_at(handle, data_end + ARC_HEADER_SIZE, length) != 0) return 0;
-    return header_starts_at(handle, data_end + ARC_OLD_HEADER_SIZE, length);
+    if (header_starts_at(handle, data_end + ARC_HEADER_SIZE, file_length) != 0) return 0;
+    return header_starts_at(handle, data_end + ARC_OLD_HEADER_SIZE, file_length);
 }
 
 // The header at offset `at` of the archive, of which `have` bytes are at
