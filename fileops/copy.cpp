@@ -75,7 +75,7 @@ bool copy_data(OutputFile& out, int source, const char* source_name, int drive) 
     do {
         bool full = false;
         n = dos_copy_chunk(source, out.handle(), KERNEL_CHUNK, full);
-        if (full) out.abandon_no_space('A' + drive);
+        if (full) out.abandon_write_failed('A' + drive);
         if (n > 0) copied += n;
     } while (n > 0);
     // The kernel copy reached the end it was told of. A file that shows no
@@ -91,7 +91,7 @@ bool copy_data(OutputFile& out, int source, const char* source_name, int drive) 
         }
         if (got == 0) break;
         if (dos_write(out.handle(), memory_buffer, static_cast<size_t>(got)) != got)
-            out.abandon_no_space('A' + drive);
+            out.abandon_write_failed('A' + drive);
         copied += got;
     }
     if (copied < length) {
@@ -145,7 +145,7 @@ CopyResult copy_file(const FileEntry& entry, const char* dest_path, int dest_is_
         bool whole = true;
         if (zoom_mode != 0) {
             const ExtractResult r = extract_member(out.handle(), entry);
-            if (r == EXTRACT_WRITE_FAILED) out.abandon_no_space('A' + drive);
+            if (r == EXTRACT_WRITE_FAILED) out.abandon_write_failed('A' + drive);
             if (r == EXTRACT_READ_FAILED) {
                 warn(ERR_CANT_READ, source_name);
                 whole = false;
