@@ -39,14 +39,17 @@ int destination_drive(const char* dest_path) {
 // The space check: when the drive lacks room for the entry and an old copy
 // under the destination's name would make room, that copy goes first (its
 // attributes are kept for the new one). True when it was erased: from then
-// on a failure loses it. A copy that will not fit even so is refused and
-// leaves the old file in place.
+// on a failure loses it. It goes only when the new copy then surely fits:
+// by the drive's count in bytes, and by the blocks the host's file system
+// will take for it. A copy that will not surely fit is refused and leaves
+// the old file in place.
 bool make_room(const FileEntry& entry, const char* dest_path, int drive, int& keep_attr) {
     uint64_t free = free_bytes(drive);
     if (free >= entry.size) return false;
     DosDirEntry existing;
     bool erased = false;
-    if (look_up(dest_path, existing) && free + existing.size >= entry.size) {
+    if (look_up(dest_path, existing) && free + existing.size >= entry.size &&
+        dos_fits_after_delete(dest_path, entry.size) == 1) {
         keep_attr = existing.attr;
         if ((existing.attr & ATTR_READ_ONLY) != 0) dos_set_attr(dest_path, 0);
         if (dos_delete(dest_path) != DOS_OK) {

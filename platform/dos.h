@@ -68,6 +68,14 @@ int dos_change_dir(const char* path);   // 3Bh
 // 36h: free space of a drive in K, capped to 32 bits, and in bytes.
 uint32_t dos_free_space_k(int drive);
 uint64_t dos_free_space_bytes(int drive);
+// 1 when a new file of `length` bytes surely finds room where the existing
+// file `path` is, once that file is deleted: the blocks the host's file
+// system will take for it (its data in whole blocks, the blocks that map
+// them, a margin) against the blocks free there and those the deleted
+// file gives back (none for a link, a file with a second name, or on a
+// file system where that is not known). Else 0. A drive's capacity is
+// not counted: it is a count of bytes, which the caller makes.
+int dos_fits_after_delete(const char* path, uint64_t length);
 
 // ---- Directory search (11h/12h with an extended FCB, 4Eh/4Fh) ------------
 
