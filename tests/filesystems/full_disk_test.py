@@ -77,8 +77,12 @@ def read_or_none(path):
 
 
 def command(*args):
-    return subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          env=dict(os.environ, PATH=ENV_PATH))
+    """The run of a host tool, or a failed one (status 127) when it is not there."""
+    try:
+        return subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              env=dict(os.environ, PATH=ENV_PATH))
+    except FileNotFoundError:
+        return subprocess.CompletedProcess(args, 127, ("%s is not installed" % args[0]).encode())
 
 
 class Mounted:
@@ -104,9 +108,13 @@ class Mounted:
 
     def clear(self):
         for name in os.listdir(self.point):
-            if name != "lost+found":
-                path = os.path.join(self.point, name)
-                shutil.rmtree(path) if os.path.isdir(path) and not os.path.islink(path) else os.remove(path)
+            path = os.path.join(self.point, name)
+            if name == "lost+found":
+                continue
+            if os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path)
+            else:
+                os.remove(path)
 
     def free(self):
         st = os.statvfs(self.point)
