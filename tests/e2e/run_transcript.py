@@ -5,7 +5,7 @@ A transcript file has sections, each starting with a line "% name":
 
   % setup     bash script run in the drive's root (C:) before the program starts;
               $ROOT is the scratch directory that holds the drive directories;
-              exit 77 skips the test
+              exit 77 skips the test, or fails it when CI=true
   % env       NAME=value lines for the program's environment ($ROOT expanded)
   % args      one line: the program's argument, escaped (absent: no argument)
   % binary    the program to run instead, relative to $ROOT (setup may patch a
@@ -119,6 +119,9 @@ def main():
         if "setup" in t:
             r = subprocess.run(["bash", "-e", "-c", t["setup"]], cwd=os.path.join(root, "c"), env=env)
             if r.returncode == 77:
+                if os.environ.get("CI") == "true":
+                    print("setup asked to skip, which CI=true does not allow")
+                    return 1
                 print("setup asked to skip")
                 return 77
             if r.returncode != 0:

@@ -14,10 +14,25 @@ import time
 
 WAIT = 60.0
 
+# ctest's code for a skipped test.
+SKIPPED = 77
+
 SHELLS = {
     "bash": "bash --norc --noprofile",
     "dash": "dash -i",
 }
+
+
+def need(tool):
+    """The path of `tool` on PATH. Without it the test cannot run: under
+    CI=true that fails the test, elsewhere it is skipped."""
+    found = shutil.which(tool)
+    if found is None:
+        if os.environ.get("CI") == "true":
+            raise SystemExit("%s is required when CI=true" % tool)
+        print("%s missing: skipped" % tool)
+        sys.exit(SKIPPED)
+    return found
 
 
 def wait_until(condition, what, timeout=WAIT):
@@ -34,12 +49,8 @@ def wait_until(condition, what, timeout=WAIT):
 
 class Terminal:
     def __init__(self, width=100, height=30, shell="bash"):
-        if shutil.which("tmux") is None or shutil.which(shell) is None:
-            missing = "tmux" if shutil.which("tmux") is None else shell
-            if os.environ.get("CI") == "true":
-                raise SystemExit("%s is required when CI=true" % missing)
-            print("%s missing: skipped" % missing)
-            sys.exit(0)
+        need(shell)
+        need("tmux")
         self.root = tempfile.mkdtemp(prefix="tolvane-tty-")
         self.socket = os.path.join(self.root, "tmux.sock")
         self.name = "t"
