@@ -4,8 +4,10 @@
 % env
 TOLVANE_DRIVE_C_SIZE=<unset>
 % setup
+# Room for the copy, which the kernel writes out whole, and 2 GiB to spare
+# for the tests that run beside this one.
 avail=$(df -Pk . | awk 'NR==2 { print $4 }')
-if [ "$avail" -le 12000000 ]; then echo "less than 12 GB free here for a copy of 4 GiB" >&2; exit 77; fi
+if [ "$avail" -lt 6291456 ]; then echo "less than 6 GiB free here for a copy of 4 GiB" >&2; exit 77; fi
 mkdir out
 truncate -s 4294968320 big.img
 printf '%s\n' 0:first 2147483644:across2G 4294967292:across4G 4294967808:past4G 4294968312:lastbyte > "$ROOT/marks"
