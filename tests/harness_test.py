@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The test harnesses themselves: each one that needs a tool fails when
 CI=true and the tool is missing, and is skipped with ctest's code 77
-otherwise, so that no missing tool lets a test pass; and a transcript's
-setup that asks to skip fails under CI=true too.
+otherwise, so that no missing tool lets a test pass; a transcript's setup
+that asks to skip fails under CI=true too; and a transcript that leaves a
+block of screen lines out holds exactly as many lines there as it says,
+with every other line compared.
 
 Usage: harness_test.py"""
 
@@ -95,11 +97,39 @@ def missing_tools(scratch, failures):
                                    "" if named else ", %s not named" % tool, output))
 
 
+# What the program writes in every case below, its last line without a line feed.
+SHOWN = b"top\none\r\ntwo\nthree\nend"
+
+# what, the screen section, whether it matches SHOWN
+SKIP_CASES = [
+    ("the lines skipped and all others equal", "top\n% skip 3 lines: the middle\nend\n", True),
+    ("two skips", "top\n% skip 1 line: one\ntwo\n% skip 1 line: three\nend\n", True),
+    ("a skip at the start", "% skip 4 lines: the top\nend\n", True),
+    ("one line more skipped than shown", "top\n% skip 4 lines: the middle\nend\n", False),
+    ("one line fewer skipped than shown", "top\n% skip 2 lines: the middle\nend\n", False),
+    ("a line before the skip differs", "Top\n% skip 3 lines: the middle\nend\n", False),
+    ("a line after the skip differs", "top\n% skip 3 lines: the middle\nEnd\n", False),
+    ("a line after the last one expected", "top\n% skip 3 lines: the middle\n", False),
+]
+
+
+def skipped_lines(scratch, failures):
+    os.makedirs(scratch)
+    fake = fake_program(scratch, SHOWN)
+    for i, (what, screen, matches) in enumerate(SKIP_CASES):
+        path = transcript(scratch, "skip%d" % i, "% screen\n" + screen)
+        status, output = run([sys.executable, os.path.join(TESTS, "e2e", "run_transcript.py"), fake, path],
+                             os.environ.get("PATH", "/usr/bin:/bin"), ci=True)
+        if status != (0 if matches else 1):
+            failures.append("%s: exit status %d:\n%s" % (what, status, output))
+
+
 def main():
     scratch = tempfile.mkdtemp(prefix="tolvane-harness-")
     failures = []
     try:
         missing_tools(os.path.join(scratch, "tools"), failures)
+        skipped_lines(os.path.join(scratch, "skip"), failures)
     finally:
         shutil.rmtree(scratch)
     if failures:
