@@ -123,9 +123,11 @@ class Terminal:
         try:
             wait_until(lambda: not any(running(pid) for pid in processes), "the terminal's processes to end")
         finally:
-            for pid in processes:
-                if running(pid):
+            for pid in filter(running, processes):
+                try:
                     os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
             shutil.rmtree(self.root)
 
 
