@@ -1,5 +1,5 @@
-// The console (INT 21h 01h, 06h, 08h, 09h). On a terminal: raw mode, CR
-// after every LF written, escape sequences read as DOS extended keys, the
+// The console (INT 21h 01h, 06h, 08h, 09h). On a terminal: raw mode, one
+// CR with every LF written, escape sequences read as DOS extended keys, the
 // terminal's erase character read as Backspace, and job control (the
 // terminal given back while stopped, raw mode and the current line again
 // on continuing). Scripted (standard input not a terminal): keys are the
@@ -31,6 +31,11 @@ constexpr int DOS_BACKSPACE = 0x08;
 
 bool input_terminal = false;
 bool output_terminal = false;
+// The output terminal's own processing turns each LF into CR LF (OPOST and
+// ONLCR, as a terminal is set up by default): the program then adds no CR
+// of its own, which would reach the terminal twice. Read whenever the
+// program takes the terminal, as the mode may have changed meanwhile.
+volatile sig_atomic_t terminal_adds_cr = 0;
 // The mode the terminal had when the program took it: at start-up, and
 // again each time it continues after a stop (the shell may have changed it).
 termios saved_mode;
@@ -61,6 +66,13 @@ bool capture = false;
 bool capture_terminal = false;
 std::string captured;
 
+// Async-signal-safe (tcgetattr is).
+void read_output_mode() {
+    termios mode;
+    terminal_adds_cr = output_terminal && tcgetattr(1, &mode) == 0 && (mode.c_oflag & OPOST) != 0 &&
+                       (mode.c_oflag & ONLCR) != 0;
+}
+
 void read_erase_byte() {
     cc_t erase = saved_mode.c_cc[VERASE];
     // Esc begins key sequences and can never be the erase key.
@@ -72,11 +84,12 @@ void read_erase_byte() {
 void enter_raw(int when = TCSADRAIN) {
     termios raw = saved_mode;
     // No line editing, echo or signal keys (Ctrl-C is the byte 03h), no
-    // flow control (Ctrl-S reaches the program), CR kept as CR; output is
-    // written exactly as given.
+    // flow control (Ctrl-S reaches the program), CR kept as CR. Output is
+    // processed as the terminal had it: what others write to it meanwhile
+    // (`tolvane | tee log` shows the program's output through tee) keeps
+    // its CR after LF.
     raw.c_lflag &= tcflag_t(~(ECHO | ICANON | ISIG | IEXTEN));
     raw.c_iflag &= tcflag_t(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT));
-    raw.c_oflag &= tcflag_t(~OPOST);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(0, when, &raw) == 0)
@@ -365,6 +378,7 @@ int console_init() {
     pending_byte = -1;
     input_terminal = isatty(0) == 1;
     output_terminal = isatty(1) == 1;
+    read_output_mode();
     if (input_terminal) {
         if (tcgetattr(0, &saved_mode) == 0) {
             read_erase_byte();
@@ -395,6 +409,7 @@ void console_continued() {
     // it in is the mode to return to from now on.
     if (!raw_active && tcgetattr(0, &saved_mode) == 0)
         read_erase_byte();
+    read_output_mode();
     enter_raw(TCSANOW);
     resumed = 1;
     if (wake_pipe[1] >= 0) {
@@ -421,6 +436,7 @@ void console_suspend() {
 }
 
 void console_resume() {
+    read_output_mode();
     if (!input_terminal)
         return;
     raw_wanted = 1;
@@ -470,11 +486,12 @@ void console_write(const char* text, size_t length) {
         return;
     }
     note_line_tail(text, length);
+    const bool add_cr = capture || terminal_adds_cr == 0;
     char chunk[1024];
     size_t used = 0;
     for (size_t i = 0; i < length; ++i) {
         chunk[used++] = text[i];
-        if (text[i] == '\n')
+        if (text[i] == '\n' && add_cr)
             chunk[used++] = '\r';
         if (used >= sizeof chunk - 1 || i + 1 == length) {
             if (capture)

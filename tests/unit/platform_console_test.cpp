@@ -212,9 +212,11 @@ struct Pty {
     void send(const std::string& bytes) const {
         ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
     }
+    // Raw input; output processed as a new terminal does it (LF as CR LF).
     bool raw() const {
         termios t;
-        return tcgetattr(slave, &t) == 0 && !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_iflag & IXON);
+        return tcgetattr(slave, &t) == 0 && !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_iflag & IXON) &&
+               (t.c_oflag & (OPOST | ONLCR)) == (OPOST | ONLCR);
     }
     bool cooked() const {
         termios t;
@@ -274,13 +276,15 @@ TEST(PlatformTerminal, RawModeKeysAndRestoreOnEveryExitPath) {
         return 0;
     });
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(pty.wait_for("ready\n\r"));   // LF CR: raw mode writes bytes as they are
+    // CR LF: the terminal adds the CR, and the program adds none of its own.
+    EXPECT_TRUE(pty.wait_for("ready\r\n"));
     EXPECT_TRUE(pty.raw());
     pty.send("\x1b[A");
     pty.send("\x1b");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));   // Esc alone
     pty.send("q\x03");
-    EXPECT_TRUE(pty.wait_for("keys 148 1b 71 3\n\r")) << pty.seen;
+    EXPECT_TRUE(pty.wait_for("keys 148 1b 71 3\r\n")) << pty.seen;
+    EXPECT_EQ(pty.seen.find("\n\r"), std::string::npos) << pty.seen;
     EXPECT_TRUE(pty.wait_for("suspended"));
     EXPECT_TRUE(pty.cooked());
     pty.send("g\n");
