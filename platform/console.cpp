@@ -7,11 +7,13 @@
 // extended key.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -36,6 +38,12 @@ bool output_terminal = false;
 // of its own, which would reach the terminal twice. Read whenever the
 // program takes the terminal, as the mode may have changed meanwhile.
 volatile sig_atomic_t terminal_adds_cr = 0;
+// TERM names no terminal that takes escape sequences (unset, empty, "dumb").
+bool plain_terminal = false;
+// The output terminal's size, read again after SIGWINCH; 0 when unknown.
+volatile sig_atomic_t window_changed = 1;
+int window_rows = 0;
+int window_columns = 0;
 // The mode the terminal had when the program took it: at start-up, and
 // again each time it continues after a stop (the shell may have changed it).
 termios saved_mode;
@@ -64,6 +72,9 @@ size_t test_pos = 0;
 
 bool capture = false;
 bool capture_terminal = false;
+bool capture_plain = false;
+int capture_rows = 0;
+int capture_columns = 0;
 std::string captured;
 
 // Async-signal-safe (tcgetattr is).
@@ -379,6 +390,9 @@ int console_init() {
     input_terminal = isatty(0) == 1;
     output_terminal = isatty(1) == 1;
     read_output_mode();
+    const char* term = getenv("TERM");
+    plain_terminal = term == nullptr || term[0] == '\0' || strcmp(term, "dumb") == 0;
+    window_changed = 1;
     if (input_terminal) {
         if (tcgetattr(0, &saved_mode) == 0) {
             read_erase_byte();
@@ -446,6 +460,37 @@ void console_resume() {
 
 bool console_is_terminal() {
     return terminal_mode();
+}
+
+int console_output() {
+    const bool terminal = capture ? capture_terminal : output_terminal;
+    if (!terminal)
+        return CONSOLE_PIPE;
+    return (capture ? capture_plain : plain_terminal) ? CONSOLE_PLAIN : CONSOLE_TERMINAL;
+}
+
+void console_window_changed() {
+    window_changed = 1;
+}
+
+bool console_window(int& rows, int& columns) {
+    if (capture) {
+        rows = capture_rows;
+        columns = capture_columns;
+        return capture_terminal && rows > 0 && columns > 0;
+    }
+    if (!output_terminal)
+        return false;
+    if (window_changed) {
+        window_changed = 0;   // first: a change while the size is read reads it again
+        winsize size{};
+        const bool known = ioctl(1, TIOCGWINSZ, &size) == 0;
+        window_rows = known ? size.ws_row : 0;
+        window_columns = known ? size.ws_col : 0;
+    }
+    rows = window_rows;
+    columns = window_columns;
+    return rows > 0 && columns > 0;
 }
 
 int console_key_echo(int at_end) {
@@ -522,6 +567,12 @@ void console_test_capture(bool as_terminal) {
     line_tail.clear();
 }
 
+void console_test_terminal(int rows, int columns, bool plain) {
+    capture_rows = rows;
+    capture_columns = columns;
+    capture_plain = plain;
+}
+
 std::string console_test_output() {
     std::string out;
     out.swap(captured);
@@ -531,6 +582,7 @@ std::string console_test_output() {
 void console_test_release() {
     test_input = false;
     capture = false;
+    console_test_terminal(0, 0, false);
     captured.clear();
     input_ended = false;
     pending_byte = -1;

@@ -232,6 +232,16 @@ void console_write(const char* text, size_t length);   // handle 1, LF -> CRLF o
 // reads, the shell escape and the exit do it themselves.
 void console_flush();
 bool console_is_terminal();
+// What standard output reaches. A file or a pipe gets the program's bytes
+// as they are. A terminal is written for the person at it; a plain one
+// (TERM unset, empty or "dumb") takes no escape sequence at all.
+inline constexpr int CONSOLE_PIPE = 0;
+inline constexpr int CONSOLE_TERMINAL = 1;
+inline constexpr int CONSOLE_PLAIN = 2;
+int console_output();
+// The rows and columns of the terminal that standard output is, as they
+// are now (a resize is followed); false for no terminal or an unknown size.
+bool console_window(int& rows, int& columns);
 // Leaves raw mode for a child process and returns to it afterwards.
 void console_suspend();
 void console_resume();
