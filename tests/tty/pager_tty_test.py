@@ -14,6 +14,11 @@ the output in the middle of a text can only be shown on a terminal:
      key, and that key only ends the hold (an 'x' that would stop the
      printing is swallowed); Ctrl-X stops it for good, and what was
      printed is a prefix of the filtered text.
+  3. 'V' of a text holding escape sequences (clear the screen, red, set
+     the window title; 9Bh, which is ESC once bit 7 is stripped) and DEL
+     shows them as ^[ and ^? in reverse video: the screen is not cleared,
+     nothing turns red, the title stays. 'P' prints every byte as
+     filtered.
 
 Exit status 0 when every check passes, 1 on a failure.
 """
@@ -147,10 +152,50 @@ def print_hold_and_stop(binary):
         term.close()
 
 
+CONTROL_TEXT = b"one\n\x1b[2J\x1b[31mred\x1b]2;TITLE\x07 \x9b" b"1;1H\x7f end\ntwo\n"
+CONTROL_PRINTED = b"one\n\x1b[2J\x1b[31mred\x1b]2;TITLE\x07 \x1b" b"1;1H\x7f end\ntwo\n"
+
+
+def control_bytes_shown(binary):
+    term = Terminal(width=100, height=30)
+    try:
+        drive = os.path.join(term.root, "c")
+        os.makedirs(drive)
+        with open(os.path.join(drive, "escapes.txt"), "wb") as f:
+            f.write(CONTROL_TEXT)
+        printed = os.path.join(term.root, "printed")
+        start(term, binary, drive, printed)
+        term.wait_for("1. C:ESCAPES")
+
+        def title():
+            return term.tmux("display-message", "-p", "-t", term.name, "#{pane_title}")
+        before = title()
+        term.type("V")
+        term.wait_for("two")
+        shown = term.screen()
+        check("Current directory is C:\\" in shown, "the text cleared the screen:\n" + shown)
+        check("^[[2J^[[31mred^[]2;TITLE" in shown and "^[1;1H^? end" in shown,
+              "the control bytes are not shown as carets:\n" + shown)
+        coloured = term.tmux("capture-pane", "-p", "-e", "-t", term.name)
+        check("\x1b[7m^[" in coloured and "\x1b[7m^?" in coloured, "the carets are not in reverse video:\n" + coloured)
+        check("\x1b[31m" not in coloured, "the text turned the screen red:\n" + coloured)
+        check(title() == before, "the text set the title: %r" % title())
+        term.type("P")
+        wait_until(lambda: entry_lines(term, "ESCAPES") == 3, "the entry line after 'P'")
+        check(open(printed, "rb").read() == CONTROL_PRINTED, "the printer did not get the bytes: %r"
+              % open(printed, "rb").read())
+        term.type("X")
+        term.wait_for("LEFT42")
+        check(title() == before, "the title changed: %r" % title())
+    finally:
+        term.close()
+
+
 def main():
     binary = os.path.abspath(sys.argv[1])
     view_pauses(binary)
     print_hold_and_stop(binary)
+    control_bytes_shown(binary)
     print("ok")
 
 

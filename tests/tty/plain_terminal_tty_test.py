@@ -6,8 +6,9 @@ Usage: plain_terminal_tty_test.py path/to/tolvane
 
   1. With TERM=dumb, and with TERM unset, not one escape byte reaches the
      terminal in a session that shows a marked attribute (a read-only
-     file) and the help screen (which clears a screen that can be
-     cleared); the marked character shows as plain text.
+     file), the help screen (which clears a screen that can be cleared)
+     and a file holding escape sequences; the marked character and the
+     file's ESC (as ^[) show as plain text.
   2. With TERM=dumb and standard output a file, the file gets the
      program's sequences as they are: reverse video and the clear screen.
 
@@ -47,8 +48,12 @@ def recorded_session(binary, setting):
         term.wait_for("used for memory buffer.")
         term.type(" ")
         term.wait_for("2. C:B       .TXT")
+        term.type("V")
+        term.wait_for("after")
         term.type("X")
         term.wait_for("END")
+        shown = term.history()
+        check("before ^[[2J^[[31mred^[]2;TITLE" in shown, "%s: the file's ESC not shown as ^[:\n%s" % (setting, shown))
         data = wait_until(lambda: (lambda d: d if b"END" in d[d.find(b"TOLVANE 3 -"):] else None)(
             open(received, "rb").read()), "the recorded output")
         start = data.index(b"TOLVANE 3 -")

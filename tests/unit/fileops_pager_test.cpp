@@ -108,6 +108,68 @@ TEST_F(Pager, AnExtendedKeyAtAPauseShowsTheNextScreen) {
     EXPECT_EQ(read_pause_key(), KEY_ESC);   // nothing of the key is left
 }
 
+TEST_F(Pager, ControlBytesShowAsCaretsOnATerminalOnly) {
+    // On a terminal ESC, DEL and the C0 bytes but TAB, LF, CR, BS, BEL and
+    // FF show as ^ and a letter, reverse video where the terminal takes
+    // sequences, and count two columns (the tab after ^A at column -1 runs
+    // from column 1, seven spaces, not eight as through a pipe). A pipe and
+    // the printer get the bytes as the design filters them: 9Bh is ESC once
+    // bit 7 is off, 1Fh is '-'.
+    // clang-format off
+    const std::string text("\x01\tx\x1b[2J\x7f\x9b" "b\a\b\f\r\n\x1f\x00\x1c", 18);
+    const std::string on = "\x1b[7m", off = "\x1b[0m";
+    struct Case {
+        bool terminal;
+        bool plain;
+        int to_printer;
+        std::string shown;
+        std::string printed;
+    } cases[] = {
+        {true, false, 0, on + "^A" + off + "       x" + on + "^[" + off + "[2J" + on + "^?" + off + on + "^[" + off +
+                             "b\a\b\f\r\n\r-" + on + "^@" + off + on + "^\\" + off, ""},
+        {true, true, 0, "^A       x^[[2J^?^[b\a\b\f\r\n\r-^@^\\", ""},
+        {false, false, 0, "\x01        x\x1b[2J\x7f\x1b" "b\a\b\f\r\n-" + std::string(1, '\0') + "\x1c", ""},
+        {true, false, 1, "", "\x01        x\x1b[2J\x7f\x1b" "b\a\b\f\r\n-" + std::string(1, '\0') + "\x1c"},
+    };
+    // clang-format on
+    write_file(c_dir() + "/control.txt", text);
+    for (const Case& c : cases) {
+        fs::remove(printed());
+        console_test_input("", false);
+        console_test_capture(c.terminal);
+        console_test_terminal(0, 0, c.plain);
+        page_file(entry_for("CONTROL.TXT"), c.to_printer);
+        std::string help = c.to_printer != 0 ? "" : HELP_LINE;
+        if (c.terminal && !help.empty()) help += "\r";
+        EXPECT_EQ(console_test_output(), (c.terminal ? "\n\r" : "\n") + help + c.shown)
+            << c.terminal << c.plain << c.to_printer;
+        EXPECT_EQ(printed_text(), c.printed) << c.terminal << c.plain << c.to_printer;
+        console_test_release();
+        console_test_capture();
+    }
+}
+
+TEST_F(Pager, CaretsCountTwoColumnsTowardsTheScreen) {
+    // 41 ESC bytes are 82 columns on a terminal: two lines of 80, so the
+    // pause comes one text line sooner than through a pipe, where they are
+    // 41 characters. Esc at the pause ends the text. (The first line starts
+    // at column -1, so the ESC line comes second.)
+    std::string text = "first\n" + std::string(41, '\x1b') + "\n";
+    for (int i = 1; i <= 30; ++i) text += "l" + std::to_string(i) + "\n";
+    write_file(c_dir() + "/wide.txt", text);
+    for (bool terminal : {false, true}) {
+        console_test_input("\x1b", false);
+        console_test_capture(terminal);
+        page_file(entry_for("WIDE.TXT"), 0);
+        const std::string shown = console_test_output();
+        const std::string last = terminal ? "l21" : "l22";
+        EXPECT_NE(shown.find(last), std::string::npos) << terminal << shown;
+        EXPECT_EQ(shown.substr(shown.size() - last.size()), last) << terminal << shown;
+        console_test_release();
+        console_test_capture();
+    }
+}
+
 TEST_F(Pager, ADirectoryShowsAndPrintsNothing) {
     console_test_input("", false);
     page_file(entry_for("SUB", ATTR_DIRECTORY), 0);
