@@ -166,6 +166,26 @@ ByteSource restart_plain_file(ByteReader& reader, unsigned chunk) {
     return reader_source(reader);
 }
 
+// The width at which a line counts as wrapped, and the lines of a screen:
+// the option block's, but on a terminal each value that the block holds as
+// shipped is the window's, as it is now: its columns, and one line less
+// than its rows (so a screen keeps the line above it in sight, as 24 lines
+// do on 25 rows). The printer has no window.
+struct PageSize {
+    int width;
+    int lines;
+};
+
+PageSize page_size() {
+    PageSize size{option_block.line_width, option_block.screen_lines};
+    int rows = 0;
+    int columns = 0;
+    if (output.to_printer != 0 || !console_window(rows, columns)) return size;
+    if (size.width == SHIPPED_LINE_WIDTH) size.width = columns;
+    if (size.lines == SHIPPED_SCREEN_LINES) size.lines = rows > 1 ? rows - 1 : 1;
+    return size;
+}
+
 // True when the text ran to the end of the source; false when it ended
 // otherwise (Ctrl-Z, an abort key, a printer that failed).
 bool filter_text(ByteSource source, int to_printer, int16_t lines) {
@@ -176,11 +196,13 @@ bool filter_text(ByteSource source, int to_printer, int16_t lines) {
         c &= 0x7F;
         if (c == TEXT_END) return false;
         if (c == SHOWN_AS_DASH) c = '-';
-        if (c == '\n' || column >= static_cast<int>(option_block.line_width)) {
+        // Asked at every character: a window resized meanwhile counts from here.
+        const PageSize page = page_size();
+        if (c == '\n' || column >= page.width) {
             lines = static_cast<int16_t>(lines + 1);
             column = -1;
         }
-        if (lines >= static_cast<int>(option_block.screen_lines)) {
+        if (lines >= page.lines) {
             if (to_printer == 0) {
                 const PauseAnswer answer = pause_for_key();
                 if (answer == PAUSE_ABORT) return false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -168,6 +169,44 @@ TEST_F(Pager, CaretsCountTwoColumnsTowardsTheScreen) {
         console_test_release();
         console_test_capture();
     }
+}
+
+TEST_F(Pager, PagesTakeTheWindowWhileTheOptionBlockHoldsItsShippedValues) {
+    // A 70-character second line is two lines at 60 columns, one at 80.
+    // The pause comes when the lines reach screen_lines (the window's rows
+    // less one while the block holds 24); the last text line shown tells.
+    std::string text = "first\n" + std::string(70, 'w') + "\n";
+    for (int i = 1; i <= 80; ++i) text += "l" + std::to_string(i) + "\n";
+    write_file(c_dir() + "/long.txt", text);
+    struct Case {
+        const char* what;
+        bool terminal;
+        int rows, columns;
+        uint16_t line_width, screen_lines;   // the option block
+        const char* last;
+    } cases[] = {
+        {"20 by 60", true, 20, 60, 80, 24, "l16"},
+        {"50 by 132", true, 50, 132, 80, 24, "l47"},
+        {"size unknown", true, 0, 0, 80, 24, "l22"},
+        {"through a pipe", false, 20, 60, 80, 24, "l22"},
+        {"screen_lines patched", true, 20, 60, 80, 10, "l7"},
+        {"line_width patched", true, 20, 60, 100, 24, "l17"},
+        {"both patched", true, 50, 60, 90, 30, "l28"},
+    };
+    for (const Case& c : cases) {
+        option_block.line_width = c.line_width;
+        option_block.screen_lines = c.screen_lines;
+        console_test_input("\x1b", false);
+        console_test_capture(c.terminal);
+        console_test_terminal(c.rows, c.columns);
+        page_file(entry_for("LONG.TXT"), 0);
+        const std::string shown = console_test_output();
+        EXPECT_EQ(shown.substr(shown.size() - std::strlen(c.last)), c.last) << c.what;
+        console_test_release();
+        console_test_capture();
+    }
+    option_block.line_width = SHIPPED_LINE_WIDTH;
+    option_block.screen_lines = SHIPPED_SCREEN_LINES;
 }
 
 TEST_F(Pager, ADirectoryShowsAndPrintsNothing) {
