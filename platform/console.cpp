@@ -1,8 +1,8 @@
 // The console (INT 21h 01h, 06h, 08h, 09h). On a terminal: raw mode, one
 // CR with every LF written, escape sequences read as DOS extended keys, the
-// terminal's erase character read as Backspace, and job control (the
-// terminal given back while stopped, raw mode and the current line again
-// on continuing). Scripted (standard input not a terminal): keys are the
+// terminal's erase character read as Backspace, a hint shown beside the
+// prompt until the next output, and job control (the terminal given back
+// while stopped, raw mode and the current line again on continuing). Scripted (standard input not a terminal): keys are the
 // input bytes, read one at a time and never ahead, LF as CR, 00h xx as an
 // extended key.
 #include <fcntl.h>
@@ -60,6 +60,16 @@ int wake_pipe[2] = {-1, -1};
 // What the terminal shows after the last line feed written to it.
 constexpr size_t LINE_TAIL_LIMIT = 4096;
 std::string line_tail;
+// A hint shown after the cursor (console_hint) until the next output:
+// CONSOLE_TERMINAL or CONSOLE_PLAIN as it was shown, CONSOLE_PIPE for none;
+// its width, and on a plain terminal the line it was shown on.
+int hint_shown = CONSOLE_PIPE;
+int hint_columns = 0;
+std::string hint_line;
+// Around a hint: the cursor saved (ESC 7) and dim, then normal intensity
+// and the cursor restored (ESC 8); "\033" and the 7 or 8 after it.
+constexpr char HINT_BEGIN[] = "\0337\x1b[2m";
+constexpr char HINT_END[] = "\x1b[22m\0338";
 
 bool input_ended = false;
 int pending_byte = -1;   // a byte read after Esc that began no sequence
@@ -367,6 +377,43 @@ void note_line_tail(const char* text, size_t length) {
         line_tail.erase(0, line_tail.size() - LINE_TAIL_LIMIT);
 }
 
+// One terminal write: the line's tail noted, a CR with each LF unless the
+// terminal adds it.
+void write_terminal(const char* text, size_t length) {
+    note_line_tail(text, length);
+    const bool add_cr = capture || terminal_adds_cr == 0;
+    char chunk[1024];
+    size_t used = 0;
+    for (size_t i = 0; i < length; ++i) {
+        chunk[used++] = text[i];
+        if (text[i] == '\n' && add_cr)
+            chunk[used++] = '\r';
+        if (used >= sizeof chunk - 1 || i + 1 == length) {
+            if (capture)
+                captured.append(chunk, used);
+            else
+                write_all(1, chunk, used);
+            used = 0;
+        }
+    }
+}
+
+// Before any output after a hint: the hint goes, the cursor stays.
+void take_hint_away() {
+    if (hint_shown == CONSOLE_PIPE)
+        return;
+    std::string erase;
+    if (hint_shown == CONSOLE_TERMINAL) {
+        erase = "\x1b[K";
+    } else {
+        erase = "\r" + hint_line;
+        erase.append(size_t(hint_columns), ' ');
+        erase += "\r" + hint_line;
+    }
+    hint_shown = CONSOLE_PIPE;
+    write_terminal(erase.data(), erase.size());
+}
+
 int wait_key() {
     console_flush();
     int key;
@@ -530,22 +577,30 @@ void console_write(const char* text, size_t length) {
         if (pipe_pending.size() >= PIPE_BLOCK) console_flush();
         return;
     }
-    note_line_tail(text, length);
-    const bool add_cr = capture || terminal_adds_cr == 0;
-    char chunk[1024];
-    size_t used = 0;
-    for (size_t i = 0; i < length; ++i) {
-        chunk[used++] = text[i];
-        if (text[i] == '\n' && add_cr)
-            chunk[used++] = '\r';
-        if (used >= sizeof chunk - 1 || i + 1 == length) {
-            if (capture)
-                captured.append(chunk, used);
-            else
-                write_all(1, chunk, used);
-            used = 0;
-        }
+    take_hint_away();
+    write_terminal(text, length);
+}
+
+void console_hint(const char* text, size_t length, int columns) {
+    const int output = console_output();
+    if (output == CONSOLE_PIPE)
+        return;
+    take_hint_away();
+    std::string shown;
+    if (output == CONSOLE_TERMINAL) {
+        shown = HINT_BEGIN;
+        shown.append(text, length);
+        shown += HINT_END;
+    } else {
+        // No way to move the cursor back but a CR and the line once more.
+        hint_line = line_tail;
+        shown.assign(text, length);
+        shown += '\r';
+        shown += hint_line;
     }
+    write_terminal(shown.data(), shown.size());
+    hint_shown = output;
+    hint_columns = columns;
 }
 
 // ---- Test interface ------------------------------------------------------------
@@ -565,6 +620,7 @@ void console_test_capture(bool as_terminal) {
     capture_terminal = as_terminal;
     captured.clear();
     line_tail.clear();
+    hint_shown = CONSOLE_PIPE;
 }
 
 void console_test_terminal(int rows, int columns, bool plain) {

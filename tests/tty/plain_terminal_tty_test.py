@@ -6,9 +6,10 @@ Usage: plain_terminal_tty_test.py path/to/tolvane
 
   1. With TERM=dumb, and with TERM unset, not one escape byte reaches the
      terminal in a session that shows a marked attribute (a read-only
-     file), the help screen (which clears a screen that can be cleared)
-     and a file holding escape sequences; the marked character and the
-     file's ESC (as ^[) show as plain text.
+     file), the help screen (which clears a screen that can be cleared),
+     a file holding escape sequences and a long host name beside its
+     prompt; the marked character, the file's ESC (as ^[) and the host
+     name show as plain text, the cursor back at the prompt.
   2. With TERM=dumb and standard output a file, the file gets the
      program's sequences as they are: reverse video and the clear screen.
 
@@ -22,6 +23,8 @@ import sys
 from tty_support import Terminal, check, wait_until
 
 ESCAPES = b"\x1b[2J\x1b[31mred\x1b]2;TITLE\x07"
+LONG_NAME = "long name for a plain terminal.txt"
+LONG_PROMPT = "3. C:LONGNA~1.TXT      2K : "
 
 
 def make_drive(term):
@@ -32,6 +35,8 @@ def make_drive(term):
     os.chmod(os.path.join(drive, "a.txt"), 0o444)
     with open(os.path.join(drive, "b.txt"), "wb") as f:
         f.write(b"before " + ESCAPES + b" after\n")
+    with open(os.path.join(drive, LONG_NAME), "w") as f:
+        f.write("x")
     return drive
 
 
@@ -50,6 +55,13 @@ def recorded_session(binary, setting):
         term.wait_for("2. C:B       .TXT")
         term.type("V")
         term.wait_for("after")
+        # The host name beside the prompt, the cursor back at the prompt.
+        term.type(" ")
+        term.wait_for(LONG_PROMPT + "   " + LONG_NAME)
+        x, y = term.cursor()
+        row = term.screen().splitlines()[y]
+        check(row.endswith(LONG_PROMPT + "   " + LONG_NAME) and x == row.index(LONG_PROMPT) + len(LONG_PROMPT),
+              "%s: the cursor is at %d of %r" % (setting, x, row))
         term.type("X")
         term.wait_for("END")
         shown = term.history()

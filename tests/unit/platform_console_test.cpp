@@ -120,6 +120,35 @@ TEST_F(PlatformConsole, TerminalPollFindsOnlyWaitingKeys) {
     EXPECT_EQ(console_key_poll(), -1);
 }
 
+TEST_F(PlatformConsole, AHintBesideThePromptGoesAtTheNextOutput) {
+    // The cursor goes back after the hint, so the key's echo lands after
+    // the prompt, and the echo takes the hint away first: by erasing the
+    // rest of the line, or, without sequences, by writing the line again
+    // with spaces over the hint. A pipe gets no hint.
+    const std::string line = "  1. X : ";
+    // clang-format off
+    struct Case {
+        bool terminal;
+        bool plain;
+        std::string shown;
+    } cases[] = {
+        {true, false, "\n\r" + line + "\x1b" "7\x1b[2m   name\x1b[22m\x1b" "8" "\x1b[K" "T"},
+        {true, true, "\n\r" + line + "   name\r" + line + "\r" + line + "       \r" + line + "T"},
+        {false, false, "\n" + line + "T"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        console_test_capture(c.terminal);
+        console_test_terminal(24, 80, c.plain);
+        console_write(("\n" + line).data(), line.size() + 1);
+        console_hint("   name", 7, 7);
+        console_write("T", 1);
+        console_write("U", 1);   // the hint has gone already
+        EXPECT_EQ(console_test_output(), c.shown + "U") << c.terminal << c.plain;
+        console_test_release();
+    }
+}
+
 TEST_F(PlatformConsole, LineFeedsToATerminalGetACarriageReturn) {
     console_test_capture(true);
     console_write("a\nb\n\n", 5);
