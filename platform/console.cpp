@@ -377,6 +377,9 @@ void note_line_tail(const char* text, size_t length) {
         line_tail.erase(0, line_tail.size() - LINE_TAIL_LIMIT);
 }
 
+// The last byte written to the terminal was a CR of the text.
+bool after_cr = false;
+
 // One terminal write: the line's tail noted, a CR with each LF unless the
 // terminal adds it.
 void write_terminal(const char* text, size_t length) {
@@ -385,9 +388,17 @@ void write_terminal(const char* text, size_t length) {
     char chunk[1024];
     size_t used = 0;
     for (size_t i = 0; i < length; ++i) {
-        chunk[used++] = text[i];
-        if (text[i] == '\n' && add_cr)
+        const char c = text[i];
+        // A CR LF of the text (the help screen's lines) reaches the
+        // terminal as one CR and the LF: where the terminal adds its CR,
+        // the text's goes; where the program adds it, it adds none.
+        const bool before_lf = i + 1 < length && text[i + 1] == '\n';
+        if (c == '\r' && before_lf && !add_cr)
+            continue;
+        chunk[used++] = c;
+        if (c == '\n' && add_cr && !after_cr)
             chunk[used++] = '\r';
+        after_cr = c == '\r';
         if (used >= sizeof chunk - 1 || i + 1 == length) {
             if (capture)
                 captured.append(chunk, used);
@@ -620,6 +631,7 @@ void console_test_capture(bool as_terminal) {
     capture_terminal = as_terminal;
     captured.clear();
     line_tail.clear();
+    after_cr = false;
     hint_shown = CONSOLE_PIPE;
 }
 

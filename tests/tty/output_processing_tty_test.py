@@ -9,10 +9,11 @@ not its output processing:
   1. `tolvane | tee run.log`: tee writes the program's lines to the
      terminal, whose output processing adds their CR, so every line starts
      at the left margin; run.log holds the program's own bytes, no CR.
-  2. On the terminal itself every LF arrives with exactly one CR: the
-     terminal's before it when it adds them (onlcr, its default), the
-     program's after it when it does not (stty -onlcr); every line starts
-     at the left margin.
+  2. On the terminal itself every LF arrives with exactly one CR, also
+     those of the help screen, whose lines end in CR LF: the terminal's
+     before it when it adds them (onlcr, its default), the program's
+     after it when it does not (stty -onlcr); every line starts at the
+     left margin.
   3. While the program runs, the terminal's output flags are those it had
      before (read by a second process); after 'X' every setting is.
 
@@ -69,12 +70,25 @@ def through_tee(binary):
         term.close()
 
 
-def stray_line_end(data, pair):
-    """Where `data` holds a CR or an LF that is not part of a `pair` (CR LF
-    or LF CR), or -1: an LF without its CR, or a CR twice."""
-    rest = data.replace(pair, b"\0\0")
-    found = [i for i in (rest.find(b"\r"), rest.find(b"\n")) if i >= 0]
-    return min(found) if found else -1
+def stray_line_end(data):
+    """Where `data` holds an LF without a CR of its own beside it, or a CR
+    beside a line end that belongs to none, or -1. (A CR by itself, as at
+    the start of the help screen, is the text's.)"""
+    claimed = set()
+    for i, byte in enumerate(data):
+        if byte != 0x0A:
+            continue
+        if i > 0 and data[i - 1] == 0x0D and i - 1 not in claimed:
+            claimed.add(i - 1)
+        elif i + 1 < len(data) and data[i + 1] == 0x0D:
+            claimed.add(i + 1)
+        else:
+            return i
+    for i, byte in enumerate(data):
+        beside = data[max(i - 1, 0):i] + data[i + 1:i + 2]
+        if byte == 0x0D and i not in claimed and (b"\n" in beside or b"\r" in beside):
+            return i
+    return -1
 
 
 def on_the_terminal(binary, onlcr):
@@ -95,6 +109,9 @@ def on_the_terminal(binary, onlcr):
         term.type(" ")
         term.wait_for("2. C:B       .TXT")
         check(at_left_margin(term), "stty %s: lines off the left margin:\n%s" % (onlcr, term.screen()))
+        # The help screen's own lines end in CR LF.
+        term.type("?")
+        term.wait_for("used for memory buffer.")
         term.type("X")
         term.wait_for("END")
         wait_until(lambda: os.path.exists(after) and open(after).read().strip(), "the settings after the run")
@@ -103,8 +120,7 @@ def on_the_terminal(binary, onlcr):
             open(received, "rb").read()), "the recorded output")
         start = data.index(b"TOLVANE 3 -") - 2
         program = data[start:data.index(b"END", start)]
-        # The terminal puts its CR before the LF, the program after it.
-        at = stray_line_end(program, b"\r\n" if onlcr == "onlcr" else b"\n\r")
+        at = stray_line_end(program)
         check(at < 0, "stty %s: an LF without exactly one CR: %r" % (onlcr, program[max(at - 20, 0):at + 20]))
         check(program.count(b"\n") >= 6, "stty %s: too few lines recorded: %r" % (onlcr, program))
         term.stop_recording()

@@ -127,8 +127,8 @@ TEST_F(Pager, ControlBytesShowAsCaretsOnATerminalOnly) {
         std::string printed;
     } cases[] = {
         {true, false, 0, on + "^A" + off + "       x" + on + "^[" + off + "[2J" + on + "^?" + off + on + "^[" + off +
-                             "b\a\b\f\r\n\r-" + on + "^@" + off + on + "^\\" + off, ""},
-        {true, true, 0, "^A       x^[[2J^?^[b\a\b\f\r\n\r-^@^\\", ""},
+                             "b\a\b\f\r\n-" + on + "^@" + off + on + "^\\" + off, ""},
+        {true, true, 0, "^A       x^[[2J^?^[b\a\b\f\r\n-^@^\\", ""},
         {false, false, 0, "\x01        x\x1b[2J\x7f\x1b" "b\a\b\f\r\n-" + std::string(1, '\0') + "\x1c", ""},
         {true, false, 1, "", "\x01        x\x1b[2J\x7f\x1b" "b\a\b\f\r\n-" + std::string(1, '\0') + "\x1c"},
     };

@@ -120,6 +120,17 @@ TEST_F(PlatformConsole, TerminalPollFindsOnlyWaitingKeys) {
     EXPECT_EQ(console_key_poll(), -1);
 }
 
+TEST_F(PlatformConsole, ALineFeedAfterTheTextsOwnCarriageReturnGetsNoOther) {
+    // Also when the CR came with an earlier write (the pager writes each
+    // character by itself); a CR elsewhere is the text's and stays.
+    console_test_capture(true);
+    console_write("a\r\nb", 4);
+    console_write("\r", 1);
+    console_write("\n", 1);
+    console_write("\rc\n", 3);
+    EXPECT_EQ(console_test_output(), "a\r\nb\r\n\rc\n\r");
+}
+
 TEST_F(PlatformConsole, AHintBesideThePromptGoesAtTheNextOutput) {
     // The cursor goes back after the hint, so the key's echo lands after
     // the prompt, and the echo takes the hint away first: by erasing the
