@@ -138,8 +138,7 @@ const KeyAction* find_action(int key) {
     return nullptr;
 }
 
-// The longest entry line, with the timestamp block: 4 + 1 + 2 + 8 + 4 + 1
-// + 7 + 63 + 2 characters and its newline and zero, and room to spare.
+// An entry line with the timestamp block takes under 100 bytes.
 inline constexpr size_t ENTRY_LINE_SIZE = 160;
 // Columns between the prompt and the host name beside it, and the fewest
 // for the name that make it worth showing.

@@ -1,8 +1,9 @@
 // The console (INT 21h 01h, 06h, 08h, 09h). On a terminal: raw mode, one
 // CR with every LF written, escape sequences read as DOS extended keys, the
 // terminal's erase character read as Backspace, a hint shown beside the
-// prompt until the next output, and job control (the terminal given back
-// while stopped, raw mode and the current line again on continuing). Scripted (standard input not a terminal): keys are the
+// prompt until the next output, the window's size, and job control (the
+// terminal given back while stopped, raw mode and the current line again
+// on continuing). Scripted (standard input not a terminal): keys are the
 // input bytes, read one at a time and never ahead, LF as CR, 00h xx as an
 // extended key.
 #include <fcntl.h>
@@ -106,9 +107,9 @@ void enter_raw(int when = TCSADRAIN) {
     termios raw = saved_mode;
     // No line editing, echo or signal keys (Ctrl-C is the byte 03h), no
     // flow control (Ctrl-S reaches the program), CR kept as CR. Output is
-    // processed as the terminal had it: what others write to it meanwhile
-    // (`tolvane | tee log` shows the program's output through tee) keeps
-    // its CR after LF.
+    // processed as the terminal had it, so what another program writes to
+    // it meanwhile (tee, in `tolvane | tee log`) still gets its CR with
+    // each LF.
     raw.c_lflag &= tcflag_t(~(ECHO | ICANON | ISIG | IEXTEN));
     raw.c_iflag &= tcflag_t(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT));
     raw.c_cc[VMIN] = 1;
