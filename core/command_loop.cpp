@@ -140,6 +140,32 @@ const KeyAction* find_action(int key) {
     return nullptr;
 }
 
+// An entry line with the timestamp block takes under 100 bytes.
+inline constexpr size_t ENTRY_LINE_SIZE = 160;
+// Columns between the prompt and the host name beside it, and the fewest
+// for the name that make it worth showing.
+inline constexpr int HOST_NAME_GAP = 3;
+inline constexpr int HOST_NAME_MIN_COLUMNS = 4;
+
+// On a terminal, a directory entry listed under an alias shows its host
+// name beside its prompt line (`line_columns` wide) until the key is
+// typed; the zoom loop's member lines are its own. The window's last
+// column stays free: a character there leaves the cursor of some
+// terminals about to wrap.
+void show_host_name(const FileEntry& entry, int line_columns) {
+    if (console_output() == CONSOLE_PIPE) return;
+    std::string host;
+    if (dos_alias_host_name(entry_name_text(entry), host) != DOS_OK) return;
+    int rows = 0;
+    int columns = 0;
+    if (!console_window(rows, columns)) columns = option_block.line_width;
+    const int room = columns - 1 - line_columns - HOST_NAME_GAP;
+    if (room < HOST_NAME_MIN_COLUMNS) return;
+    std::string hint(HOST_NAME_GAP, ' ');
+    const int width = terminal_name_text(host.c_str(), room, hint);
+    console_hint(hint.data(), hint.size(), HOST_NAME_GAP + width);
+}
+
 void init_directories() {
     current_drive = dos_current_drive();
     drive_mask_text = std::string(1, static_cast<char>('A' + current_drive)) + ":*.*";
@@ -218,12 +244,17 @@ void print_entry_line(const FileEntry& entry) {
                     date_time_text({.time = entry.time, .date = entry.date}));
     const char mark = tag_mark(entry);
 
-    if ((entry.attr & ATTR_DIRECTORY) != 0) {
-        scr_printf("\n%4d.  <%-8.8s%s>        %s:%c", current_pos + 1, entry.name, extension, timestamp, mark);
-        return;
-    }
-    scr_printf("\n%4d. %c:%-8.8s%s %6ldK %s:%c", current_pos + 1, drive_mask_text[0], entry.name, extension,
-               static_cast<long>(size_in_k(entry.size, 2)), timestamp, mark);
+    // Formatted here first: each of its characters is one column, which
+    // tells where the cursor stands after it.
+    char line[ENTRY_LINE_SIZE];
+    if ((entry.attr & ATTR_DIRECTORY) != 0)
+        format_text(line, sizeof line, "\n%4d.  <%-8.8s%s>        %s:%c", current_pos + 1, entry.name, extension,
+                    timestamp, mark);
+    else
+        format_text(line, sizeof line, "\n%4d. %c:%-8.8s%s %6ldK %s:%c", current_pos + 1, drive_mask_text[0],
+                    entry.name, extension, static_cast<long>(size_in_k(entry.size, 2)), timestamp, mark);
+    scr_printf("%s", line);
+    show_host_name(entry, static_cast<int>(std::strlen(line)) - 1);
 }
 
 int dispatch_command(FileEntry& entry) {

@@ -13,6 +13,9 @@ namespace {
 
 char out_buffer[SCR_BUFFER_SIZE];
 size_t out_count = 0;
+// The message goes to a terminal that takes no escape sequences: a marked
+// character is shown as itself.
+bool marks_plain = false;
 
 void flush_out() {
     if (out_count > 0) console_write(out_buffer, out_count);
@@ -30,8 +33,8 @@ void sink_sequence(const volatile char* sequence) {
 
 void sink(char c) {
     const unsigned char byte = static_cast<unsigned char>(c);
-    if ((byte & 0x80) == 0) {
-        sink_plain(c);
+    if ((byte & 0x80) == 0 || marks_plain) {
+        sink_plain(static_cast<char>(byte & 0x7F));
         return;
     }
     sink_sequence(terminal_slots.reverse_on[TerminalType & 1]);
@@ -61,6 +64,7 @@ void scr_vprintf(const char* format, va_list args) {
     }
     va_end(again);
     out_count = 0;
+    marks_plain = console_output() == CONSOLE_PLAIN;
     for (int i = 0; i < length; ++i) sink(text[i]);
     flush_out();
 }
@@ -74,7 +78,11 @@ void scr_printf(const char* format, ...) {
 
 void scr_newline() { scr_printf("\n"); }
 
-void scr_clear() { scr_printf("%s", const_cast<const char*>(terminal_slots.clear_screen[TerminalType & 1])); }
+// A plain terminal has no way to be cleared: the text goes on below.
+void scr_clear() {
+    if (console_output() == CONSOLE_PLAIN) return;
+    scr_printf("%s", const_cast<const char*>(terminal_slots.clear_screen[TerminalType & 1]));
+}
 
 char* read_line(char* buffer) {
     int count = 0;

@@ -195,3 +195,101 @@ void printable_name(const char* stored, char* out, size_t size) {
     }
     out[n] = '\0';
 }
+
+namespace {
+
+// One UTF-8 character at `text`: its code point and length, or -1 when the
+// bytes there are no valid UTF-8 (a stray continuation, a truncated or
+// overlong sequence, a surrogate, or past U+10FFFF).
+int32_t decode_utf8(const unsigned char* text, int& length) {
+    const unsigned char lead = text[0];
+    length = 1;
+    if (lead < 0x80) return lead;
+    int32_t code;
+    int32_t lowest;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        code = lead & 0x1F;
+        length = 2;
+        lowest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        code = lead & 0x0F;
+        length = 3;
+        lowest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        code = lead & 0x07;
+        length = 4;
+        lowest = 0x10000;
+    } else {
+        return -1;
+    }
+    for (int i = 1; i < length; ++i) {
+        if ((text[i] & 0xC0) != 0x80) {
+            length = 1;
+            return -1;
+        }
+        code = (code << 6) | (text[i] & 0x3F);
+    }
+    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        length = 1;
+        return -1;
+    }
+    return code;
+}
+
+// Characters a terminal acts on or that change how the text around them
+// reads: C0, DEL and C1 controls, the Arabic letter mark, zero-width and
+// direction marks, line and paragraph separators, embeddings, overrides
+// and isolates, invisible operators, the byte order mark, annotations.
+bool is_control(int32_t code) {
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x061C || (code >= 0x200B && code <= 0x200F) ||
+           (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x206F) || code == 0xFEFF ||
+           (code >= 0xFFF9 && code <= 0xFFFB);
+}
+
+// Two for the blocks whose characters a terminal may show two columns
+// wide (Hangul jamo, CJK, Hangul syllables, full-width forms, symbols and
+// emoji), one for the rest: a name counted too wide only ends sooner.
+int columns_of(int32_t code) {
+    const bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2600 && code <= 0x27BF) ||
+                      (code >= 0x2E80 && code <= 0xA4CF) || (code >= 0xAC00 && code <= 0xD7A3) ||
+                      (code >= 0xF900 && code <= 0xFAFF) || (code >= 0xFE10 && code <= 0xFE6F) ||
+                      (code >= 0xFF00 && code <= 0xFF60) || (code >= 0xFFE0 && code <= 0xFFE6) ||
+                      (code >= 0x1F000 && code <= 0x1FAFF) || (code >= 0x20000 && code <= 0x3FFFD);
+    return wide ? 2 : 1;
+}
+
+inline constexpr char ELLIPSIS[] = "\xe2\x80\xa6";   // U+2026, one column
+
+}   // namespace
+
+int terminal_name_text(const char* host, int columns, std::string& out) {
+    std::string shown;
+    int width = 0;
+    // Where the name is cut when it does not fit: room kept for the ellipsis.
+    size_t cut_at = 0;
+    int cut_width = 0;
+    const auto* text = reinterpret_cast<const unsigned char*>(host);
+    while (*text != 0) {
+        int length = 1;
+        const int32_t code = decode_utf8(text, length);
+        const bool shown_as_is = code >= 0 && !is_control(code);
+        const int wide = shown_as_is ? columns_of(code) : 1;
+        if (width + wide > columns) {
+            out.append(shown, 0, cut_at);
+            out += ELLIPSIS;
+            return cut_width + 1;
+        }
+        if (shown_as_is)
+            shown.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+        else
+            shown += '?';
+        width += wide;
+        if (width <= columns - 1) {
+            cut_at = shown.size();
+            cut_width = width;
+        }
+        text += length;
+    }
+    out += shown;
+    return width;
+}

@@ -46,3 +46,10 @@ void plain_dos_name(const char* stored, char out[PLAIN_NAME_SIZE]);
 // the console as a control character (also once bit 7 is taken for reverse
 // video) shown as '?'.
 void printable_name(const char* stored, char* out, size_t size);
+
+// A host name for a terminal, appended to `out`, at most `columns` wide:
+// UTF-8 as it is, but every control character (C0, DEL, C1, and those
+// that reorder or hide text) and every byte that is no part of valid UTF-8
+// as '?'; a longer name cut with an ellipsis. Returns the columns taken,
+// counting two for every character that may be wide.
+int terminal_name_text(const char* host, int columns, std::string& out);

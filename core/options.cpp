@@ -3,7 +3,7 @@
 
 // clang-format off
 volatile OptionBlock option_block = {
-    "Option Start-->", 80, 24, 0, 0, "<--Option End. ",
+    "Option Start-->", SHIPPED_LINE_WIDTH, SHIPPED_SCREEN_LINES, 0, 0, "<--Option End. ",
 };
 
 volatile TerminalSlots terminal_slots = {

@@ -5,6 +5,12 @@
 
 #include <cstdint>
 
+// The pager's values as the block ships them: one line less than the 25
+// rows of an 80-column screen. While the block holds them, the pager of a
+// terminal takes its window's size instead.
+inline constexpr uint16_t SHIPPED_LINE_WIDTH = 80;
+inline constexpr uint16_t SHIPPED_SCREEN_LINES = 24;
+
 struct OptionBlock {
     char start_marker[16];     // "Option Start-->" and a zero byte
     uint16_t line_width;       // pager: characters per line

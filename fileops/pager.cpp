@@ -1,7 +1,8 @@
 // The pager behind 'V' and 'P': reads a plain file, a squeezed file or an
 // archive member through a byte source, filters it as text (bit 7 off, 1Fh
 // as '-', tabs to spaces, Ctrl-Z ends it) and shows it a screen at a time or
-// sends it to the printer, polling the keyboard after every character.
+// sends it to the printer, polling the keyboard after every character. On a
+// terminal, control bytes that would drive it are shown as ^ and a letter.
 #include "fileops/pager.h"
 
 #include <cstddef>
@@ -44,6 +45,7 @@ inline constexpr char VIEW_HELP_LINE[] =
 // Where the filtered text goes while one page_file runs.
 struct PagerOutput {
     int to_printer;       // 0 the console, 1 the printer
+    int console;          // what the console is (CONSOLE_PIPE, _TERMINAL, _PLAIN)
     int printer_failed;   // a printer write failed: nothing more can be printed
     size_t pending;       // bytes in `buffer` not yet sent to the printer
     char buffer[PRINT_BUFFER_SIZE];
@@ -78,8 +80,44 @@ int put_char(char c) {
     return output.printer_failed;
 }
 
+// A control byte of a text shown on a terminal would act on the terminal
+// instead of showing: ESC begins sequences that clear it, colour what
+// follows or set its title, and the others but those that move the cursor
+// or ring are no text either. Such a byte is shown as ^ and the letter of
+// its control key (ESC as ^[, DEL as ^?), in reverse video, two columns.
+// A pipe and the printer get the byte itself.
+bool shown_as_caret(int c) {
+    if (output.to_printer != 0 || output.console == CONSOLE_PIPE) return false;
+    if (c == 0x7F) return true;
+    return c < 0x20 && c != '\a' && c != '\b' && c != '\t' && c != '\n' && c != '\f' && c != '\r';
+}
+
+// Room for the caret and both reverse-video sequences, each at most a slot.
+inline constexpr size_t CARET_TEXT_SIZE = 2 + 2 * sizeof terminal_slots.reverse_on_ansi;
+
+void append_sequence(char* out, size_t& used, const volatile char* sequence) {
+    for (size_t i = 0; sequence[i] != '\0' && i + 1 < sizeof terminal_slots.reverse_on_ansi; ++i)
+        out[used++] = sequence[i];
+}
+
+void put_caret(int c) {
+    char shown[CARET_TEXT_SIZE];
+    size_t used = 0;
+    const bool reverse = output.console == CONSOLE_TERMINAL;
+    if (reverse) append_sequence(shown, used, terminal_slots.reverse_on[TerminalType & 1]);
+    shown[used++] = '^';
+    shown[used++] = static_cast<char>(c ^ 0x40);
+    if (reverse) append_sequence(shown, used, terminal_slots.reverse_off[TerminalType & 1]);
+    console_write(shown, used);
+}
+
 // A tab runs to the next multiple of 8 and is at least one space.
 int put_text_char(int c, int16_t& column) {
+    if (shown_as_caret(c)) {
+        column = static_cast<int16_t>(column + 2);
+        put_caret(c);
+        return 0;
+    }
     if (c != '\t') {
         column = static_cast<int16_t>(column + 1);
         return put_char(static_cast<char>(c));
@@ -128,6 +166,26 @@ ByteSource restart_plain_file(ByteReader& reader, unsigned chunk) {
     return reader_source(reader);
 }
 
+// The width at which a line counts as wrapped, and the lines of a screen:
+// the option block's, but on a terminal each value that the block holds as
+// shipped is the window's, as it is now: its columns, and one line less
+// than its rows (so a screen keeps the line above it in sight, as 24 lines
+// do on 25 rows). The printer has no window.
+struct PageSize {
+    int width;
+    int lines;
+};
+
+PageSize page_size() {
+    PageSize size{option_block.line_width, option_block.screen_lines};
+    int rows = 0;
+    int columns = 0;
+    if (output.to_printer != 0 || !console_window(rows, columns)) return size;
+    if (size.width == SHIPPED_LINE_WIDTH) size.width = columns;
+    if (size.lines == SHIPPED_SCREEN_LINES) size.lines = rows > 1 ? rows - 1 : 1;
+    return size;
+}
+
 // True when the text ran to the end of the source; false when it ended
 // otherwise (Ctrl-Z, an abort key, a printer that failed).
 bool filter_text(ByteSource source, int to_printer, int16_t lines) {
@@ -138,11 +196,13 @@ bool filter_text(ByteSource source, int to_printer, int16_t lines) {
         c &= 0x7F;
         if (c == TEXT_END) return false;
         if (c == SHOWN_AS_DASH) c = '-';
-        if (c == '\n' || column >= static_cast<int>(option_block.line_width)) {
+        // Asked at every character: a window resized meanwhile counts from here.
+        const PageSize page = page_size();
+        if (c == '\n' || column >= page.width) {
             lines = static_cast<int16_t>(lines + 1);
             column = -1;
         }
-        if (lines >= static_cast<int>(option_block.screen_lines)) {
+        if (lines >= page.lines) {
             if (to_printer == 0) {
                 const PauseAnswer answer = pause_for_key();
                 if (answer == PAUSE_ABORT) return false;
@@ -211,6 +271,7 @@ void page_file(const FileEntry& entry, int to_printer) {
     ByteReader reader = own_file != 0 ? file_reader(in) : member_reader(in);
 
     output.to_printer = to_printer;
+    output.console = console_output();
     output.printer_failed = 0;
     output.pending = 0;
     bool read_whole = true;

@@ -1,17 +1,20 @@
-// The console (INT 21h 01h, 06h, 08h, 09h). On a terminal: raw mode, CR
-// after every LF written, escape sequences read as DOS extended keys, the
-// terminal's erase character read as Backspace, and job control (the
+// The console (INT 21h 01h, 06h, 08h, 09h). On a terminal: raw mode, one
+// CR with every LF written, escape sequences read as DOS extended keys, the
+// terminal's erase character read as Backspace, a hint shown beside the
+// prompt until the next output, the window's size, and job control (the
 // terminal given back while stopped, raw mode and the current line again
 // on continuing). Scripted (standard input not a terminal): keys are the
 // input bytes, read one at a time and never ahead, LF as CR, 00h xx as an
 // extended key.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -31,6 +34,17 @@ constexpr int DOS_BACKSPACE = 0x08;
 
 bool input_terminal = false;
 bool output_terminal = false;
+// The output terminal's own processing turns each LF into CR LF (OPOST and
+// ONLCR, as a terminal is set up by default): the program then adds no CR
+// of its own, which would reach the terminal twice. Read whenever the
+// program takes the terminal, as the mode may have changed meanwhile.
+volatile sig_atomic_t terminal_adds_cr = 0;
+// TERM names no terminal that takes escape sequences (unset, empty, "dumb").
+bool plain_terminal = false;
+// The output terminal's size, read again after SIGWINCH; 0 when unknown.
+volatile sig_atomic_t window_changed = 1;
+int window_rows = 0;
+int window_columns = 0;
 // The mode the terminal had when the program took it: at start-up, and
 // again each time it continues after a stop (the shell may have changed it).
 termios saved_mode;
@@ -47,6 +61,16 @@ int wake_pipe[2] = {-1, -1};
 // What the terminal shows after the last line feed written to it.
 constexpr size_t LINE_TAIL_LIMIT = 4096;
 std::string line_tail;
+// A hint shown after the cursor (console_hint) until the next output:
+// CONSOLE_TERMINAL or CONSOLE_PLAIN as it was shown, CONSOLE_PIPE for none;
+// its width, and on a plain terminal the line it was shown on.
+int hint_shown = CONSOLE_PIPE;
+int hint_columns = 0;
+std::string hint_line;
+// Around a hint: the cursor saved (ESC 7) and dim, then normal intensity
+// and the cursor restored (ESC 8); "\033" and the 7 or 8 after it.
+constexpr char HINT_BEGIN[] = "\0337\x1b[2m";
+constexpr char HINT_END[] = "\x1b[22m\0338";
 
 bool input_ended = false;
 int pending_byte = -1;   // a byte read after Esc that began no sequence
@@ -59,7 +83,17 @@ size_t test_pos = 0;
 
 bool capture = false;
 bool capture_terminal = false;
+bool capture_plain = false;
+int capture_rows = 0;
+int capture_columns = 0;
 std::string captured;
+
+// Async-signal-safe (tcgetattr is).
+void read_output_mode() {
+    termios mode;
+    terminal_adds_cr = output_terminal && tcgetattr(1, &mode) == 0 && (mode.c_oflag & OPOST) != 0 &&
+                       (mode.c_oflag & ONLCR) != 0;
+}
 
 void read_erase_byte() {
     cc_t erase = saved_mode.c_cc[VERASE];
@@ -72,11 +106,12 @@ void read_erase_byte() {
 void enter_raw(int when = TCSADRAIN) {
     termios raw = saved_mode;
     // No line editing, echo or signal keys (Ctrl-C is the byte 03h), no
-    // flow control (Ctrl-S reaches the program), CR kept as CR; output is
-    // written exactly as given.
+    // flow control (Ctrl-S reaches the program), CR kept as CR. Output is
+    // processed as the terminal had it, so what another program writes to
+    // it meanwhile (tee, in `tolvane | tee log`) still gets its CR with
+    // each LF.
     raw.c_lflag &= tcflag_t(~(ECHO | ICANON | ISIG | IEXTEN));
     raw.c_iflag &= tcflag_t(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT));
-    raw.c_oflag &= tcflag_t(~OPOST);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(0, when, &raw) == 0)
@@ -343,6 +378,54 @@ void note_line_tail(const char* text, size_t length) {
         line_tail.erase(0, line_tail.size() - LINE_TAIL_LIMIT);
 }
 
+// The last byte written to the terminal was a CR of the text.
+bool after_cr = false;
+
+// One terminal write: the line's tail noted, a CR with each LF unless the
+// terminal adds it.
+void write_terminal(const char* text, size_t length) {
+    note_line_tail(text, length);
+    const bool add_cr = capture || terminal_adds_cr == 0;
+    char chunk[1024];
+    size_t used = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = text[i];
+        // A CR LF of the text (the help screen's lines) reaches the
+        // terminal as one CR and the LF: where the terminal adds its CR,
+        // the text's goes; where the program adds it, it adds none.
+        const bool before_lf = i + 1 < length && text[i + 1] == '\n';
+        if (c == '\r' && before_lf && !add_cr)
+            continue;
+        chunk[used++] = c;
+        if (c == '\n' && add_cr && !after_cr)
+            chunk[used++] = '\r';
+        after_cr = c == '\r';
+        if (used >= sizeof chunk - 1 || i + 1 == length) {
+            if (capture)
+                captured.append(chunk, used);
+            else
+                write_all(1, chunk, used);
+            used = 0;
+        }
+    }
+}
+
+// Before any output after a hint: the hint goes, the cursor stays.
+void take_hint_away() {
+    if (hint_shown == CONSOLE_PIPE)
+        return;
+    std::string erase;
+    if (hint_shown == CONSOLE_TERMINAL) {
+        erase = "\x1b[K";
+    } else {
+        erase = "\r" + hint_line;
+        erase.append(size_t(hint_columns), ' ');
+        erase += "\r" + hint_line;
+    }
+    hint_shown = CONSOLE_PIPE;
+    write_terminal(erase.data(), erase.size());
+}
+
 int wait_key() {
     console_flush();
     int key;
@@ -365,6 +448,10 @@ int console_init() {
     pending_byte = -1;
     input_terminal = isatty(0) == 1;
     output_terminal = isatty(1) == 1;
+    read_output_mode();
+    const char* term = getenv("TERM");
+    plain_terminal = term == nullptr || term[0] == '\0' || strcmp(term, "dumb") == 0;
+    window_changed = 1;
     if (input_terminal) {
         if (tcgetattr(0, &saved_mode) == 0) {
             read_erase_byte();
@@ -395,6 +482,7 @@ void console_continued() {
     // it in is the mode to return to from now on.
     if (!raw_active && tcgetattr(0, &saved_mode) == 0)
         read_erase_byte();
+    read_output_mode();
     enter_raw(TCSANOW);
     resumed = 1;
     if (wake_pipe[1] >= 0) {
@@ -421,6 +509,7 @@ void console_suspend() {
 }
 
 void console_resume() {
+    read_output_mode();
     if (!input_terminal)
         return;
     raw_wanted = 1;
@@ -430,6 +519,37 @@ void console_resume() {
 
 bool console_is_terminal() {
     return terminal_mode();
+}
+
+int console_output() {
+    const bool terminal = capture ? capture_terminal : output_terminal;
+    if (!terminal)
+        return CONSOLE_PIPE;
+    return (capture ? capture_plain : plain_terminal) ? CONSOLE_PLAIN : CONSOLE_TERMINAL;
+}
+
+void console_window_changed() {
+    window_changed = 1;
+}
+
+bool console_window(int& rows, int& columns) {
+    if (capture) {
+        rows = capture_rows;
+        columns = capture_columns;
+        return capture_terminal && rows > 0 && columns > 0;
+    }
+    if (!output_terminal)
+        return false;
+    if (window_changed) {
+        window_changed = 0;   // first: a change while the size is read reads it again
+        winsize size{};
+        const bool known = ioctl(1, TIOCGWINSZ, &size) == 0;
+        window_rows = known ? size.ws_row : 0;
+        window_columns = known ? size.ws_col : 0;
+    }
+    rows = window_rows;
+    columns = window_columns;
+    return rows > 0 && columns > 0;
 }
 
 int console_key_echo(int at_end) {
@@ -469,21 +589,30 @@ void console_write(const char* text, size_t length) {
         if (pipe_pending.size() >= PIPE_BLOCK) console_flush();
         return;
     }
-    note_line_tail(text, length);
-    char chunk[1024];
-    size_t used = 0;
-    for (size_t i = 0; i < length; ++i) {
-        chunk[used++] = text[i];
-        if (text[i] == '\n')
-            chunk[used++] = '\r';
-        if (used >= sizeof chunk - 1 || i + 1 == length) {
-            if (capture)
-                captured.append(chunk, used);
-            else
-                write_all(1, chunk, used);
-            used = 0;
-        }
+    take_hint_away();
+    write_terminal(text, length);
+}
+
+void console_hint(const char* text, size_t length, int columns) {
+    const int output = console_output();
+    if (output == CONSOLE_PIPE)
+        return;
+    take_hint_away();
+    std::string shown;
+    if (output == CONSOLE_TERMINAL) {
+        shown = HINT_BEGIN;
+        shown.append(text, length);
+        shown += HINT_END;
+    } else {
+        // No way to move the cursor back but a CR and the line once more.
+        hint_line = line_tail;
+        shown.assign(text, length);
+        shown += '\r';
+        shown += hint_line;
     }
+    write_terminal(shown.data(), shown.size());
+    hint_shown = output;
+    hint_columns = columns;
 }
 
 // ---- Test interface ------------------------------------------------------------
@@ -503,6 +632,14 @@ void console_test_capture(bool as_terminal) {
     capture_terminal = as_terminal;
     captured.clear();
     line_tail.clear();
+    after_cr = false;
+    hint_shown = CONSOLE_PIPE;
+}
+
+void console_test_terminal(int rows, int columns, bool plain) {
+    capture_rows = rows;
+    capture_columns = columns;
+    capture_plain = plain;
 }
 
 std::string console_test_output() {
@@ -514,6 +651,7 @@ std::string console_test_output() {
 void console_test_release() {
     test_input = false;
     capture = false;
+    console_test_terminal(0, 0, false);
     captured.clear();
     input_ended = false;
     pending_byte = -1;

@@ -158,6 +158,10 @@ int64_t dos_seek(int handle, int64_t offset, int whence);
 int dos_delete(const char* path);
 int dos_rename(const char* from, const char* to);    // 56h, never replaces
 int dos_get_attr(const char* path, uint8_t& attr);   // 4300h
+// The host name of the entry that `path` names, when the DOS name it shows
+// is an alias (the host name is no DOS name, or a case variant of
+// another); DOSERR_FILE_NOT_FOUND for a name shown as itself, or no entry.
+int dos_alias_host_name(const char* path, std::string& host);
 // 4301h. On a link, attributes 0 (what callers set before deleting or
 // replacing a read-only entry) succeed without changing anything, so the
 // target keeps its bits; other values are set on the target, which is what
@@ -248,6 +252,21 @@ void console_write(const char* text, size_t length);   // handle 1, LF -> CRLF o
 // reads, the shell escape and the exit do it themselves.
 void console_flush();
 bool console_is_terminal();
+// What standard output reaches. A file or a pipe gets the program's bytes
+// as they are. A terminal is written for the person at it; a plain one
+// (TERM unset, empty or "dumb") takes no escape sequence at all.
+inline constexpr int CONSOLE_PIPE = 0;
+inline constexpr int CONSOLE_TERMINAL = 1;
+inline constexpr int CONSOLE_PLAIN = 2;
+int console_output();
+// The rows and columns of the terminal that standard output is, as they
+// are now (a resize is followed); false for no terminal or an unknown size.
+bool console_window(int& rows, int& columns);
+// On a terminal: `text`, printable and `columns` wide, shown after the
+// cursor (dimmed where the terminal takes sequences) with the cursor put
+// back, so the key typed next echoes where it would have; the next output
+// takes it away first. Nothing on a pipe.
+void console_hint(const char* text, size_t length, int columns);
 // Leaves raw mode for a child process and returns to it afterwards.
 void console_suspend();
 void console_resume();

@@ -597,6 +597,17 @@ int dos_get_attr(const char* path, uint8_t& attr) {
     return DOS_OK;
 }
 
+int dos_alias_host_name(const char* path, std::string& host) {
+    Resolved r;
+    char shown[11];
+    if (resolve_path(path, r) != DOS_OK || r.name.empty() || !r.names || !shown_fcb(*r.names, r.name, shown))
+        return DOSERR_FILE_NOT_FOUND;
+    if (same_upper_text(r.name, fcb_to_shown(shown)))
+        return DOSERR_FILE_NOT_FOUND;   // the host name is the DOS name
+    host = r.name;
+    return DOS_OK;
+}
+
 int dos_set_attr(const char* path, uint8_t attr) {
     Resolved r;
     int rc = existing_entry(path, r);

@@ -415,6 +415,8 @@ void console_restore_terminal();
 // After SIGCONT: raw mode again, and the key reader shows the current
 // line again (signal safe).
 void console_continued();
+// After SIGWINCH: the window's size is read again when next asked (signal safe).
+void console_window_changed();
 // On a terminal, moves to the start of a new line unless already there.
 void console_end_line();
 int console_init();

@@ -1,6 +1,7 @@
 // Start-up and end of the platform layer: reading the environment, the
 // signal handlers that remove a partial file and restore the terminal, job
-// control, and the re-initialisation used by the unit tests.
+// control, the window's resize, and the re-initialisation used by the unit
+// tests.
 #include <signal.h>
 #include <unistd.h>
 
@@ -72,6 +73,10 @@ void on_continue_signal(int) {
     errno = saved_errno;
 }
 
+void on_window_signal(int) {
+    console_window_changed();
+}
+
 void restore_at_exit() {
     console_flush();
     console_restore_terminal();
@@ -86,6 +91,7 @@ void install_handlers() {
         catch_signal(sig, on_ending_signal);
     catch_signal(SIGTSTP, on_stop_signal);
     catch_signal(SIGCONT, on_continue_signal);
+    catch_signal(SIGWINCH, on_window_signal);
     // A printer command that exits early must not end the program.
     signal(SIGPIPE, SIG_IGN);
 }

@@ -29,6 +29,10 @@ void platform_test_exit_throws(bool throws);
 void console_test_input(const std::string& script, bool as_terminal = false, int erase = 0x7F);
 // console_write goes into a string; `as_terminal` adds the CR after LF.
 void console_test_capture(bool as_terminal = false);
+// The captured terminal is a window of `rows` by `columns` (0: of no known
+// size) and, with `plain`, one that takes no escape sequences; until
+// console_test_release.
+void console_test_terminal(int rows, int columns, bool plain = false);
 // The output captured so far; the capture buffer is emptied.
 std::string console_test_output();
 // Back to the real standard input and output.

@@ -6,7 +6,7 @@ Usage: pager_tty_test.py path/to/tolvane
 Scripted input never has a key waiting at a poll, so holding and stopping
 the output in the middle of a text can only be shown on a terminal:
 
-  1. 'V' on a 60-line file stops after 24 lines: 'L' there shows exactly
+  1. 'V' on a 60-line file in 25 rows stops after 24 lines: 'L' there shows exactly
      one more line and Esc at that pause ends the text; a second 'V'
      stops after 24 lines, Enter shows the next 24 and Esc ends the text;
      every line starts at the left margin.
@@ -14,6 +14,16 @@ the output in the middle of a text can only be shown on a terminal:
      key, and that key only ends the hold (an 'x' that would stop the
      printing is swallowed); Ctrl-X stops it for good, and what was
      printed is a prefix of the filtered text.
+  4. The screen is the window's: in 20 rows of 60 columns a screen is 19
+     lines, a line of 70 characters two of them, and the text's first
+     line stays in sight; resized to 30 rows at the pause, the next
+     screen is 29 lines. A copy whose option block holds 10 lines pauses
+     after 10.
+  3. 'V' of a text holding escape sequences (clear the screen, red, set
+     the window title; 9Bh, which is ESC once bit 7 is stripped) and DEL
+     shows them as ^[ and ^? in reverse video: the screen is not cleared,
+     nothing turns red, the title stays. 'P' prints every byte as
+     filtered.
 
 Exit status 0 when every check passes, 1 on a failure.
 """
@@ -58,7 +68,8 @@ def start(term, binary, drive, printer):
 
 
 def view_pauses(binary):
-    term = Terminal(width=100, height=60)
+    # 25 rows: the window gives the option block's 24 lines a screen.
+    term = Terminal(width=100, height=25)
     try:
         drive = os.path.join(term.root, "c")
         os.makedirs(drive)
@@ -147,10 +158,107 @@ def print_hold_and_stop(binary):
         term.close()
 
 
+CONTROL_TEXT = b"one\n\x1b[2J\x1b[31mred\x1b]2;TITLE\x07 \x9b" b"1;1H\x7f end\ntwo\n"
+CONTROL_PRINTED = b"one\n\x1b[2J\x1b[31mred\x1b]2;TITLE\x07 \x1b" b"1;1H\x7f end\ntwo\n"
+
+
+def control_bytes_shown(binary):
+    term = Terminal(width=100, height=30)
+    try:
+        drive = os.path.join(term.root, "c")
+        os.makedirs(drive)
+        with open(os.path.join(drive, "escapes.txt"), "wb") as f:
+            f.write(CONTROL_TEXT)
+        printed = os.path.join(term.root, "printed")
+        start(term, binary, drive, printed)
+        term.wait_for("1. C:ESCAPES")
+
+        def title():
+            return term.tmux("display-message", "-p", "-t", term.name, "#{pane_title}")
+        before = title()
+        term.type("V")
+        term.wait_for("two")
+        shown = term.screen()
+        check("Current directory is C:\\" in shown, "the text cleared the screen:\n" + shown)
+        check("^[[2J^[[31mred^[]2;TITLE" in shown and "^[1;1H^? end" in shown,
+              "the control bytes are not shown as carets:\n" + shown)
+        coloured = term.tmux("capture-pane", "-p", "-e", "-t", term.name)
+        check("\x1b[7m^[" in coloured and "\x1b[7m^?" in coloured, "the carets are not in reverse video:\n" + coloured)
+        check("\x1b[31m" not in coloured, "the text turned the screen red:\n" + coloured)
+        check(title() == before, "the text set the title: %r" % title())
+        term.type("P")
+        wait_until(lambda: entry_lines(term, "ESCAPES") == 3, "the entry line after 'P'")
+        check(open(printed, "rb").read() == CONTROL_PRINTED, "the printer did not get the bytes: %r"
+              % open(printed, "rb").read())
+        term.type("X")
+        term.wait_for("LEFT42")
+        check(title() == before, "the title changed: %r" % title())
+    finally:
+        term.close()
+
+
+def patched_copy(binary, directory, screen_lines):
+    """A copy of the program whose option block holds `screen_lines`."""
+    data = bytearray(open(binary, "rb").read())
+    at = data.index(b"Option Start-->\x00")
+    data[at + 18:at + 20] = screen_lines.to_bytes(2, "little")
+    path = os.path.join(directory, "tolvane-%d" % screen_lines)
+    with open(path, "wb") as f:
+        f.write(data)
+    os.chmod(path, 0o755)
+    return path
+
+
+def window_size(binary):
+    term = Terminal(width=60, height=20)
+    try:
+        drive = os.path.join(term.root, "c")
+        os.makedirs(drive)
+        with open(os.path.join(drive, "lines.txt"), "w") as f:
+            f.write("w" * 70 + "\n")
+            for i in range(1, 61):
+                f.write("text line %02d\n" % i)
+        start(term, binary, drive, os.path.join(term.root, "unused"))
+        term.wait_for("1. C:LINES")
+        term.type("V")
+        shown = term.wait_for("text line 17")
+        # The header line, not counted, wraps into two rows at 60 columns:
+        # only its first row may be gone.
+        check(" next screen" in shown.splitlines() and "w" * 60 in shown.splitlines(),
+              "the first screen did not fit the window:\n" + shown)
+        check("text line 18" not in term.history(), "no pause after 19 lines of 60 columns:\n" + shown)
+
+        term.resize(60, 30)
+        wait_until(lambda: len(term.screen().splitlines()) == 30, "the window's new size")
+        term.send("Enter")
+        term.wait_for("text line 46")
+        check("text line 47" not in term.history(), "the next screen is not 29 lines:\n" + term.history())
+        term.send("Escape")
+        wait_until(lambda: entry_lines(term, "LINES") == 2, "the entry line after Esc")
+        term.type("X")
+        term.wait_for("LEFT42")
+
+        term.resize(60, 20)
+        start(term, patched_copy(binary, term.root, 10), drive, os.path.join(term.root, "unused"))
+        wait_until(lambda: entry_lines(term, "LINES") == 3, "the patched copy's entry line")
+        term.type("V")
+        term.wait_for_count("text line 08", 2)
+        check(term.history().count("text line 09") == 1, "the patched block's 10 lines did not win:\n"
+              + term.screen())
+        term.send("Escape")
+        wait_until(lambda: entry_lines(term, "LINES") == 4, "the entry line after Esc")
+        term.type("X")
+        term.wait_for_count("LEFT42", 2)
+    finally:
+        term.close()
+
+
 def main():
     binary = os.path.abspath(sys.argv[1])
     view_pauses(binary)
     print_hold_and_stop(binary)
+    control_bytes_shown(binary)
+    window_size(binary)
     print("ok")
 
 

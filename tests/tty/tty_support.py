@@ -6,6 +6,7 @@ longest a wait lasts before it fails: generous, so that a loaded 2-core
 machine passes; a passing test never waits that long."""
 
 import os
+import shlex
 import shutil
 import signal
 import subprocess
@@ -98,6 +99,25 @@ class Terminal:
                               timeout)
         except AssertionError as e:
             raise AssertionError("%s; screen:\n%s" % (e, self.history()))
+
+    def record(self, path):
+        """From now on every byte the terminal receives is appended to
+        `path`, as the terminal's own output processing sent it."""
+        self.tmux("pipe-pane", "-o", "-t", self.name, "cat >> %s" % shlex.quote(path))
+
+    def stop_recording(self):
+        self.tmux("pipe-pane", "-t", self.name)
+
+    def pane_tty(self):
+        return self.tmux("display-message", "-p", "-t", self.name, "#{pane_tty}").strip()
+
+    def cursor(self):
+        """The cursor's column and row, from 0."""
+        x, y = self.tmux("display-message", "-p", "-t", self.name, "#{cursor_x} #{cursor_y}").split()
+        return int(x), int(y)
+
+    def resize(self, width, height):
+        self.tmux("resize-window", "-t", self.name, "-x", str(width), "-y", str(height))
 
     def shell_pid(self):
         return int(self.tmux("list-panes", "-t", self.name, "-F", "#{pane_pid}").split()[0])

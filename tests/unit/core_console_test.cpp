@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/options.h"
 #include "platform/dos.h"
+#include "platform/test_hooks.h"
 #include "test_support.h"
 
 namespace {
@@ -60,6 +61,37 @@ TEST_F(ConsoleTest, ClearScreenFollowsTerminalType) {
     // clang-format off
     EXPECT_EQ(cpc.finish(), "\x1b" "E");
     // clang-format on
+}
+
+TEST_F(ConsoleTest, APlainTerminalGetsNoEscapeSequences) {
+    // TERM=dumb or none: marked characters as themselves, no clear screen;
+    // a terminal that takes sequences, and a pipe, get them.
+    // clang-format off
+    struct Case {
+        bool terminal;
+        bool plain;
+        int terminal_type;
+        std::string shown;
+    } cases[] = {
+        {true, true, 0, "a.b\n\rXY"},
+        {true, true, 1, "a.b\n\rXY"},
+        {true, false, 0, "a\x1b[7m.\x1b[0m" "b\n\rX\x1b[7mY\x1b[0m\x1b[H\x1b[2J"},
+        {true, false, 1, "a\x1bp.\x1bq" "b\n\rX\x1bpY\x1bq\x1b" "E"},
+        {false, true, 0, "a\x1b[7m.\x1b[0m" "b\nX\x1b[7mY\x1b[0m\x1b[H\x1b[2J"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        TerminalType = c.terminal_type;
+        console_test_capture(c.terminal);
+        console_test_terminal(24, 80, c.plain);
+        scr_printf(
+            "a\xae"
+            "b\nX%c",
+            0xd9);
+        scr_clear();
+        EXPECT_EQ(console_test_output(), c.shown) << c.terminal << c.plain << c.terminal_type;
+        console_test_release();
+    }
 }
 
 TEST_F(ConsoleTest, WarningsPrintTheirMessageAndReturn) {

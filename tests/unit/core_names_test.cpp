@@ -225,4 +225,36 @@ TEST_F(NamesTest, PrintableNamesHideControlBytes) {
     }
 }
 
+TEST_F(NamesTest, HostNamesForTheTerminalShowNoControlsAndFitTheirColumns) {
+    // Text is appended after what `out` holds; the result is the columns taken.
+    // clang-format off
+    struct Case {
+        const char* host;
+        int columns;
+        const char* shown;
+        int width;
+    } cases[] = {
+        {"plain name.txt", 20, "plain name.txt", 14},
+        {"a\x1b[2Jb\tc\x7f", 20, "a?[2Jb?c?", 9},
+        {"caf\xe9 menu.txt", 20, "caf? menu.txt", 13},            // Latin-1, no UTF-8
+        {"\xc3\xa9t\xc3\xa9", 20, "\xc3\xa9t\xc3\xa9", 3},     // UTF-8 as it is
+        {"x\xc2\x9b" "2J", 20, "x?2J", 4},                        // C1 CSI, encoded
+        {"\xe2\x80\xae" "txt.exe", 20, "?txt.exe", 8},             // right-to-left override
+        {"\xc0\xaf|\xed\xa0\x80|\xf4\x90\x80\x80", 20, "??|???|????", 11},   // overlong, surrogate, too high
+        {"end\xe2\x82", 20, "end??", 5},                         // cut short
+        {"\xe6\x97\xa5\xe6\x9c\xac", 20, "\xe6\x97\xa5\xe6\x9c\xac", 4},   // two wide characters
+        {"abcde", 5, "abcde", 5},
+        {"abcdefghij", 5, "abcd\xe2\x80\xa6", 5},
+        {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 5, "\xe6\x97\xa5\xe6\x9c\xac\xe2\x80\xa6", 5},
+        {"ab\xe6\x97\xa5\xe6\x9c\xac", 4, "ab\xe2\x80\xa6", 3},   // the wide one leaves no room for the ellipsis
+        {"a\x1b" "bcdef", 3, "a?\xe2\x80\xa6", 3},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        std::string out = "<";
+        EXPECT_EQ(terminal_name_text(c.host, c.columns, out), c.width) << c.host;
+        EXPECT_EQ(out, std::string("<") + c.shown) << c.host;
+    }
+}
+
 }   // namespace

@@ -120,6 +120,46 @@ TEST_F(PlatformConsole, TerminalPollFindsOnlyWaitingKeys) {
     EXPECT_EQ(console_key_poll(), -1);
 }
 
+TEST_F(PlatformConsole, ALineFeedAfterTheTextsOwnCarriageReturnGetsNoOther) {
+    // Also when the CR came with an earlier write (the pager writes each
+    // character by itself); a CR elsewhere is the text's and stays.
+    console_test_capture(true);
+    console_write("a\r\nb", 4);
+    console_write("\r", 1);
+    console_write("\n", 1);
+    console_write("\rc\n", 3);
+    EXPECT_EQ(console_test_output(), "a\r\nb\r\n\rc\n\r");
+}
+
+TEST_F(PlatformConsole, AHintBesideThePromptGoesAtTheNextOutput) {
+    // The cursor goes back after the hint, so the key's echo lands after
+    // the prompt, and the echo takes the hint away first: by erasing the
+    // rest of the line, or, without sequences, by writing the line again
+    // with spaces over the hint. A pipe gets no hint.
+    const std::string line = "  1. X : ";
+    // clang-format off
+    struct Case {
+        bool terminal;
+        bool plain;
+        std::string shown;
+    } cases[] = {
+        {true, false, "\n\r" + line + "\x1b" "7\x1b[2m   name\x1b[22m\x1b" "8" "\x1b[K" "T"},
+        {true, true, "\n\r" + line + "   name\r" + line + "\r" + line + "       \r" + line + "T"},
+        {false, false, "\n" + line + "T"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        console_test_capture(c.terminal);
+        console_test_terminal(24, 80, c.plain);
+        console_write(("\n" + line).data(), line.size() + 1);
+        console_hint("   name", 7, 7);
+        console_write("T", 1);
+        console_write("U", 1);   // the hint has gone already
+        EXPECT_EQ(console_test_output(), c.shown + "U") << c.terminal << c.plain;
+        console_test_release();
+    }
+}
+
 TEST_F(PlatformConsole, LineFeedsToATerminalGetACarriageReturn) {
     console_test_capture(true);
     console_write("a\nb\n\n", 5);
@@ -212,9 +252,11 @@ struct Pty {
     void send(const std::string& bytes) const {
         ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
     }
+    // Raw input; output processed as a new terminal does it (LF as CR LF).
     bool raw() const {
         termios t;
-        return tcgetattr(slave, &t) == 0 && !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_iflag & IXON);
+        return tcgetattr(slave, &t) == 0 && !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_iflag & IXON) &&
+               (t.c_oflag & (OPOST | ONLCR)) == (OPOST | ONLCR);
     }
     bool cooked() const {
         termios t;
@@ -274,13 +316,15 @@ TEST(PlatformTerminal, RawModeKeysAndRestoreOnEveryExitPath) {
         return 0;
     });
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(pty.wait_for("ready\n\r"));   // LF CR: raw mode writes bytes as they are
+    // CR LF: the terminal adds the CR, and the program adds none of its own.
+    EXPECT_TRUE(pty.wait_for("ready\r\n"));
     EXPECT_TRUE(pty.raw());
     pty.send("\x1b[A");
     pty.send("\x1b");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));   // Esc alone
     pty.send("q\x03");
-    EXPECT_TRUE(pty.wait_for("keys 148 1b 71 3\n\r")) << pty.seen;
+    EXPECT_TRUE(pty.wait_for("keys 148 1b 71 3\r\n")) << pty.seen;
+    EXPECT_EQ(pty.seen.find("\n\r"), std::string::npos) << pty.seen;
     EXPECT_TRUE(pty.wait_for("suspended"));
     EXPECT_TRUE(pty.cooked());
     pty.send("g\n");

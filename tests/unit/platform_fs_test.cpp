@@ -152,6 +152,36 @@ TEST_F(PlatformFs, AliasesNameLongHostNames) {
     EXPECT_EQ(read_dos("TOOL.EXE"), "tool");
 }
 
+TEST_F(PlatformFs, TheHostNameBehindAnAliasIsToldAndOnlyForAnAlias) {
+    put("Annual Report.docx");
+    put("README");
+    put("ReadMe");
+    put("notes.txt");
+    make_dir(host("Program Files"));
+    put("Program Files/install log.txt");
+    struct Case {
+        const char* dos_name;
+        const char* host;   // nullptr: no alias
+    } cases[] = {
+        {"ANNUAL~1.DOC", "Annual Report.docx"},
+        {"PROGRA~1", "Program Files"},
+        {"PROGRA~1\\INSTAL~1.TXT", "install log.txt"},
+        {"README~1", "README"},   // case variants both take aliases
+        {"README~2", "ReadMe"},
+        {"NOTES.TXT", nullptr},   // shown as itself
+        {"notes.txt", nullptr},
+        {"ANNUAL~2.DOC", nullptr},   // names nothing
+        {"PROGRA~1\\", nullptr},     // the directory itself
+        {"..", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string found = "unchanged";
+        const int rc = dos_alias_host_name(c.dos_name, found);
+        EXPECT_EQ(rc, c.host != nullptr ? DOS_OK : DOSERR_FILE_NOT_FOUND) << c.dos_name;
+        EXPECT_EQ(found, c.host != nullptr ? c.host : "unchanged") << c.dos_name;
+    }
+}
+
 TEST_F(PlatformFs, StartDirectoryComesFromTheWorkingDirectory) {
     make_dir(host("Work"));
     make_dir(host("Work/Deep"));
