@@ -149,7 +149,7 @@ int find_listed_entry(const FileEntry& entry, int position, DosDirEntry& found) 
 }
 
 int clear_directory() {
-    HeldDirectory held;
+    HeldDirectory held(current_dir_name().c_str());
     DosDirEntry found;
     if (dos_fcb_search_first(ALL_NAMES, FILE_SEARCH, found) == DOS_OK) {
         scr_printf("\n\aDirectory contains files. Delete all files? ");
@@ -170,7 +170,7 @@ int clear_directory() {
 }
 
 int delete_entry(FileEntry& entry, int ask, int position) {
-    HeldDirectory held;
+    HeldDirectory held(current_dir_text.c_str());
     const std::string name = entry_name_text(entry);
     const bool directory = (entry.attr & ATTR_DIRECTORY) != 0;
     if (directory) {
@@ -215,7 +215,7 @@ int delete_entry(FileEntry& entry, int ask, int position) {
 void delete_command(FileEntry& entry) { delete_entry(entry, 1, current_pos); }
 
 void erase_command(FileEntry&) {
-    HeldDirectory held;
+    HeldDirectory held(current_dir_text.c_str());
     scr_printf("\n  Erase tagged or untagged files (T/U)? ");
     const int which = read_answer_key();
     if (which != 'T' && which != 'U') return;
