@@ -123,7 +123,8 @@ class Tree:
     def apply(self, event):
         sub = self.path("c/sub")
         if event == VARIANT:
-            os.symlink(self.path("outside"), self.path("c/SUB"))
+            if not os.path.lexists(self.path("c/SUB")):
+                os.symlink(self.path("outside"), self.path("c/SUB"))
             return
         if os.path.lexists(sub):
             self.moves += 1
@@ -135,6 +136,14 @@ class Tree:
         elif event == "linked to the twin":
             os.symlink("twin", sub)
 
+    def identity(self):
+        """The directory C:\\SUB leads to, or None."""
+        try:
+            st = os.stat(self.path("c/sub"))
+        except OSError:
+            return None
+        return st.st_dev, st.st_ino
+
     def snapshot(self):
         return race_support.snapshot(self.root)
 
@@ -145,7 +154,13 @@ class Tree:
 def run_trial(binary, command, before_key=None, at_question=None):
     """Runs `command` with `before_key` (an event or None) applied before its
     key and `at_question` ((question number, event) or None) while that
-    question waits. Returns a list of problems, empty when all is well."""
+    question waits. Returns a list of problems, empty when all is well, and
+    the screen.
+
+    A link put in before the key is what the command finds: it works on
+    what the link leads to, but nothing outside the drive, nor in the
+    directory moved away, may change. An event at a question that leaves
+    C:\\SUB leading to the same directory changes nothing either."""
     tree = Tree()
     program = None
     try:
@@ -155,20 +170,23 @@ def run_trial(binary, command, before_key=None, at_question=None):
         for text in TAGGED + command.ready:
             program.wait_for(text)
         after = None      # the tree as the last event left it
-        refusal = None    # the directory the refusal names
+        refusal = None    # the directory the refusal names, when one is due
         if before_key:
             tree.apply(before_key)
             after = tree.snapshot()
-            refusal = LOGGED
+            if before_key in ("moved away", VARIANT):
+                refusal = LOGGED
         program.type(command.key)
         for number, (question, answer, shown) in enumerate(command.questions):
             # The next question, or a message that ends the command.
             if program.wait_for(question, b"\a\n") != question:
                 break
             if at_question and at_question[0] == number:
+                was = tree.identity()
                 tree.apply(at_question[1])
                 after = tree.snapshot()
-                refusal = refusal or shown
+                if at_question[1] == VARIANT or was is None or tree.identity() != was:
+                    refusal = refusal or shown
             program.type(answer)
         screen = program.finish()
         problems = []
@@ -178,12 +196,21 @@ def run_trial(binary, command, before_key=None, at_question=None):
             elif not command.done(tree):
                 problems.append("the command did not do its work")
             return problems, screen
-        message = "Can't chdir to \"%s\"!" % refusal
-        if message not in screen:
-            problems.append("no %s" % message)
         now = tree.snapshot()
-        if now != after:
-            changed = sorted(k for k in set(now) | set(after) if now.get(k) != after.get(k))
+        kept = set(now) | set(after)
+        if refusal:
+            message = "Can't chdir to \"%s\"!" % refusal
+            if message not in screen:
+                problems.append("no %s" % message)
+        else:
+            # DEST may change, and what C:\\SUB leads to, when that lies
+            # inside the drive; nothing else.
+            into = os.path.realpath(tree.path("c/sub")) + os.sep
+            inside = into.startswith(os.path.realpath(tree.path("c")) + os.sep)
+            kept = {k for k in kept if not (k.startswith("c/dest" + os.sep) or
+                                            (inside and os.path.realpath(tree.path(k)).startswith(into)))}
+        changed = sorted(k for k in kept if now.get(k) != after.get(k))
+        if changed:
             problems.append("changed after the event: %s" % ", ".join(changed))
         return problems, screen
     finally:

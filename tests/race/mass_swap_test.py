@@ -8,8 +8,9 @@ destination, puts a link out of the drive beside it under that name.
 
 The command must end with "Can't chdir" and change nothing after the
 event: no file outside the drive deleted, changed or copied into DEST, and
-none of the directory moved away (see mass_scenario). Each command also
-runs once with no event, and must then do its work.
+none of the directory moved away (see mass_scenario). A link out of the
+drive put in before the key is a directory the command may only read.
+Each command also runs once with no event, and must then do its work.
 """
 
 import os
@@ -22,6 +23,7 @@ def cases():
     for command in mass_scenario.COMMANDS:
         yield command, "no event", None, None
         yield command, "moved away before the key", "moved away", None
+        yield command, "linked out before the key", "linked out", None
         for number, (question, _, _) in enumerate(command.questions):
             where = "at question %d (%s)" % (number + 1, question.decode().strip())
             yield command, "moved away before the key, linked out " + where, "moved away", (number, "linked out")
