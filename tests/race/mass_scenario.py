@@ -11,7 +11,8 @@ questions; an event changes the tree before the command key or while one
 of the questions waits. After an event nothing may change any more,
 anywhere: not outside the drive, not in TWIN or DEST, not in the directory
 moved away; and the command ends with "Can't chdir" naming the directory
-of the question (or the logged one, for an event before the key).
+of the question (or the logged one, for an event before the key). Only a
+link put in before the key is what the command finds (see run_trial).
 """
 
 import os
