@@ -36,7 +36,7 @@ uint8_t attributes_from_answer(const char* answer) {
 
 void attributes_command(FileEntry&) {
     char answer[READ_LINE_SIZE];
-    HeldDirectory held;
+    HeldDirectory held(current_dir_text.c_str());
     scr_printf("  Attributes to set (A,H,S,R or None)? ");
     if (prompt_line(answer) != 0) return;
     held.still_there(current_dir_text.c_str());

@@ -15,6 +15,7 @@
 #include "core/store.h"
 #include "core/tagging.h"
 #include "fileops/copy.h"
+#include "fileops/held_directory.h"
 #include "platform/dos.h"
 #include "squeeze/squeeze_command.h"
 
@@ -94,9 +95,12 @@ void mass_copy_command(FileEntry&) { mass_apply(MASS_COPY); }
 
 void mass_apply(MassAction action) {
     char answer[READ_LINE_SIZE];
+    // Every tagged file is read from the directory held here.
+    HeldDirectory held(current_dir_text.c_str());
     scr_printf("\n  Copy to drive? ");
     if (prompt_line(answer) != 0) return;
     const int dest_is_current = is_current_directory(answer);
+    held.still_there(current_dir_text.c_str());
     std::string directory = answer;
     if (is_directory(directory) == 0 || (action == MASS_COPY && dest_is_current == 1))
         abandon(ERR_CANNOT_COPY_TO_PATH, directory.c_str());

@@ -44,17 +44,20 @@ std::string current_dir_name() {
 bool is_dot_name(const std::string& name) { return name[0] == '.' && (name.size() == 1 || name[1] == '.'); }
 
 // The attribute byte a delete cleared, to be put back when the delete fails.
-// The path is absolute, so it holds wherever the failure left DOS.
+// `name` is the entry's in the held directory, reached through the hold
+// from there (or with `up` from the directory being emptied), never
+// through the logged directory's path again, which may lead elsewhere by
+// now.
 struct ClearedAttributes {
-    std::string path;
+    std::string name;
     uint8_t original = 0;
     bool cleared = false;
 
-    void restore() {
+    void restore(const char* up = "") {
         if (!cleared) return;
         cleared = false;
-        if (dos_set_attr(path.c_str(), original & ATTR_SETTABLE) != DOS_OK)
-            warn(ERR_CANT_RESET_ATTR);
+        const std::string path = up + name;
+        if (dos_set_attr(path.c_str(), original & ATTR_SETTABLE) != DOS_OK) warn(ERR_CANT_RESET_ATTR);
     }
 };
 
@@ -100,7 +103,7 @@ int remove_directory(const std::string& name, const DosDirEntry& found, bool rea
     }
     const int left = clear_directory();
     if (dos_change_dir("..") != DOS_OK) {
-        undo.restore();
+        undo.restore("..\\");
         abandon(ERR_CANT_CHDIR, "..");
     }
     if (left != 0) {
@@ -109,9 +112,11 @@ int remove_directory(const std::string& name, const DosDirEntry& found, bool rea
     }
     if (cpcdos41) {
         // The host keeps no directory cache, so the disk reset (0Dh) has
-        // nothing to flush; the logged directory is made current again.
+        // nothing to flush; the logged directory is made current again,
+        // which it is, held, as long as its path still leads to it (a
+        // change to it by its DOS name could land on another entry).
         dos_select_drive(current_drive);
-        if (dos_change_dir(current_dir_text.c_str()) != DOS_OK) {
+        if (dos_held_dir_unchanged() == 0) {
             undo.restore();
             abandon(ERR_CANT_CHDIR, current_dir_text.c_str());
         }
@@ -149,7 +154,7 @@ int find_listed_entry(const FileEntry& entry, int position, DosDirEntry& found) 
 }
 
 int clear_directory() {
-    HeldDirectory held;
+    HeldDirectory held(current_dir_name().c_str());
     DosDirEntry found;
     if (dos_fcb_search_first(ALL_NAMES, FILE_SEARCH, found) == DOS_OK) {
         scr_printf("\n\aDirectory contains files. Delete all files? ");
@@ -170,7 +175,7 @@ int clear_directory() {
 }
 
 int delete_entry(FileEntry& entry, int ask, int position) {
-    HeldDirectory held;
+    HeldDirectory held(current_dir_text.c_str());
     const std::string name = entry_name_text(entry);
     const bool directory = (entry.attr & ATTR_DIRECTORY) != 0;
     if (directory) {
@@ -199,8 +204,7 @@ int delete_entry(FileEntry& entry, int ask, int position) {
     }
 
     ClearedAttributes undo;
-    undo.path = current_dir_text;
-    join_path(undo.path, name.c_str());
+    undo.name = name;
     if (dos_is_link(name.c_str()) != 0) {
         if (remove_link(name, directory) != 0) return 0;
     } else if (!directory) {
@@ -215,7 +219,7 @@ int delete_entry(FileEntry& entry, int ask, int position) {
 void delete_command(FileEntry& entry) { delete_entry(entry, 1, current_pos); }
 
 void erase_command(FileEntry&) {
-    HeldDirectory held;
+    HeldDirectory held(current_dir_text.c_str());
     scr_printf("\n  Erase tagged or untagged files (T/U)? ");
     const int which = read_answer_key();
     if (which != 'T' && which != 'U') return;

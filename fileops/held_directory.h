@@ -6,13 +6,15 @@
 #include "platform/dos.h"
 
 // Holds the DOS current directory from its construction until the
-// command is done, also when the command is abandoned.
+// command is done, also when the command is abandoned. A directory that
+// cannot be held (it is gone) ends the command at once with "Can't chdir
+// to `shown`", before any question: nothing of it could be acted on.
 class HeldDirectory {
 public:
-    HeldDirectory() : held_(dos_hold_dir() == DOS_OK) {}
-    ~HeldDirectory() {
-        if (held_) dos_release_dir();
+    explicit HeldDirectory(const char* shown) {
+        if (dos_hold_dir() != DOS_OK) abandon(ERR_CANT_CHDIR, shown);
     }
+    ~HeldDirectory() { dos_release_dir(); }
     HeldDirectory(const HeldDirectory&) = delete;
     HeldDirectory& operator=(const HeldDirectory&) = delete;
 
@@ -21,7 +23,4 @@ public:
     void still_there(const char* shown) const {
         if (dos_held_dir_unchanged() == 0) abandon(ERR_CANT_CHDIR, shown);
     }
-
-private:
-    bool held_;
 };

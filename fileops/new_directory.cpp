@@ -11,12 +11,12 @@
 
 void new_directory_command(FileEntry&) {
     char answer[READ_LINE_SIZE];
-    HeldDirectory held;
+    HeldDirectory held(current_dir_text.c_str());
     scr_printf("  New directory name? ");
     if (prompt_line(answer) != 0) return;
-    held.still_there(current_dir_text.c_str());
     // Decided before the directory exists: a bare name is the logged directory.
     const int in_current = is_current_directory(answer);
+    held.still_there(current_dir_text.c_str());
     if (dos_mkdir(answer) != DOS_OK) {
         warn(ERR_CANT_MKDIR, answer);
         return;

@@ -16,7 +16,7 @@
 
 void rename_command(FileEntry& entry) {
     char answer[READ_LINE_SIZE];
-    HeldDirectory held;
+    HeldDirectory held(current_dir_text.c_str());
     scr_printf("  New name? ");
     if (prompt_line(answer) != 0) return;
     held.still_there(current_dir_text.c_str());

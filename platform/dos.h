@@ -209,11 +209,14 @@ int dos_commit_output(int handle, uint8_t attr);
 // dos_hold_dir holds the current directory of the current drive open from
 // before a question until the command is done: while held, services reach
 // it (and what lies below it) through the held handle, never through its
-// path again. After the answer, dos_held_dir_unchanged tells whether every
-// held directory is still the one its path leads to (device, inode and
-// birth time), so a directory swapped while the question waited is
-// refused rather than acted on. Holds nest; dos_release_dir lets go of the
-// last one, and an abandoned command lets go of them all.
+// path again, and a directory reached out of the drive stays one that is
+// only read. It fails (DOSERR_PATH_NOT_FOUND) when the current directory
+// cannot be reached. After the answer, dos_held_dir_unchanged tells
+// whether every held directory is still the one its path leads to (device,
+// inode and birth time), and the current directory still the one held
+// last, so a directory swapped while the question waited is refused
+// rather than acted on. Holds nest; dos_release_dir lets go of the last
+// one, and an abandoned command lets go of them all.
 int dos_hold_dir();
 int dos_held_dir_unchanged();
 void dos_release_dir();

@@ -295,11 +295,14 @@ int resolved_stat(const Resolved& r, struct stat& st) {
     return fstatat(r.at.fd.get(), r.name.c_str(), &st, 0);
 }
 
-std::string entry_path(int drive, const std::vector<std::string>& dir, int dir_fd, const std::string& name) {
-    std::string path = host_path(drive, dir, name);
-    if (path.size() < PATH_MAX)
-        return path;
-    path = "/proc/self/fd/" + std::to_string(dir_fd);
+std::string entry_path(int drive, const std::vector<std::string>& dir, const OpenedDir& at, const std::string& name) {
+    std::string path;
+    if (!at.held) {
+        path = host_path(drive, dir, name);
+        if (path.size() < PATH_MAX)
+            return path;
+    }
+    path = "/proc/self/fd/" + std::to_string(at.fd.get());
     if (!name.empty())
         path += '/' + name;
     return path;

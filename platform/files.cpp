@@ -125,7 +125,7 @@ bool same_directory(int a, int b) {
 // A walk to the resolved directory, for following a link found in it: it
 // must arrive at the same directory, or the tree changed under the program.
 int walk_to(const Resolved& r, Walk& walk) {
-    if (int rc = walk.enter_all(r.dir); rc != 0)
+    if (int rc = walk_to_dir(r.drive, r.dir, walk); rc != 0)
         return rc;
     return walk.outside() || !same_directory(walk.fd(), r.at.fd.get()) ? ENOENT : 0;
 }
@@ -593,7 +593,7 @@ int dos_get_attr(const char* path, uint8_t& attr) {
     struct stat st;
     if (resolved_stat(r, st) != 0)
         return DOSERR_FILE_NOT_FOUND;
-    attr = r.dots ? ATTR_DIRECTORY : host_attributes(entry_path(r.drive, r.dir, r.at.fd.get(), r.name), r.name, st);
+    attr = r.dots ? ATTR_DIRECTORY : host_attributes(entry_path(r.drive, r.dir, r.at, r.name), r.name, st);
     return DOS_OK;
 }
 
@@ -941,7 +941,7 @@ int create_output(const char* path, const CopyOf& copy_of, int& handle, int* rep
         // As a look-up of the path reports them: the file the name leads
         // to, with the name's own defaults.
         if (replaced_attr)
-            *replaced_attr = host_attributes(entry_path(r.drive, r.dir, r.at.fd.get(), r.name), r.name, old);
+            *replaced_attr = host_attributes(entry_path(r.drive, r.dir, r.at, r.name), r.name, old);
     } else {
         dir = output_dir(r);
         if (!dir.valid())

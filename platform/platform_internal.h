@@ -284,13 +284,17 @@ struct OpenedDir {
     // root, a held directory).
     bool keyed = false;
     DirKey key;
+    // Reached through a held directory, whose path may lead elsewhere by
+    // now: nothing in it is reached through a path text.
+    bool held = false;
 };
 
 // Opens the logical directory `comps` (host names below the root) of
 // `drive`: in runs of components by openat2 with RESOLVE_BENEATH and
 // RESOLVE_NO_SYMLINKS, or, where a link lies on the way or the host has no
 // openat2, one component at a time with a Walk. With `use_holds` a held
-// directory on the way is started from instead of its path. 0 or an errno.
+// directory on the way is started from instead of its path, and what its
+// hold learnt holds below it too (a way out of the drive). 0 or an errno.
 int open_dir(int drive, const std::vector<std::string>& comps, OpenedDir& out, bool use_holds = true);
 // One level down: `dir` is `comps` without its last component, open; then
 // it is `comps`.
@@ -305,7 +309,6 @@ class Walk {
 public:
     explicit Walk(int drive);
     int enter(const std::string& name);
-    int enter_all(const std::vector<std::string>& comps);
     // Opens the entry `name` of the directory reached with `flags`; a link
     // is followed by the walk, so `out` is never a link, and it is opened
     // where the link leads only while that stays inside the drive (outside
@@ -318,6 +321,10 @@ public:
     bool outside() const { return outside_; }
     int fd() const;
     DirFd take();
+    // Starts again where `other` has arrived: the directories on its way
+    // (borrowed, so `other` must outlive this walk) and whether it left
+    // the drive.
+    void continue_from(const Walk& other);
 
 private:
     bool read_link(const std::string& name, std::string& target) const;
@@ -329,6 +336,11 @@ private:
     bool outside_ = false;
     int links_ = 0;
 };
+
+// A walk to the logical directory `comps` of `drive`: from the held
+// directory that lies on the way, along the way its hold took, else from
+// the root. 0 or an errno.
+int walk_to_dir(int drive, const std::vector<std::string>& comps, Walk& walk);
 
 // Called by each service between its checks and its change (test hook).
 void before_act();
@@ -363,10 +375,11 @@ int resolve_path(const char* path, Resolved& r);
 // stat of the resolved entry (following a link) or, when `name` is empty,
 // of the directory itself.
 int resolved_stat(const Resolved& r, struct stat& st);
-// A path text for reading an entry of an open directory with a call that
-// takes only paths (extended attributes): the host path while it fits the
-// host's limit, else the directory's descriptor in /proc.
-std::string entry_path(int drive, const std::vector<std::string>& dir, int dir_fd, const std::string& name);
+// A path text for reading an entry of the open directory `at` with a call
+// that takes only paths (extended attributes): the host path while it fits
+// the host's limit and is sure to lead to `at`, else the directory's
+// descriptor in /proc.
+std::string entry_path(int drive, const std::vector<std::string>& dir, const OpenedDir& at, const std::string& name);
 // Looks a typed name up in an open host directory: exact host name, lower
 // case, then case-insensitively, then by DOS name (aliases). Wildcards
 // never match. `used`, when given, receives the directory's index.

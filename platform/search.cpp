@@ -61,7 +61,7 @@ void fill_names(DosDirEntry& out, const char* host, const ListEntry& e, uint8_t 
 }
 
 std::string path_of(const Search& s, const char* host) {
-    return entry_path(s.drive, s.dir, s.at.fd.get(), host);
+    return entry_path(s.drive, s.dir, s.at, host);
 }
 
 bool describe(const Search& s, const char* host, const ListEntry& e, DosDirEntry& out) {

@@ -61,10 +61,13 @@ bool same_identity(int fd, const DirKey& id) {
 
 // ---- Held directories ----------------------------------------------------------
 
+// A held directory keeps all its walk learnt: every directory on the way
+// from the root (a link on the way may lead back up through them), and
+// whether the way left the drive.
 struct Hold {
     int drive;
     std::vector<std::string> comps;
-    DirFd fd;
+    Walk walk;
     DirKey id;
 };
 
@@ -137,13 +140,6 @@ Walk::Walk(int drive) : drive_(drive) {
 
 int Walk::fd() const {
     return chain_.back().get();
-}
-
-int Walk::enter_all(const std::vector<std::string>& comps) {
-    for (const std::string& c : comps)
-        if (int rc = enter(c); rc != 0)
-            return rc;
-    return 0;
 }
 
 int Walk::enter(const std::string& name) {
@@ -283,6 +279,13 @@ int Walk::open_entry(const std::string& name, int flags, int& out) {
     }
 }
 
+void Walk::continue_from(const Walk& other) {
+    chain_.clear();
+    for (const DirFd& d : other.chain_)
+        chain_.push_back(DirFd::borrowed(d.get()));
+    outside_ = other.outside_;
+}
+
 DirFd Walk::take() {
     DirFd d = std::move(chain_.back());
     if (!d.owns()) {
@@ -295,29 +298,49 @@ DirFd Walk::take() {
 
 // ---- Opening a logical directory ----------------------------------------------------
 
+namespace {
+
+// Walks on from `hold` (nullptr: from the root) to `comps`, which it holds
+// a prefix of.
+int walk_from(const Hold* hold, const std::vector<std::string>& comps, Walk& walk) {
+    size_t from = 0;
+    if (hold) {
+        walk.continue_from(hold->walk);
+        from = hold->comps.size();
+    }
+    for (size_t i = from; i < comps.size(); ++i)
+        if (int rc = walk.enter(comps[i]); rc != 0)
+            return rc;
+    return 0;
+}
+
+}   // namespace
+
+int walk_to_dir(int drive, const std::vector<std::string>& comps, Walk& walk) {
+    return walk_from(holding(drive, comps), comps, walk);
+}
+
 int open_dir(int drive, const std::vector<std::string>& comps, OpenedDir& out, bool use_holds) {
     out = OpenedDir{};
-    int base = drives[drive].root_fd;
-    const DirKey* key = &drives[drive].root_key;
-    size_t from = 0;
-    if (use_holds) {
-        if (const Hold* h = holding(drive, comps)) {
-            base = h->fd.get();
-            key = &h->id;
-            from = h->comps.size();
-        }
-    }
+    const Hold* hold = use_holds ? holding(drive, comps) : nullptr;
+    const int base = hold ? hold->walk.fd() : drives[drive].root_fd;
     if (base < 0)
         return ENOENT;
+    const size_t from = hold ? hold->comps.size() : 0;
+    out.held = hold != nullptr;
     if (from == comps.size()) {
         out.fd = DirFd::borrowed(base);
+        out.outside = hold && hold->walk.outside();
         out.keyed = true;
-        out.key = *key;
+        out.key = hold ? hold->id : drives[drive].root_key;
         return 0;
     }
     // Runs of components in one call each, while none of them is a link.
+    // Below a directory reached out of the drive the walk lets the host
+    // follow links.
     DirFd here = DirFd::borrowed(base);
-    for (size_t i = from; i < comps.size();) {
+    const bool runs = !(hold && hold->walk.outside());
+    for (size_t i = from; runs && i < comps.size();) {
         std::string run;
         size_t j = i;
         for (; j < comps.size() && (run.empty() || run.size() + comps[j].size() < RUN_BYTES); ++j) {
@@ -339,7 +362,7 @@ int open_dir(int drive, const std::vector<std::string>& comps, OpenedDir& out, b
         }
     }
     Walk walk(drive);
-    if (int rc = walk.enter_all(comps); rc != 0)
+    if (int rc = walk_from(hold, comps, walk); rc != 0)
         return rc;
     out.outside = walk.outside();
     out.fd = walk.take();
@@ -356,7 +379,7 @@ int open_subdir(int drive, const std::vector<std::string>& comps, OpenedDir& dir
     }
     if (errno != ELOOP && errno != ENOTDIR)
         return errno;
-    OpenedDir whole;   // a link: the walk follows it from the root
+    OpenedDir whole;   // a link: the walk follows it from the root, or from a hold
     int rc = open_dir(drive, comps, whole);
     if (rc == 0)
         dir = std::move(whole);
@@ -380,32 +403,35 @@ void platform_test_without_openat2(bool without) {
 
 int dos_hold_dir() {
     const int drive = current_drive_index;
-    OpenedDir dir;
-    if (open_dir(drive, drives[drive].cwd, dir, true) != 0)
+    const std::vector<std::string>& cwd = drives[drive].cwd;
+    // Below a directory held already the way starts from its hold: a hold
+    // never takes a way of its own to what is held.
+    const Hold* outer = holding(drive, cwd);
+    Hold hold{drive, cwd, Walk(drive), outer ? outer->id : drives[drive].root_key};
+    if (walk_from(outer, cwd, hold.walk) != 0)
         return DOSERR_PATH_NOT_FOUND;
-    if (dir.keyed) {
-        // A drive's root, or a directory held already: held as it is, by
-        // the handle that outlives this hold.
-        holds.push_back(Hold{drive, drives[drive].cwd, DirFd::borrowed(dir.fd.get()), dir.key});
-        before_act();
-        return DOS_OK;
-    }
-    DirKey id;
-    int fd = fcntl(dir.fd.get(), F_DUPFD_CLOEXEC, 0);
-    if (fd < 0 || !dir_key(fd, "", AT_EMPTY_PATH, id)) {
-        if (fd >= 0)
-            close(fd);
+    if (cwd.size() > (outer ? outer->comps.size() : 0) && !dir_key(hold.walk.fd(), "", AT_EMPTY_PATH, hold.id))
         return DOSERR_PATH_NOT_FOUND;
-    }
-    holds.push_back(Hold{drive, drives[drive].cwd, DirFd::owned(fd), id});
+    holds.push_back(std::move(hold));
     before_act();
     return DOS_OK;
 }
 
 int dos_held_dir_unchanged() {
+    // The services reach the directory held last as the current directory:
+    // one that is no longer it (a change back to it by its DOS name that
+    // found another entry of that name, say) would lead them elsewhere.
+    if (!holds.empty()) {
+        const Hold& last = holds.back();
+        if (last.drive != current_drive_index || last.comps != drives[last.drive].cwd)
+            return 0;
+    }
+    // A directory held out of the drive may be read on; one that has come
+    // to lie out of it since is another directory.
     for (const Hold& h : holds) {
         OpenedDir now;
-        if (open_dir(h.drive, h.comps, now, false) != 0 || now.outside || !same_identity(now.fd.get(), h.id))
+        if (open_dir(h.drive, h.comps, now, false) != 0 || now.outside != h.walk.outside() ||
+            !same_identity(now.fd.get(), h.id))
             return 0;
     }
     return 1;

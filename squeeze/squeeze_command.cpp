@@ -16,6 +16,7 @@
 #include "core/tagging.h"
 #include "fileops/copy.h"
 #include "fileops/copy_commands.h"
+#include "fileops/held_directory.h"
 #include "fileops/output_file.h"
 #include "platform/dos.h"
 #include "squeeze/buffer_io.h"
@@ -114,6 +115,8 @@ int read_trailer(ByteReader& in, DosStamp& stamp) {
 }   // namespace
 
 void squeeze_command(FileEntry&) {
+    // Held from the first question on; mass_apply holds it on.
+    HeldDirectory held(current_dir_text.c_str());
     scr_printf("  Squeeze or Unsqueeze? ");
     const int key = read_answer_key();
     if (key == 'S') mass_apply(MASS_SQUEEZE);

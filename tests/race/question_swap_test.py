@@ -11,40 +11,12 @@ as they were: nothing is deleted, renamed, changed or created in TWIN
 """
 
 import os
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
 
-TIMEOUT = 60
-
-
-def read_until(proc, text, seen):
-    """Reads the program's output until `text` appears after `seen` bytes."""
-    out = bytearray(seen)
-    start = len(seen)
-    while text not in out[start:]:
-        ready, _, _ = select.select([proc.stdout], [], [], TIMEOUT)
-        if not ready:
-            raise RuntimeError("no %r on the screen; got %r" % (text, bytes(out)))
-        chunk = os.read(proc.stdout.fileno(), 4096)
-        if not chunk:
-            raise RuntimeError("the program ended before %r; got %r" % (text, bytes(out)))
-        out += chunk
-    return bytes(out)
-
-
-def snapshot(path):
-    """Every entry below `path` with its content (files) and mode."""
-    found = {}
-    for dirpath, dirnames, filenames in os.walk(path):
-        for name in dirnames + filenames:
-            full = os.path.join(dirpath, name)
-            st = os.lstat(full)
-            data = open(full, "rb").read() if os.path.isfile(full) else None
-            found[os.path.relpath(full, path)] = (st.st_mode, data)
-    return found
+from race_support import TIMEOUT, read_until, snapshot
 
 
 # keys before the question, the question's text, the answer

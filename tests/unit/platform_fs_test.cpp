@@ -1212,26 +1212,30 @@ struct RaceCase {
     std::function<void()> act;
 };
 
-const std::vector<RaceCase>& directory_races() {
-    static const std::vector<RaceCase> cases = {
-        {"create a new file", [] { int h = -1; const int rc = dos_create("SUB\\NEW.TXT", 0, h); write_if_open(rc, h); }},
-        {"create over a file", [] { int h = -1; const int rc = dos_create("SUB\\A.TXT", 0, h); write_if_open(rc, h); }},
-        {"open for writing", [] { int h = -1; const int rc = dos_open("SUB\\A.TXT", 1, h); write_if_open(rc, h); }},
-        {"write a new output", [] { write_output("SUB\\NEW.TXT"); }},
-        {"replace a file by an output", [] { write_output("SUB\\A.TXT"); }},
-        {"set attributes", [] { dos_set_attr("SUB\\A.TXT", ATTR_READ_ONLY | ATTR_HIDDEN); }},
-        {"delete", [] { dos_delete("SUB\\A.TXT"); }},
-        {"rename into", [] { dos_rename("B.TXT", "SUB\\B.TXT"); }},
-        {"rename out of", [] { dos_rename("SUB\\A.TXT", "MOVED.TXT"); }},
-        {"make a directory", [] { dos_mkdir("SUB\\NEWDIR"); }},
-        {"remove a directory", [] { dos_rmdir("SUB\\EMPTY"); }},
-        {"wildcard delete", [] {
-             ASSERT_EQ(dos_change_dir("SUB"), DOS_OK);
+// The services, each on an entry of the directory `sub` (a DOS path).
+std::vector<RaceCase> directory_races(const std::string& sub) {
+    const std::string a = sub + "\\A.TXT", fresh = sub + "\\NEW.TXT";
+    const std::string newdir = sub + "\\NEWDIR", empty = sub + "\\EMPTY";
+    // clang-format off
+    return {
+        {"create a new file", [=] { int h = -1; const int rc = dos_create(fresh.c_str(), 0, h); write_if_open(rc, h); }},
+        {"create over a file", [=] { int h = -1; const int rc = dos_create(a.c_str(), 0, h); write_if_open(rc, h); }},
+        {"open for writing", [=] { int h = -1; const int rc = dos_open(a.c_str(), 1, h); write_if_open(rc, h); }},
+        {"write a new output", [=] { write_output(fresh.c_str()); }},
+        {"replace a file by an output", [=] { write_output(a.c_str()); }},
+        {"set attributes", [=] { dos_set_attr(a.c_str(), ATTR_READ_ONLY | ATTR_HIDDEN); }},
+        {"delete", [=] { dos_delete(a.c_str()); }},
+        {"rename into", [=] { dos_rename("\\B.TXT", (sub + "\\B.TXT").c_str()); }},
+        {"rename out of", [=] { dos_rename(a.c_str(), "\\MOVED.TXT"); }},
+        {"make a directory", [=] { dos_mkdir(newdir.c_str()); }},
+        {"remove a directory", [=] { dos_rmdir(empty.c_str()); }},
+        {"wildcard delete", [=] {
+             ASSERT_EQ(dos_change_dir(sub.c_str()), DOS_OK);
              dos_fcb_delete(ALL, ATTR_HIDDEN | ATTR_SYSTEM);
              dos_change_dir("\\");
          }},
     };
-    return cases;
+    // clang-format on
 }
 
 // Each test runs with openat2 and again as on a host without it, where
@@ -1248,13 +1252,121 @@ void with_both_walks(Body&& body) {
 
 TEST_F(PathRace, ADirectorySwappedForALinkOutOfTheDriveIsNeverReached) {
     with_both_walks([&] {
-        for (const RaceCase& c : directory_races()) {
+        for (const RaceCase& c : directory_races("SUB")) {
             SCOPED_TRACE(c.what);
             fresh_tree();
             race(&PathRace::swap_directory, c.act);
             expect_outside_untouched(c.what);
         }
     });
+}
+
+// A directory reached through a link out of the drive may be held (a
+// question may wait on it there), and stays one that is only read: no
+// service changes anything in it through the hold.
+TEST_F(PathRace, AHeldDirectoryReachedOutOfTheDriveIsNeverChanged) {
+    with_both_walks([&] {
+        for (const RaceCase& c : directory_races("\\SUB")) {
+            SCOPED_TRACE(c.what);
+            fresh_tree();
+            swap_directory();
+            ASSERT_EQ(dos_change_dir("SUB"), DOS_OK);
+            ASSERT_EQ(dos_hold_dir(), DOS_OK);
+            c.act();
+            dos_release_dir();
+            ASSERT_EQ(dos_change_dir("\\"), DOS_OK);
+            expect_outside_untouched(c.what);
+        }
+    });
+}
+
+// Once SUB is held, its path may lead elsewhere (here out of the drive):
+// the services still reach SUB, and what lies below it, through the hold,
+// along the way the hold took from the root, never by its path again.
+TEST_F(PathRace, AHeldDirectoryIsReachedThroughItsHoldWhereverItsPathLeads) {
+    struct HeldCase {
+        const char* what;
+        std::function<void()> act;
+        const char* host;    // the file the action must have reached
+        const char* bytes;   // and what it holds afterwards (nullptr: it is gone)
+    };
+    // clang-format off
+    const std::vector<HeldCase> cases = {
+        {"open a link beside the file", [] { int h = -1; const int rc = dos_open("LINK.TXT", 1, h); write_if_open(rc, h); },
+         "sub.old/a.txt", "overwritten"},
+        {"open a link up out of the held directory", [] { int h = -1; const int rc = dos_open("UP.TXT", 1, h); write_if_open(rc, h); },
+         "b.txt", "overwritten"},
+        {"replace through a link", [] { write_output("LINK.TXT"); }, "sub.old/a.txt", "overwritten"},
+        {"create two levels below", [] { int h = -1; const int rc = dos_create("IN\\DEEP\\NEW.TXT", 0, h); write_if_open(rc, h); },
+         "sub.old/in/deep/new.txt", "overwritten"},
+        {"delete every file two levels below", [] {
+             ASSERT_EQ(dos_change_dir("IN\\DEEP"), DOS_OK);
+             dos_fcb_delete(ALL, ATTR_HIDDEN | ATTR_SYSTEM);
+         }, "sub.old/in/deep/f.txt", nullptr},
+    };
+    // clang-format on
+    with_both_walks([&] {
+        for (const HeldCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            fresh_tree();
+            make_dir(host("sub/in"));
+            make_dir(host("sub/in/deep"));
+            put("sub/in/deep/f.txt");
+            ASSERT_EQ(symlink("a.txt", host("sub/link.txt").c_str()), 0);
+            ASSERT_EQ(symlink("../b.txt", host("sub/up.txt").c_str()), 0);
+            ASSERT_EQ(dos_change_dir("SUB"), DOS_OK);
+            ASSERT_EQ(dos_hold_dir(), DOS_OK);
+            swap_directory();
+            c.act();
+            dos_release_dir();
+            ASSERT_EQ(dos_change_dir("\\"), DOS_OK);
+            if (c.bytes)
+                EXPECT_EQ(test_support::read_file(host(c.host)), c.bytes);
+            else
+                EXPECT_FALSE(exists(host(c.host)));
+            expect_outside_untouched(c.what);
+        }
+    });
+}
+
+// The hidden and system bits of an entry of a held directory are read from
+// it, not from what its path leads to now.
+TEST_F(PathRace, AttributesInAHeldDirectoryAreReadFromIt) {
+    fresh_tree();
+    ASSERT_EQ(setxattr(host("sub/a.txt").c_str(), "user.DOSATTRIB", "0x22", 4, 0), 0);
+    ASSERT_EQ(dos_change_dir("SUB"), DOS_OK);
+    ASSERT_EQ(dos_hold_dir(), DOS_OK);
+    swap_directory();
+    uint8_t attr = 0;
+    ASSERT_EQ(dos_get_attr("A.TXT", attr), DOS_OK);
+    EXPECT_EQ(attr & (ATTR_HIDDEN | ATTR_ARCHIVE), ATTR_HIDDEN | ATTR_ARCHIVE);
+    DosDirEntry found;
+    ASSERT_EQ(dos_find_first("A.TXT", ATTR_ANY_ENTRY, found), DOS_OK);
+    EXPECT_EQ(found.attr & ATTR_HIDDEN, ATTR_HIDDEN);
+    dos_release_dir();
+}
+
+// A held directory is unchanged while its path leads to it and the current
+// directory is still the one held: a change back to it by its DOS name that
+// lands on another entry of that name (a case variant made meanwhile) is
+// a change, as is a swap of the directory itself.
+TEST_F(PathRace, AHeldDirectoryIsUnchangedOnlyWhileItIsTheCurrentOne) {
+    fresh_tree();
+    ASSERT_EQ(dos_change_dir("SUB"), DOS_OK);
+    ASSERT_EQ(dos_hold_dir(), DOS_OK);
+    EXPECT_EQ(dos_held_dir_unchanged(), 1);
+    ASSERT_EQ(dos_change_dir("\\"), DOS_OK);
+    EXPECT_EQ(dos_held_dir_unchanged(), 0) << "the root is current";
+    ASSERT_EQ(dos_change_dir("\\SUB"), DOS_OK);
+    EXPECT_EQ(dos_held_dir_unchanged(), 1) << "back in SUB";
+    make_dir(host("SUB"));
+    ASSERT_EQ(dos_change_dir("\\SUB"), DOS_OK);
+    EXPECT_EQ(dos_held_dir_unchanged(), 0) << "in the case variant";
+    ASSERT_EQ(dos_change_dir("\\sub"), DOS_OK);
+    EXPECT_EQ(dos_held_dir_unchanged(), 1);
+    swap_directory();
+    EXPECT_EQ(dos_held_dir_unchanged(), 0) << "swapped";
+    dos_release_dir();
 }
 
 TEST_F(PathRace, AFileSwappedForALinkOutOfTheDriveIsNeverChanged) {
