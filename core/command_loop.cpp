@@ -175,34 +175,32 @@ void command_loop() {
     }
 }
 
-void print_usage() {
-    std::printf(
-        "Usage: tolvane [--] [d:][path][mask]\n"
-        "       tolvane -h | --help | --version\n"
-        "\n"
-        "A line-oriented file manager: one directory entry per prompt line, acted on\n"
-        "by single keys. '?' in the program lists every key.\n"
-        "\n"
-        "Keys: Enter/Space next, B back, T/U tag/untag, W wildcard tag, A retag,\n"
-        "      J jump, L log drive/dir/mask, S free space, C copy, M mass copy,\n"
-        "      D delete, E erase, R rename, Y attributes, . new directory, F find,\n"
-        "      V view, P print, Q squeeze/unsqueeze, Z zoom archive/directory,\n"
-        "      I timestamps, ! shell, X exit.\n"
-        "\n"
-        "Options:\n"
-        "  -h, --help    this text\n"
-        "  --version     the version\n"
-        "  --            ends the options, so that a mask may begin with '-'\n"
-        "\n"
-        "Environment:\n"
-        "  TOLVANE_DRIVE_<L>=<dir>      map drive letter L to a host directory (C: is / by default)\n"
-        "  TOLVANE_DRIVE_<L>_SIZE=<n>K  give drive L a capacity (K or M)\n"
-        "  TOLVANE_EMS=off              no expanded memory driver\n"
-        "  TOLVANE_EMS_FAIL=<fn>:<st>   make EMS function fn (hex) return status st (hex)\n"
-        "  TOLVANE_DOS_MEMORY=<bytes>   cap the DOS memory (memory buffer, list without EMS)\n"
-        "  TOLVANE_PRINTER=<file>|'|cmd' where 'P' prints (default: lpr)\n"
-        "  COMSPEC, PATH, OS            shell for '!', its search path, console type\n");
-}
+inline constexpr char USAGE_TEXT[] =
+    "Usage: tolvane [--] [d:][path][mask]\n"
+    "       tolvane -h | --help | --version\n"
+    "\n"
+    "A line-oriented file manager: one directory entry per prompt line, acted on\n"
+    "by single keys. '?' in the program lists every key.\n"
+    "\n"
+    "Keys: Enter/Space next, B back, T/U tag/untag, W wildcard tag, A retag,\n"
+    "      J jump, L log drive/dir/mask, S free space, C copy, M mass copy,\n"
+    "      D delete, E erase, R rename, Y attributes, . new directory, F find,\n"
+    "      V view, P print, Q squeeze/unsqueeze, Z zoom archive/directory,\n"
+    "      I timestamps, ! shell, X exit.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help    this text\n"
+    "  --version     the version\n"
+    "  --            ends the options, so that a mask may begin with '-'\n"
+    "\n"
+    "Environment:\n"
+    "  TOLVANE_DRIVE_<L>=<dir>      map drive letter L to a host directory (C: is / by default)\n"
+    "  TOLVANE_DRIVE_<L>_SIZE=<n>K  give drive L a capacity (K or M)\n"
+    "  TOLVANE_EMS=off              no expanded memory driver\n"
+    "  TOLVANE_EMS_FAIL=<fn>:<st>   make EMS function fn (hex) return status st (hex)\n"
+    "  TOLVANE_DOS_MEMORY=<bytes>   cap the DOS memory (memory buffer, list without EMS)\n"
+    "  TOLVANE_PRINTER=<file>|'|cmd' where 'P' prints (default: lpr)\n"
+    "  COMSPEC, PATH, OS            shell for '!', its search path, console type\n";
 
 }   // namespace
 
@@ -345,13 +343,12 @@ int tolvane_main(int argc, char** argv) {
         std::fprintf(stderr, "tolvane: unknown option '%s'\nTry 'tolvane --help'.\n", line.unknown);
         return 2;
     }
-    if (line.action == SHOW_USAGE) {
-        print_usage();
-        return 0;
-    }
-    if (line.action == SHOW_VERSION) {
-        std::printf("Tolvane 3 %s\n", VERSION_TEXT);
-        return 0;
+    if (line.action == SHOW_USAGE || line.action == SHOW_VERSION) {
+        const std::string text =
+            line.action == SHOW_USAGE ? std::string(USAGE_TEXT) : std::string("Tolvane 3 ") + VERSION_TEXT + "\n";
+        console_write(text.data(), text.size());
+        console_flush();
+        return console_output_lost() ? 1 : 0;
     }
     std::string error;
     if (platform_init(error) != 0) {

@@ -83,13 +83,38 @@ void enter_raw(int when = TCSADRAIN) {
         raw_active = 1;
 }
 
-void write_all(int fd, const char* text, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, text, length);
+// Standard output that cannot be written is reported once on standard
+// error; what would follow is dropped, so that what did arrive is a whole
+// beginning, and the exit status says so. A reader that went away (EPIPE)
+// ends the program instead.
+bool output_lost = false;
+
+void output_failed(int err) {
+    if (err == EPIPE)
+        end_without_reader();
+    if (output_lost)
+        return;
+    output_lost = true;
+    std::string line = std::string("tolvane: can't write to standard output: ") + strerror(err) + "\n";
+    ssize_t ignored = write(2, line.data(), line.size());
+    (void)ignored;
+}
+
+void write_out(const char* text, size_t length) {
+    while (length > 0 && !output_lost) {
+        ssize_t n = write(1, text, length);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return;   // output errors are not reported
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Standard output shared with a program that made it non-blocking.
+            pollfd p{1, POLLOUT, 0};
+            poll(&p, 1, -1);
+            continue;
+        }
+        if (n <= 0) {
+            output_failed(n < 0 ? errno : EIO);
+            return;
+        }
         text += n;
         length -= size_t(n);
     }
@@ -117,8 +142,8 @@ void show_line_again() {
     resumed = 0;
     if (!output_terminal || line_tail.empty())
         return;
-    write_all(1, "\r", 1);
-    write_all(1, line_tail.data(), line_tail.size());
+    write_out("\r", 1);
+    write_out(line_tail.data(), line_tail.size());
 }
 
 // Waits at most `wait_ms` (-1: as long as it takes) for a terminal byte;
@@ -410,8 +435,12 @@ void console_end_line() {
 
 void console_flush() {
     if (pipe_pending.empty()) return;
-    write_all(1, pipe_pending.data(), pipe_pending.size());
+    write_out(pipe_pending.data(), pipe_pending.size());
     pipe_pending.clear();
+}
+
+bool console_output_lost() {
+    return output_lost;
 }
 
 void console_suspend() {
@@ -460,6 +489,8 @@ int console_key_poll() {
 
 void console_write(const char* text, size_t length) {
     bool terminal = capture ? capture_terminal : output_terminal;
+    if (output_lost && !capture)
+        return;
     if (!terminal) {
         if (capture) {
             captured.append(text, length);
@@ -480,7 +511,7 @@ void console_write(const char* text, size_t length) {
             if (capture)
                 captured.append(chunk, used);
             else
-                write_all(1, chunk, used);
+                write_out(chunk, used);
             used = 0;
         }
     }

@@ -231,6 +231,10 @@ void console_write(const char* text, size_t length);   // handle 1, LF -> CRLF o
 // Writes out what console_write has collected for a pipe or file; key
 // reads, the shell escape and the exit do it themselves.
 void console_flush();
+// Standard output failed: reported once on standard error, what follows is
+// dropped, and platform_exit makes a status of 0 a 1. (A reader of standard
+// output that went away ends the program at once.)
+bool console_output_lost();
 bool console_is_terminal();
 // Leaves raw mode for a child process and returns to it afterwards.
 void console_suspend();

@@ -433,3 +433,7 @@ void hold_ending_signals();
 void release_ending_signals();
 // Removes the file that teaches the shell escape's shell EXIT (signal safe).
 void remove_shell_files();
+// The reader of standard output went away: the program ends, quietly, as
+// SIGPIPE ends a filter, once the partial file and the shell escape's file
+// are gone and the terminal is restored.
+[[noreturn]] void end_without_reader();
