@@ -40,6 +40,9 @@ inline constexpr int DOSERR_NOT_SAME_DEVICE = 17;
 inline constexpr int DOSERR_WRITE_FAULT = 29;
 inline constexpr int DOSERR_NO_MORE_FILES = 18;
 inline constexpr int DOSERR_FILE_EXISTS = 80;
+// Not one of DOS's: a typed name that matches more than one host name
+// case-insensitively (README, ReadMe, readme), so it names no single file.
+inline constexpr int DOSERR_NAME_AMBIGUOUS = 0x100;
 
 // ---- Start-up and end --------------------------------------------------
 
@@ -156,6 +159,10 @@ int dos_set_file_time(int handle, DosStamp stamp);    // 5701h
 int dos_copy_file_time(int from_handle, int to_handle);
 int dos_mkdir(const char* path);   // 39h
 int dos_rmdir(const char* path);   // 3Ah
+// The name of a path component that the latest service refused because
+// it matches several host names that differ only in case, once: "" when
+// there is none, or after it was taken.
+std::string dos_take_ambiguous_name();
 // 1 when both names are the same host file or directory (device and inode).
 int dos_same_file(const char* a, const char* b);
 int dos_same_file_handle(int handle, const char* path);

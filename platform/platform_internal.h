@@ -367,11 +367,17 @@ int resolved_stat(const Resolved& r, struct stat& st);
 // takes only paths (extended attributes): the host path while it fits the
 // host's limit, else the directory's descriptor in /proc.
 std::string entry_path(int drive, const std::vector<std::string>& dir, int dir_fd, const std::string& name);
-// Looks a typed name up in an open host directory: exact host name, lower
-// case, then case-insensitively, then by DOS name (aliases). Wildcards
-// never match. `used`, when given, receives the directory's index.
+// Looks a typed name up in an open host directory: the one host name it
+// matches case-insensitively, else by DOS name (aliases). Wildcards never
+// match. A DOS name that matches several host names matches none
+// (`ambiguous`, when given, is then set, and `ambiguous_name` notes it);
+// a text that is no DOS name names the host name it is exactly. `used`,
+// when given, receives the directory's index.
 bool lookup_component(const OpenedDir& dir, const std::string& typed, std::string& host,
-                      std::shared_ptr<NameIndex>* used = nullptr);
+                      std::shared_ptr<NameIndex>* used = nullptr, bool* ambiguous = nullptr);
+// The component that the latest path resolution found to match several
+// host names ("" when it found none such).
+extern std::string ambiguous_name;
 // lookup_component in the directory that `was` is (or was) the index of,
 // as that directory holds its names now.
 bool lookup_again(const NameIndex& was, const std::string& typed, std::string& host);

@@ -309,6 +309,53 @@ TEST_F(PlatformFs, LinksAreListedAsTheirTargetsAndOtherEntriesNotAtAll) {
 // Aliases handed out during a run stay with their names, as VFAT keeps them
 // on disk: deleting or renaming one file of a group renumbers nothing, a
 // new name takes a number nobody had, and a gone name's alias leads nowhere.
+// A DOS name knows no case: one that fits several host names names none,
+// for reading and for writing alike, and says which component did so; an
+// alias, a name that fits one host name, and a long name typed exactly
+// as a host name each reach their file.
+TEST_F(PlatformFs, ANameThatFitsSeveralHostNamesNamesNone) {
+    for (const char* name : {"README", "ReadMe", "readme", "Solo.txt", "Long Name.txt", "long name.txt"})
+        put(name, name);
+    make_dir(host("Docs"));
+    make_dir(host("docs"));
+    put("docs/inner.txt", "inner");
+    struct NameCase {
+        const char* typed;
+        const char* content;     // what reading it gives
+        const char* ambiguous;   // the component named as fitting several
+    };
+    // clang-format off
+    const NameCase cases[] = {
+        {"Readme",             "<not found>",   "Readme"},
+        {"README",             "<not found>",   "README"},
+        {"readme",             "<not found>",   "readme"},
+        {"C:\\readme",         "<not found>",   "readme"},
+        {"README~2",           "ReadMe",        ""},
+        {"readme~3",           "readme",        ""},
+        {"SOLO.TXT",           "Solo.txt",      ""},
+        {"Long Name.txt",      "Long Name.txt", ""},
+        {"LONG NAME.TXT",      "<not found>",   "LONG NAME.TXT"},
+        {"docs\\inner.txt",    "<not found>",   "docs"},
+        {"DOCS~2\\INNER.TXT",  "inner",         ""},
+        {"missing",            "<not found>",   ""},
+    };
+    // clang-format on
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(read_dos(c.typed), c.content) << c.typed;
+        EXPECT_EQ(dos_take_ambiguous_name(), c.ambiguous) << c.typed;
+        EXPECT_EQ(dos_take_ambiguous_name(), "") << c.typed << ": the name is taken once";
+    }
+    int handle = -1;
+    EXPECT_EQ(dos_create("Readme", 0, handle), DOSERR_NAME_AMBIGUOUS);
+    EXPECT_EQ(dos_create_output("ReadMe", nullptr, handle), DOSERR_NAME_AMBIGUOUS);
+    EXPECT_NE(dos_mkdir("DOCS"), DOS_OK);
+    EXPECT_NE(dos_rename("SOLO.TXT", "readme"), DOS_OK);
+    for (const char* name : {"README", "ReadMe", "readme", "Solo.txt"})
+        EXPECT_EQ(test_support::read_file(host(name)), name);
+    EXPECT_EQ(names(0x10), (std::vector<std::string>{"DOCS~1", "LONGNA~1.TXT", "README~1", "README~2", "SOLO.TXT",
+                                                     "DOCS~2", "LONGNA~2.TXT", "README~3"}));
+}
+
 TEST_F(PlatformFs, AliasesStayWithTheirNamesForTheWholeRun) {
     put("Annual Report 2020.docx", "2020");
     put("Annual Report 2021.docx", "2021");
