@@ -7,9 +7,11 @@
 // extended key.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -47,6 +49,8 @@ int wake_pipe[2] = {-1, -1};
 // What the terminal shows after the last line feed written to it.
 constexpr size_t LINE_TAIL_LIMIT = 4096;
 std::string line_tail;
+// The columns of the note shown after the cursor, 0 when none is.
+size_t note_columns = 0;
 
 bool input_ended = false;
 int pending_byte = -1;   // a byte read after Esc that began no sequence
@@ -135,6 +139,63 @@ bool in_background() {
     return foreground >= 0 && foreground != getpgrp();
 }
 
+bool output_to_terminal() {
+    return capture ? capture_terminal : output_terminal;
+}
+
+// Bytes that go to the terminal as they are, without a note of the line.
+void emit(const std::string& bytes) {
+    if (capture)
+        captured.append(bytes);
+    else
+        write_out(bytes.data(), bytes.size());
+}
+
+// The note's columns overwritten with spaces, and the cursor back.
+void erase_note() {
+    if (note_columns == 0)
+        return;
+    std::string out(note_columns, ' ');
+    out.append(note_columns, '\b');
+    note_columns = 0;
+    emit(out);
+}
+
+// The column the cursor stands in after `line_tail`: backspace, carriage
+// return and tab move it as the terminal does; escape sequences, other
+// control bytes and the later bytes of a UTF-8 character do not.
+size_t tail_column() {
+    size_t column = 0;
+    const size_t n = line_tail.size();
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(line_tail[i]);
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\b') {
+            column -= column > 0 ? 1 : 0;
+        } else if (c == '\t') {
+            column = (column / 8 + 1) * 8;
+        } else if (c == 0x1B) {
+            if (i + 1 < n && line_tail[i + 1] == '[') {
+                for (i += 2; i < n && !(line_tail[i] >= 0x40 && line_tail[i] <= 0x7E); ++i) {
+                }
+            } else {
+                ++i;
+            }
+        } else if (c >= 0x20 && c != 0x7F && (c & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return column;
+}
+
+size_t window_columns() {
+    winsize ws{};
+    if (capture || ioctl(1, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0)
+        return 80;
+    return ws.ws_col;
+}
+
 // After a stop: the line that was being shown, from its first column.
 void show_line_again() {
     if (!resumed)
@@ -144,6 +205,7 @@ void show_line_again() {
         return;
     write_out("\r", 1);
     write_out(line_tail.data(), line_tail.size());
+    erase_note();
 }
 
 // Waits at most `wait_ms` (-1: as long as it takes) for a terminal byte;
@@ -461,6 +523,27 @@ bool console_is_terminal() {
     return terminal_mode();
 }
 
+bool console_shows_notes() {
+    return output_to_terminal() && !output_lost;
+}
+
+void console_line_note(const char* text) {
+    if (!console_shows_notes())
+        return;
+    const size_t width = window_columns();
+    const size_t column = tail_column();
+    // A line that has reached the window's last column has no room: a
+    // note would wrap, and backspaces do not go back up a line.
+    const size_t room = column + 1 < width ? width - column - 1 : 0;
+    const size_t shown = std::min(strlen(text), room);
+    std::string out(text, shown);
+    if (note_columns > shown)
+        out.append(std::min(note_columns, room) - shown, ' ');
+    out.append(out.size(), '\b');
+    note_columns = shown;
+    emit(out);
+}
+
 int console_key_echo(int at_end) {
     int key = wait_key();
     if (key == END_OF_INPUT)
@@ -500,6 +583,7 @@ void console_write(const char* text, size_t length) {
         if (pipe_pending.size() >= PIPE_BLOCK) console_flush();
         return;
     }
+    erase_note();
     note_line_tail(text, length);
     char chunk[1024];
     size_t used = 0;
@@ -534,6 +618,7 @@ void console_test_capture(bool as_terminal) {
     capture_terminal = as_terminal;
     captured.clear();
     line_tail.clear();
+    note_columns = 0;
 }
 
 std::string console_test_output() {

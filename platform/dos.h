@@ -243,6 +243,15 @@ void console_flush();
 // output that went away ends the program at once.)
 bool console_output_lost();
 bool console_is_terminal();
+// A note at the end of the line a terminal shows (a long job's progress):
+// `text` after what the line holds, cut so that it never wraps, drawn with
+// spaces and backspaces only, so that the cursor stays where the line's
+// own text goes on. The next call draws over it, "" erases it, and any
+// other output erases it first. Nothing where standard output is no
+// terminal.
+void console_line_note(const char* text);
+// Standard output is a terminal, where notes show.
+bool console_shows_notes();
 // Leaves raw mode for a child process and returns to it afterwards.
 void console_suspend();
 void console_resume();

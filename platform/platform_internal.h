@@ -425,6 +425,8 @@ void console_continued();
 void console_end_line();
 int console_init();
 void memory_init();
+// Reads the test seam TOLVANE_TEST_CHUNK_DELAY.
+void files_init();
 void ems_init();
 void printer_reset();
 // One line on standard error: a setting that cannot be used is ignored.

@@ -120,6 +120,7 @@ int read_settings(std::string& error) {
         return 1;
     memory_init();
     ems_init();
+    files_init();
     return 0;
 }
 
