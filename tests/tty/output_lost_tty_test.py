@@ -11,9 +11,16 @@ program goes on taking keys, and 'X' ends it with status 1.
 """
 
 import os
+import re
 import sys
 
-from tty_support import Terminal, check
+from tty_support import Terminal, check, wait_until
+
+
+def shown_after(term, pattern):
+    """The screen once it shows what `pattern` matches (a shell's answer,
+    which the command line that asks for it does not match)."""
+    return wait_until(lambda: term.screen() if re.search(pattern, term.screen()) else None, pattern)
 
 
 def main():
@@ -32,9 +39,9 @@ def main():
         # a pipe without a reader.
         term.send("Enter")
         term.wait_for("status=141")
-        term.type('test "$(stty -g)" = "$(cat ../mode)" && echo mode-kept || echo mode-changed\n')
-        shown = term.wait_for("mode-")
-        check("mode-kept" in shown, "the terminal was left in another mode:\n" + shown)
+        term.type('test "$(stty -g)" = "$(cat ../mode)"; echo same-mode=$?\n')
+        shown = shown_after(term, r"same-mode=\d")
+        check("same-mode=0" in shown, "the terminal was left in another mode:\n" + shown)
         check("tolvane:" not in shown, "the program said something as it ended:\n" + shown)
 
         term.type("clear\n")
@@ -42,7 +49,7 @@ def main():
         term.wait_for("can't write to standard output")
         term.type("???")
         term.type("X")
-        shown = term.wait_for("exited=")
+        shown = shown_after(term, r"exited=\d")
         check("exited=1" in shown, "the lost output ended with another status:\n" + shown)
         reports = shown.count("tolvane: can't write to standard output: No space left on device")
         check(reports == 1, "the failure was reported %d times:\n%s" % (reports, shown))
