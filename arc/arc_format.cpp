@@ -68,10 +68,37 @@ const char* stowage_text(int method) {
 
 namespace {
 
-// The header in `have` bytes at `bytes`: 1 with the record filled; 0 at
-// the end mark, on a short header (silently), or after message 13 (not an
-// archive) or message 14 (method above 9).
-int parse_header(const uint8_t* bytes, long have, ArcHeader& record) {
+// Whether a next header starts at `offset` of an archive of `file_length`
+// bytes: its marker is there, or the end of the file; -1 when the byte
+// could not be read.
+int header_starts_at(int handle, int64_t offset, int64_t file_length) {
+    if (offset >= file_length) return offset == file_length ? 1 : 0;
+    uint8_t byte = 0;
+    bool failed = false;
+    if (dos_seek(handle, offset, 0) < 0 || read_up_to(handle, &byte, 1, failed) != 1) return -1;
+    return byte == ARC_MARKER ? 1 : 0;
+}
+
+// Whether the method 1 member whose header starts at `at` is in the old
+// form: 1, or 0 where the 29-byte reading finds the next header or the
+// 25-byte one does not. Where the byte after the 29-byte reading cannot be
+// read, that reading stands: reading its next header fails there too and
+// says so. -1 when only the byte that would show the old form cannot be
+// read, so the header is not known. Moves the file position.
+int old_form_at(int handle, int64_t at, uint32_t packed_size) {
+    const int64_t file_length = at < 0 ? -1 : dos_seek(handle, 0, 2);
+    if (file_length < 0) return 0;
+    const int64_t data_end = at + static_cast<int64_t>(packed_size);
+    if (header_starts_at(handle, data_end + ARC_HEADER_SIZE, file_length) != 0) return 0;
+    return header_starts_at(handle, data_end + ARC_OLD_HEADER_SIZE, file_length);
+}
+
+// The header at offset `at` of the archive, of which `have` bytes are at
+// `bytes`: 1 with the record filled; 0 at the end mark, on a short header
+// (silently), or after message 13 (not an archive) or message 14 (method
+// above 9); -1, silently, when the byte that tells a method 1 header's
+// form could not be read. A method 1 header moves the file position.
+int parse_header(int handle, int64_t at, const uint8_t* bytes, long have, ArcHeader& record) {
     if (have < LEAD_SIZE) return 0;
     const uint8_t method = bytes[AT_METHOD];
     if (bytes[AT_MARKER] != ARC_MARKER) {
@@ -83,15 +110,20 @@ int parse_header(const uint8_t* bytes, long have, ArcHeader& record) {
         return 0;
     }
     if (method == ARC_END) return 0;
-    if (have < ARC_HEADER_SIZE) return 0;
+    const uint32_t packed_size = get32(bytes + AT_PACKED_SIZE);
+    const int form = method == ARC_STORED_OLD && have >= ARC_OLD_HEADER_SIZE ? old_form_at(handle, at, packed_size) : 0;
+    if (form < 0) return -1;
+    const bool old_form = form == 1;
+    if (!old_form && have < ARC_HEADER_SIZE) return 0;
     std::memcpy(record.name, bytes + AT_NAME, ARC_NAME_SIZE);
     record.name[ARC_NAME_MAX] = '\0';
-    record.packed_size = get32(bytes + AT_PACKED_SIZE);
+    record.packed_size = packed_size;
     record.date = get16(bytes + AT_DATE);
     record.time = get16(bytes + AT_TIME);
     record.crc = get16(bytes + AT_CRC);
-    record.length = get32(bytes + AT_LENGTH);
+    record.length = old_form ? packed_size : get32(bytes + AT_LENGTH);
     record.method = method;
+    record.old_form = old_form ? 1 : 0;
     return 1;
 }
 
@@ -102,6 +134,7 @@ constexpr long DIRECTORY_CHUNK = 16384;
 }   // namespace
 
 int read_arc_header(int handle, ArcHeader& record) {
+    const int64_t at = dos_seek(handle, 0, 1);
     uint8_t header[ARC_HEADER_SIZE];
     bool failed = false;
     long have = read_up_to(handle, header, LEAD_SIZE, failed);
@@ -110,7 +143,10 @@ int read_arc_header(int handle, ArcHeader& record) {
     if (have == LEAD_SIZE && opens_member(header))
         have += read_up_to(handle, header + LEAD_SIZE, ARC_FIELDS_SIZE, failed);
     if (failed && header_cut(header, have)) return -1;
-    return parse_header(header, have, record);
+    const int result = parse_header(handle, at, header, have, record);
+    // After the peeks that decided a method 1 header's form.
+    if (result == 1 && at >= 0) dos_seek(handle, at + arc_header_size(record), 0);
+    return result;
 }
 
 int read_arc_directory(int handle, ArcHeader* records, bool& read_failed) {
@@ -139,8 +175,10 @@ int read_arc_directory(int handle, ArcHeader* records, bool& read_failed) {
             read_failed = true;
             break;
         }
-        if (parse_header(header, have, records[count]) != 1) break;
-        at += ARC_HEADER_SIZE + static_cast<int64_t>(records[count].packed_size);
+        const int result = parse_header(handle, at, header, have, records[count]);
+        if (result < 0) read_failed = true;
+        if (result != 1) break;
+        at += arc_header_size(records[count]) + static_cast<int64_t>(records[count].packed_size);
         ++count;
     }
     // The archive stands after the last member read, as if each header had
@@ -157,9 +195,10 @@ int arc_member_follows(int handle) {
 }
 
 // The product is taken in 64 bits, so no packed size wraps it; up to
-// 21,474,836 packed bytes the figure equals the 32-bit one.
-int saving_factor(uint32_t packed, uint32_t length) {
+// 21,474,836 packed bytes the figure equals the 32-bit one. The figure
+// itself needs 64 bits too: 4,000,000,000 packed bytes over 1 give
+// -399,999,999,900.
+int64_t saving_factor(uint32_t packed, uint32_t length) {
     if (length == 0) return 100;
-    const int64_t factor = 100 - static_cast<int64_t>(packed) * 100 / static_cast<int64_t>(length);
-    return static_cast<int>(std::max<int64_t>(factor, ARC_SHOWN_SF_MIN));
+    return 100 - static_cast<int64_t>(packed) * 100 / static_cast<int64_t>(length);
 }

@@ -10,8 +10,14 @@
 //   2  name[13], NUL-terminated NAME.EXT
 //  15  packed size u32      19  DOS date u16     21  DOS time u16
 //  23  CRC-16 u16           25  unpacked length u32
+// The oldest archivers wrote stored members of method 1 under a 25-byte
+// header, the same without the length field: the length is the packed
+// size. A method 1 header is read in that old form only where the 29-byte
+// reading finds no next header (its marker, or the end of the file) after
+// the member's data and the 25-byte reading does.
 inline constexpr uint8_t ARC_MARKER = 0x1A;
 inline constexpr int ARC_HEADER_SIZE = 29;
+inline constexpr int ARC_OLD_HEADER_SIZE = 25;
 inline constexpr int ARC_FIELDS_SIZE = 27;   // the bytes after marker and method
 inline constexpr int ARC_NAME_SIZE = 13;
 inline constexpr int ARC_NAME_MAX = 12;       // a name field without NUL is cut here
@@ -32,7 +38,7 @@ enum ArcMethod {
 };
 
 // The listing's record of one header: the 27 field bytes in file order, then
-// the method; 128 of them fill a 3584-byte block.
+// the method and the form of the header; 128 of them fill a 3712-byte block.
 #pragma pack(push, 1)
 struct ArcHeader {
     char name[ARC_NAME_SIZE];   // always NUL-terminated after read_arc_header
@@ -40,19 +46,26 @@ struct ArcHeader {
     uint16_t date;
     uint16_t time;
     uint16_t crc;
-    uint32_t length;
+    uint32_t length;   // in the old form, the packed size
     uint8_t method;
+    uint8_t old_form;   // 1: a method 1 member under the 25-byte header
 };
 #pragma pack(pop)
-static_assert(sizeof(ArcHeader) == 28, "the listing block holds 128 records of 28 bytes");
+static_assert(sizeof(ArcHeader) == 29, "the listing block holds 128 records of 29 bytes");
+
+// Where the member's data starts, counted from its header's marker.
+inline int arc_header_size(const ArcHeader& record) {
+    return record.old_form != 0 ? ARC_OLD_HEADER_SIZE : ARC_HEADER_SIZE;
+}
 
 // Eight characters for the listing's stowage column; "Unknown!" outside 1..9.
 const char* stowage_text(int method);
 
-// 1 when a member header was read into `record`; 0 at the end mark, on a
-// header cut short by the end of the file (silently), or after message 13
-// (not an archive) or message 14 (method above 9); -1, silently, when a
-// read failed before the header was whole.
+// 1 when a member header was read into `record`, the archive then standing
+// at the member's data; 0 at the end mark, on a header cut short by the end
+// of the file (silently), or after message 13 (not an archive) or message
+// 14 (method above 9); -1, silently, when a read failed before the header
+// was known whole (for method 1, with the byte that tells its form).
 int read_arc_header(int handle, ArcHeader& record);
 // Reads consecutive headers, skipping each member's data; returns 0..128.
 // A read that fails is not the end of the archive: `read_failed` is then
@@ -64,9 +77,7 @@ int read_arc_directory(int handle, ArcHeader* records, bool& read_failed);
 // none does; -1 when it could not be read. Reports nothing.
 int arc_member_follows(int handle);
 
-// The SF column has three places: a figure below this one (a packed size
-// of about twice the length or more) is shown as this one.
-inline constexpr int ARC_SHOWN_SF_MIN = -99;
-// 100 - packed * 100 / length, truncated, and no less than ARC_SHOWN_SF_MIN;
-// 100 when length is 0.
-int saving_factor(uint32_t packed, uint32_t length);
+// 100 - packed * 100 / length, truncated; 100 when length is 0. A packed
+// size above the length gives a figure below 0, which widens the SF column
+// as far as it needs (-9900 for 1000 packed bytes over 10).
+int64_t saving_factor(uint32_t packed, uint32_t length);

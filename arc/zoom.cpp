@@ -22,11 +22,14 @@
 #include "core/text_format.h"
 #include "platform/dos.h"
 
+// The saving factor goes to "%ld" whole, however low it is.
+static_assert(sizeof(long) >= sizeof(int64_t));
+
 void print_member_line(const ArcHeader& record) {
     char name[ARC_NAME_SIZE];
     printable_name(record.name, name, sizeof name);
-    scr_printf("%-12s  %8ld  %s  %3d%%  %8ld  %s  %04x\n", name, static_cast<long>(record.length),
-               stowage_text(record.method), saving_factor(record.packed_size, record.length),
+    scr_printf("%-12s  %8ld  %s  %3ld%%  %8ld  %s  %04x\n", name, static_cast<long>(record.length),
+               stowage_text(record.method), static_cast<long>(saving_factor(record.packed_size, record.length)),
                static_cast<long>(record.packed_size), date_time_text({.time = record.time, .date = record.date}),
                record.crc);
 }
@@ -41,7 +44,7 @@ FileEntry member_entry(const ArcHeader& record, uint32_t& archive_offset) {
     entry.date = record.date;
     entry.method = record.method;
     entry.packed_size = record.packed_size;
-    archive_offset += ARC_HEADER_SIZE;
+    archive_offset += arc_header_size(record);
     entry.data_offset = archive_offset;
     archive_offset += record.packed_size;
     entry.crc = record.crc;
@@ -96,8 +99,8 @@ int list_members(int handle, const char* archive_name) {
         packed_sum += record.packed_size;
     }
     scr_printf("        ====  ========            ====  ========\n");
-    scr_printf("Total %6ld  %8ld            %3d%%  %8ld  \n\n", static_cast<long>(n), static_cast<long>(length_sum),
-               saving_factor(packed_sum, length_sum), static_cast<long>(packed_sum));
+    scr_printf("Total %6ld  %8ld            %3ld%%  %8ld  \n\n", static_cast<long>(n), static_cast<long>(length_sum),
+               static_cast<long>(saving_factor(packed_sum, length_sum)), static_cast<long>(packed_sum));
     // As for a directory of more entries than the list holds.
     if (follows == 1) warn(ERR_TOO_MANY_FILES, ARC_MAX_MEMBERS);
     // The members listed are those whose headers were read whole; what

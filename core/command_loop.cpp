@@ -92,9 +92,11 @@ void untag_key(FileEntry& entry) {
     next_entry();
 }
 
+// A patched value other than 0 and 1 keeps its other bits: 2 becomes 3 and
+// 3 becomes 2, both shown as the entry line shows any value but 0.
 void timestamps_key(FileEntry&) {
     option_block.show_timestamps = static_cast<uint8_t>(option_block.show_timestamps ^ 1);
-    scr_printf("  Timestamps are %s.", (option_block.show_timestamps & 1) != 0 ? "On" : "Off");
+    scr_printf("  Timestamps are %s.", option_block.show_timestamps != 0 ? "On" : "Off");
 }
 
 void keep_position_in_list() {

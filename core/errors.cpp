@@ -37,6 +37,7 @@ const char* const error_messages[ERROR_CODE_COUNT] = {
     "\a\nCan't read file \"%s\".\n",
     "\a\nFile \"%s\" got shorter while it was copied.\n",
     "\a\nCan't print: the printer is the file being read.\n",
+    "\a\nCan't write file \"%s\".\n",
 };
 
 namespace {

@@ -33,6 +33,7 @@ enum ErrorCode {
     ERR_CANT_READ = 24,
     ERR_SOURCE_SHRANK = 25,
     ERR_PRINTER_IS_SOURCE = 26,
+    ERR_CANT_WRITE = 27,
     ERROR_CODE_COUNT
 };
 

@@ -45,14 +45,17 @@ int destination_drive(const char* dest_path) {
 // The space check: when the drive lacks room for the entry and an old copy
 // under the destination's name would make room, that copy goes first (its
 // attributes are kept for the new one). True when it was erased: from then
-// on a failure loses it. A copy that will not fit even so is refused and
-// leaves the old file in place.
+// on a failure loses it. It goes only when the new copy then surely fits:
+// by the drive's count in bytes, and by the blocks the host's file system
+// will take for it. A copy that will not surely fit is refused and leaves
+// the old file in place.
 bool make_room(const FileEntry& entry, const char* dest_path, int drive, int& keep_attr) {
     uint64_t free = free_bytes(drive);
     if (free >= entry.size) return false;
     DosDirEntry existing;
     bool erased = false;
-    if (look_up(dest_path, existing) && free + existing.size >= entry.size) {
+    if (look_up(dest_path, existing) && free + existing.size >= entry.size &&
+        dos_fits_after_delete(dest_path, entry.size) == 1) {
         keep_attr = existing.attr;
         if ((existing.attr & ATTR_READ_ONLY) != 0) dos_set_attr(dest_path, 0);
         if (dos_delete(dest_path) != DOS_OK) {
@@ -82,7 +85,7 @@ bool copy_data(OutputFile& out, int source, const char* source_name, int drive) 
     do {
         bool full = false;
         n = dos_copy_chunk(source, out.handle(), kernel_chunk, full);
-        if (full) out.abandon_no_space('A' + drive);
+        if (full) out.abandon_write_failed('A' + drive);
         if (n > 0) {
             copied += n;
             job_advance(static_cast<uint64_t>(n));
@@ -101,7 +104,7 @@ bool copy_data(OutputFile& out, int source, const char* source_name, int drive) 
         }
         if (got == 0) break;
         if (dos_write(out.handle(), memory_buffer, static_cast<size_t>(got)) != got)
-            out.abandon_no_space('A' + drive);
+            out.abandon_write_failed('A' + drive);
         copied += got;
         job_advance(static_cast<uint64_t>(got));
     }
@@ -158,7 +161,7 @@ CopyResult copy_file(const FileEntry& entry, const char* dest_path, int dest_is_
         bool whole = true;
         if (zoom_mode != 0) {
             const ExtractResult r = extract_member(out.handle(), entry);
-            if (r == EXTRACT_WRITE_FAILED) out.abandon_no_space('A' + drive);
+            if (r == EXTRACT_WRITE_FAILED) out.abandon_write_failed('A' + drive);
             if (r == EXTRACT_READ_FAILED) {
                 warn(ERR_CANT_READ, source_name);
                 whole = false;

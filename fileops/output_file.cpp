@@ -19,12 +19,9 @@ void OutputFile::commit(uint8_t attr) {
     const int handle = handle_;
     handle_ = -1;
     const int rc = dos_commit_output(handle, attr);
-    // The data could not be written out to the disk: a write that failed.
-    if (rc == DOSERR_WRITE_FAULT) {
-        const int drive = drive_of_path(path_.c_str());
-        abandon_no_space('A' + (drive >= 0 ? drive : current_drive));
-    }
-    if (rc != DOS_OK) abandon(ERR_CANT_CREATE, path_.c_str());
+    if (rc == DOS_OK) return;
+    const int drive = drive_of_path(path_.c_str());
+    abandon_for(rc, 'A' + (drive >= 0 ? drive : current_drive));
 }
 
 void OutputFile::discard() {
@@ -33,8 +30,19 @@ void OutputFile::discard() {
     handle_ = -1;
 }
 
-void OutputFile::abandon_no_space(int letter) {
+void OutputFile::abandon_write_failed(int letter) {
+    const int error = dos_write_error(handle_);
     discard();
-    const int drive = (letter | 0x20) - 'a';
-    abandon(ERR_INSUFFICIENT_SPACE, letter, static_cast<int>(free_space_k(drive)));
+    // A short write with no cause noted (a handle that is no file) failed;
+    // it found no full disk.
+    abandon_for(error == DOSERR_DISK_FULL ? error : DOSERR_WRITE_FAULT, letter);
+}
+
+void OutputFile::abandon_for(int error, int letter) const {
+    if (error == DOSERR_DISK_FULL) {
+        const int drive = (letter | 0x20) - 'a';
+        abandon(ERR_INSUFFICIENT_SPACE, letter, static_cast<int>(free_space_k(drive)));
+    }
+    if (error == DOSERR_WRITE_FAULT) abandon(ERR_CANT_WRITE, path_.c_str());
+    abandon(ERR_CANT_CREATE, path_.c_str());
 }

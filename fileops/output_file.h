@@ -28,16 +28,21 @@ public:
     const char* path() const { return path_.c_str(); }
     // The output, its date and time already set, gets the attribute byte
     // and takes the destination's name in one step. Abandons the command
-    // with "Can't create file" when the host refuses, and as a failed write
-    // does when the data could not be written out.
+    // as a failed write does when the data could not be written out or
+    // found no room, and with "Can't create file" when the name is refused.
     void commit(uint8_t attr);
     // Removes the output; nothing once it is committed or gone.
     void discard();
-    // Removes the output, then abandons the command with "Insufficient
-    // space left on <letter>:" and the K then free on that drive.
-    [[noreturn]] void abandon_no_space(int letter);
+    // After a write to the output fell short: removes the output, then
+    // abandons the command with what failed, "Insufficient space left on
+    // <letter>:" and the K then free on that drive when there was no room,
+    // else "Can't write file" with the output's path.
+    [[noreturn]] void abandon_write_failed(int letter);
 
 private:
+    // Abandons the command for the DOS error `error` of a write or commit.
+    [[noreturn]] void abandon_for(int error, int letter) const;
+
     std::string path_;
     int handle_ = -1;
     int replaced_attr_ = -1;

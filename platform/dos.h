@@ -38,6 +38,7 @@ inline constexpr int DOSERR_INVALID_HANDLE = 6;
 inline constexpr int DOSERR_INVALID_DRIVE = 15;
 inline constexpr int DOSERR_NOT_SAME_DEVICE = 17;
 inline constexpr int DOSERR_WRITE_FAULT = 29;
+inline constexpr int DOSERR_DISK_FULL = 39;
 inline constexpr int DOSERR_NO_MORE_FILES = 18;
 inline constexpr int DOSERR_FILE_EXISTS = 80;
 // Not one of DOS's: a typed name that matches more than one host name
@@ -70,6 +71,14 @@ int dos_change_dir(const char* path);   // 3Bh
 // 36h: free space of a drive in K, capped to 32 bits, and in bytes.
 uint32_t dos_free_space_k(int drive);
 uint64_t dos_free_space_bytes(int drive);
+// 1 when a new file of `length` bytes surely finds room where the existing
+// file `path` is, once that file is deleted: the blocks the host's file
+// system will take for it (its data in whole blocks, the blocks that map
+// them, a margin) against the blocks free there and those the deleted
+// file gives back (none for a link, a file with a second name, or on a
+// file system where that is not known). Else 0. A drive's capacity is
+// not counted: it is a count of bytes, which the caller makes.
+int dos_fits_after_delete(const char* path, uint64_t length);
 
 // ---- Directory search (11h/12h with an extended FCB, 4Eh/4Fh) ------------
 
@@ -129,6 +138,11 @@ int dos_close(int handle);                               // 3Eh
 // writes what fits and returns the shorter count, as DOS on a full disk.
 long dos_read(int handle, void* buffer, size_t count);
 long dos_write(int handle, const void* buffer, size_t count);
+// Why the last write or kernel copy chunk on the handle fell short:
+// DOSERR_DISK_FULL when there was no room (the drive's capacity, the
+// host's full disk or quota), DOSERR_WRITE_FAULT when the host failed the
+// write; 0 while none did.
+int dos_write_error(int handle);
 // A chunk of a copy from `from`'s position to `to`'s, moved inside the host
 // kernel. Returns the bytes copied (0 at the end of `from`) with `full` set
 // when the destination's drive had no room for them all, as a short write
@@ -185,8 +199,10 @@ int dos_create_output(const char* path, const char* copy_of, int& handle, int* r
 int dos_create_output_of(const char* path, int source, int& handle, int* replaced_attr = nullptr);
 // Gives the output its attributes (as 4301h) and moves it over its name in
 // one step; an output that replaces a file is on the disk before it does.
-// Failing, it is removed as on dos_close: 0, DOSERR_WRITE_FAULT when its
-// data could not be written out, or another DOS error.
+// Failing, it is removed as on dos_close: 0; DOSERR_DISK_FULL when the host
+// found no room (for data it had held back, or for the name);
+// DOSERR_WRITE_FAULT when its data could not be written out (a flush or
+// the close failed); another DOS error when it could not take its name.
 // Closing an output without this call (dos_close, an abandoned command's
 // clean-up, SIGTERM, SIGHUP, a fatal end) removes it.
 int dos_commit_output(int handle, uint8_t attr);

@@ -1,11 +1,14 @@
 // Drive letters mapped to host directories, each with its own current
 // directory kept as a logical path below the root, the resolution of DOS
 // paths against them (by directory handle, from the root held open), and
-// free space with the optional drive capacity.
+// free space with the optional drive capacity, in bytes and in the blocks
+// a file will take.
 #include <fcntl.h>
 #include <ftw.h>
 #include <limits.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -390,4 +393,76 @@ uint64_t dos_free_space_bytes(int drive) {
 uint32_t dos_free_space_k(int drive) {
     uint64_t k = dos_free_space_bytes(drive) / 1024;
     return k > UINT32_MAX ? UINT32_MAX : uint32_t(k);
+}
+
+namespace {
+
+// Pointers the inode of an ext2 file holds to data blocks of its own;
+// the blocks after them are reached through trees of pointer blocks.
+constexpr uint64_t DIRECT_BLOCKS = 12;
+// The margin on top of a file's data and map blocks. A share of the data:
+// ext4 maps a file by extents instead, one 12-byte entry per run of
+// blocks, and on a free space cut into single blocks a 1 KiB block holds
+// 84 of them, a block of entries for every 84 of data; one in 64 more
+// than covers that with the ext2 map counted too.
+constexpr uint64_t MARGIN_SHARE = 64;
+// And a few blocks for any file: the directory block that the temporary
+// name may need, the block that ext2 keeps the DOS bits in (an extended
+// attribute), the top of an extent tree.
+constexpr uint64_t MARGIN_BLOCKS = 16;
+
+// Blocks that map `data` blocks of a file in ext2's scheme: after the
+// direct pointers, trees of one, two and three levels of blocks that hold
+// `per_block` pointers each.
+uint64_t map_blocks(uint64_t data, uint64_t per_block) {
+    if (data <= DIRECT_BLOCKS)
+        return 0;
+    uint64_t left = data - DIRECT_BLOCKS;
+    uint64_t total = 0;
+    uint64_t span = 1;   // data blocks the tree of this depth maps
+    for (int depth = 1; depth <= 3 && left > 0; ++depth) {
+        span *= per_block;
+        const uint64_t here = std::min(left, span);
+        // A block for each `reach` data blocks at every level of the tree.
+        for (uint64_t reach = per_block;; reach *= per_block) {
+            total += (here + reach - 1) / reach;
+            if (reach >= span)
+                break;
+        }
+        left -= here;
+    }
+    return left == 0 ? total : UINT64_MAX / 2;   // beyond what the scheme can hold
+}
+
+// File systems on which a deleted file gives back the blocks it had
+// (st_blocks) once its last name goes, at once, and a new file takes its
+// data in whole blocks and at most ext2's map of them: ext2, ext3 and ext4
+// (one magic), and tmpfs, which needs no map. Elsewhere (copy-on-write
+// trees, network file systems, compression) what a delete frees is not
+// known here.
+bool gives_back_blocks(long type) {
+    return type == EXT2_SUPER_MAGIC || type == TMPFS_MAGIC;
+}
+
+}   // namespace
+
+int dos_fits_after_delete(const char* path, uint64_t length) {
+    Resolved r;
+    if (resolve_path(path, r) != DOS_OK || !r.exists || r.name.empty())
+        return 0;
+    const int dir = r.at.fd.get();
+    struct statvfs vfs;
+    struct statfs fs;
+    struct stat st;
+    if (fstatvfs(dir, &vfs) != 0 || fstatfs(dir, &fs) != 0 || vfs.f_frsize == 0 ||
+        fstatat(dir, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    const uint64_t block = vfs.f_frsize;
+    // A link goes as a link, and a file with another name keeps its blocks.
+    uint64_t given_back = 0;
+    if (gives_back_blocks(long(fs.f_type)) && S_ISREG(st.st_mode) && st.st_nlink == 1)
+        given_back = uint64_t(st.st_blocks) * 512 / block;
+    const uint64_t data = length / block + (length % block != 0);
+    const uint64_t needed = data + map_blocks(data, block / 4) + data / MARGIN_SHARE + MARGIN_BLOCKS;
+    return needed <= uint64_t(vfs.f_bavail) + given_back ? 1 : 0;
 }

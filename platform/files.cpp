@@ -36,6 +36,7 @@ struct Handle {
     // position, and the file's length as far as this handle has seen it.
     int64_t pos = 0;
     int64_t size = 0;
+    int write_error = 0;   // why the last short write fell short (dos_write_error)
     // A file opened for reading only: its time stamps as it was opened,
     // before this handle read it (which may move the access time).
     bool stamps_known = false;
@@ -105,6 +106,18 @@ int take_handle(int fd, int drive, int& handle, int64_t size = 0) {
 
 bool read_only(const struct stat& st) {
     return !(st.st_mode & S_IWUSR);
+}
+
+// A host error of a write, a flush or a close as DOS names it: no room,
+// or a write that failed.
+int write_error_of(int err) {
+    return err == ENOSPC || err == EDQUOT ? DOSERR_DISK_FULL : DOSERR_WRITE_FAULT;
+}
+
+// The same for a link or rename that gives an output its name: no room
+// for the name, or the name refused.
+int naming_error_of(int err) {
+    return err == ENOSPC || err == EDQUOT ? DOSERR_DISK_FULL : DOSERR_ACCESS_DENIED;
 }
 
 // The entry a DOS path names, which must exist (else `missing`) and be a
@@ -456,21 +469,32 @@ long dos_write(int handle, const void* buffer, size_t count) {
     if (!h)
         return -1;
     chunk_delay();
-    count = room_for(*h, count);
+    const size_t fits = room_for(*h, count);
+    int error = fits < count ? DOSERR_DISK_FULL : 0;
     size_t done = 0;
-    while (done < count) {
-        ssize_t n = write(h->fd, static_cast<const char*>(buffer) + done, count - done);
+    while (done < fits) {
+        ssize_t n = write(h->fd, static_cast<const char*>(buffer) + done, fits - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            if (errno == ENOSPC || errno == EDQUOT || done)
-                break;   // a full disk is a short write, as on DOS
-            return -1;
+            error = write_error_of(errno);
+            break;
         }
         done += size_t(n);
     }
+    if (done < count)
+        h->write_error = error;
+    // A full disk is a short write, as on DOS; so is a failure after some
+    // bytes went in.
+    if (done == 0 && error == DOSERR_WRITE_FAULT)
+        return -1;
     note_written(*h, done);
     return long(done);
+}
+
+int dos_write_error(int handle) {
+    const Handle* h = handle_of(handle);
+    return h ? h->write_error : 0;
 }
 
 long dos_copy_chunk(int from, int to, size_t count, bool& full) {
@@ -488,6 +512,7 @@ long dos_copy_chunk(int from, int to, size_t count, bool& full) {
     if (n < 0) {
         if (errno == ENOSPC || errno == EDQUOT) {
             full = true;
+            h->write_error = DOSERR_DISK_FULL;
             return 0;
         }
         return -1;   // across file systems, say, or a read or write error
@@ -497,6 +522,8 @@ long dos_copy_chunk(int from, int to, size_t count, bool& full) {
         // Room ran out before the chunk did: full when the source has more.
         char probe;
         full = pread(src->fd, &probe, 1, off_t(src->pos)) > 0;
+        if (full)
+            h->write_error = DOSERR_DISK_FULL;
     }
     note_written(*h, size_t(n));
     return long(n);
@@ -863,31 +890,35 @@ int link_unnamed(int fd, int dir_fd, const char* name) {
     return linkat(AT_FDCWD, self, dir_fd, name, AT_SYMLINK_FOLLOW);
 }
 
+// DOS_OK, or the error of the link or of the close after it (see
+// dos_commit_output).
 int name_unnamed(Handle& h) {
     SignalsHeld held;
     if (link_unnamed(h.fd, h.dir_fd, h.final_name.c_str()) == 0) {
         h.unnamed = false;
         if (close(h.fd) != 0) {
+            const int rc = write_error_of(errno);
             h.fd = -1;
             unlinkat(h.dir_fd, h.final_name.c_str(), 0);   // the data may not all be there
-            return -1;
+            return rc;
         }
         h.fd = -1;
-        return 0;
+        return DOS_OK;
     }
     if (errno != EEXIST)
-        return -1;
+        return naming_error_of(errno);
     for (int attempt = 0; attempt < 100; ++attempt) {
         make_temp_name(h.final_name, h.temp);
         if (link_unnamed(h.fd, h.dir_fd, h.temp) == 0) {
             h.unnamed = false;
-            return 0;   // named now: the commit moves it over the final name
+            return DOS_OK;   // named now: the commit moves it over the final name
         }
         if (errno != EEXIST)
             break;
     }
+    const int rc = errno == EEXIST ? DOSERR_ACCESS_DENIED : naming_error_of(errno);
     h.temp[0] = '\0';
-    return -1;
+    return rc;
 }
 
 void platform_test_output_half_made(std::function<void()> hook) {
@@ -1008,9 +1039,9 @@ int dos_commit_output(int handle, uint8_t attr) {
     // a dot shows hidden by default, and the temporary one always does.
     set_new_file_attributes(h->fd, h->final_name, attr);
     if (h->unnamed) {
-        if (name_unnamed(*h) != 0) {
+        if (int rc = name_unnamed(*h); rc != DOS_OK) {
             discard_output(*h);
-            return DOSERR_ACCESS_DENIED;
+            return rc;
         }
         if (h->temp[0] == '\0') {   // it has its name already
             if (h->names)
@@ -1030,20 +1061,25 @@ int dos_commit_output(int handle, uint8_t attr) {
     // A new name is not flushed: what it is made from is still there, so a
     // crash loses nothing the user had, and a flush per file (some 1.4 ms)
     // would make a copy of many small files about 20 times slower.
+    // The flush, or the close, may be where the host first finds that the
+    // data has no room or cannot be written.
     if (replaces && fdatasync(h->fd) != 0) {
+        const int rc = write_error_of(errno);
         discard_output(*h);
-        return DOSERR_WRITE_FAULT;
+        return rc;
     }
     if (close(h->fd) != 0) {
+        const int rc = write_error_of(errno);
         h->fd = -1;
         discard_output(*h);
-        return DOSERR_ACCESS_DENIED;
+        return rc;
     }
     SignalsHeld held;
     h->fd = -1;
     if (renameat(h->dir_fd, h->temp, h->dir_fd, h->final_name.c_str()) != 0) {
+        const int rc = naming_error_of(errno);
         discard_output(*h);
-        return DOSERR_ACCESS_DENIED;
+        return rc;
     }
     if (h->names)
         note_added(*h->names, h->final_name, KIND_FILE, 0);

@@ -183,7 +183,7 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
 
     job.new_pass();
     const SqEncodeResult r = sq_encode_all(in, area, out.handle(), name.c_str());
-    if (r == SQ_WRITE_FAILED) out.abandon_no_space(letter);
+    if (r == SQ_WRITE_FAILED) out.abandon_write_failed(letter);
     if (in.read_failed) {
         out.discard();
         warn(ERR_CANT_READ, name.c_str());
@@ -204,7 +204,7 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
         static_cast<uint8_t>(check & 0xFF), static_cast<uint8_t>(check >> 8),
     };
     // clang-format on
-    if (dos_write(out.handle(), trailer, SQ_TRAILER_SIZE) != SQ_TRAILER_SIZE) out.abandon_no_space(letter);
+    if (dos_write(out.handle(), trailer, SQ_TRAILER_SIZE) != SQ_TRAILER_SIZE) out.abandon_write_failed(letter);
     const int64_t squeezed = dos_seek(out.handle(), 0, 2);
     out.commit(ATTR_ARCHIVE);
     scr_printf(" %d%% reduction",
@@ -247,7 +247,7 @@ void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_cu
     }
     OutputFile out(path.c_str());
     const UsqResult r = usq_decode_all(area, out.handle(), info.checksum);
-    if (r == USQ_WRITE_FAILED) out.abandon_no_space(dest_letter(dest_dir));
+    if (r == USQ_WRITE_FAILED) out.abandon_write_failed(dest_letter(dest_dir));
     DosStamp stamp;
     if (r == USQ_DONE && read_trailer(reader, stamp) != 0) {
         if (TerminalType == 1) {

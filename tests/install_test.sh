@@ -4,6 +4,13 @@
 # the page says when run as the page prints it.
 set -euo pipefail
 build=$1 source=$2
+# The page is formatted with groff: without it the test cannot run, which
+# fails it under CI=true and skips it elsewhere (ctest's code 77).
+if ! command -v groff >/dev/null; then
+  if [ "${CI:-}" = true ]; then echo "groff is required when CI=true"; exit 1; fi
+  echo "groff missing: skipped"
+  exit 77
+fi
 prefix=$(mktemp -d)
 scratch=$(mktemp -d)
 trap 'rm -rf "$prefix" "$scratch"' EXIT

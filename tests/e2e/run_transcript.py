@@ -5,7 +5,7 @@ A transcript file has sections, each starting with a line "% name":
 
   % setup     bash script run in the drive's root (C:) before the program starts;
               $ROOT is the scratch directory that holds the drive directories;
-              exit 77 skips the test
+              exit 77 skips the test, or fails it when CI=true
   % env       NAME=value lines for the program's environment ($ROOT expanded)
   % args      the program's arguments, escaped, one a line (absent: none)
   % binary    the program to run instead, relative to $ROOT (setup may patch a
@@ -13,7 +13,10 @@ A transcript file has sections, each starting with a line "% name":
   % cwd       host directory to start in, relative to $ROOT (default: c)
   % keys      the keys piped to the program, in the escaped notation below;
               line breaks in this section are ignored, so write keys as you like
-  % screen    the exact output, in the escaped notation
+  % screen    the exact output, in the escaped notation; a line of its own
+              "% skip N lines: what they hold" stands for N lines of output
+              (each up to its line feed) that this transcript does not
+              compare, such as a screen another transcript asserts
   % stderr    the exact standard error, $ROOT expanded (absent: not compared)
   % status    expected exit status (default 0)
   % check     bash script run in the drive's root afterwards; must exit 0
@@ -76,6 +79,58 @@ def escape(data):
     return "".join(out)
 
 
+# A line of the screen section that leaves out lines of the output.
+SKIP = re.compile(r"^% skip (\d+) lines?: .*\n?", re.M)
+
+
+def screen_parts(screen):
+    """The screen section as (output, marker, count) parts: the output each
+    part asserts, then the skip marker that follows it and the number of
+    output lines the marker leaves out (None and 0 after the last part)."""
+    parts = []
+    at = 0
+    for m in SKIP.finditer(screen):
+        text = unescape(screen[at:m.start()])
+        if text and not text.endswith(b"\n"):
+            raise ValueError("%r does not start a line of the screen" % m.group(0).strip())
+        parts.append((text, m.group(0).rstrip("\n"), int(m.group(1))))
+        at = m.end()
+    last = screen[at:]
+    # The line break that ends the section is the file's, not the screen's.
+    parts.append((unescape(last[:-1] if last.endswith("\n") else last), None, 0))
+    return parts
+
+
+def lines(data):
+    """`data` cut after each line feed."""
+    return re.findall(rb"[^\n]*\n|[^\n]+\Z", data)
+
+
+def screen_matches(parts, actual):
+    shown = lines(actual)
+    at = 0
+    for text, _, count in parts[:-1]:
+        want = lines(text)
+        if shown[at:at + len(want)] != want or at + len(want) + count > len(shown):
+            return False
+        at += len(want) + count
+    return shown[at:] == lines(parts[-1][0])
+
+
+def with_markers(parts, actual):
+    """The escaped output with each block that `parts` leave out shown as
+    its marker line, as the transcript holds it."""
+    shown = lines(actual)
+    out = []
+    at = 0
+    for text, marker, count in parts[:-1]:
+        asserted = len(lines(text))
+        out.append(escape(b"".join(shown[at:at + asserted])) + marker + "\n")
+        at += asserted + count
+    out.append(escape(b"".join(shown[at:])))
+    return "".join(out)
+
+
 def parse(path):
     sections = {}
     name = None
@@ -96,6 +151,11 @@ def main():
     args = [a for a in sys.argv[1:] if a != "--update"]
     binary, transcript = os.path.abspath(args[0]), args[1]
     t = parse(transcript)
+    try:
+        parts = screen_parts(t.get("screen", ""))
+    except ValueError as e:
+        print("%s: %s" % (transcript, e))
+        return 1
     import shutil
     for tool in t.get("needs", "").split():
         if shutil.which(tool) is None:
@@ -119,6 +179,9 @@ def main():
         if "setup" in t:
             r = subprocess.run(["bash", "-e", "-c", t["setup"]], cwd=os.path.join(root, "c"), env=env)
             if r.returncode == 77:
+                if os.environ.get("CI") == "true":
+                    print("setup asked to skip, which CI=true does not allow")
+                    return 1
                 print("setup asked to skip")
                 return 77
             if r.returncode != 0:
@@ -147,21 +210,16 @@ def main():
             return 1
         actual = r.stdout
         if update:
-            sys.stdout.write(escape(actual) + "\n")
+            sys.stdout.write(with_markers(parts, actual) + "\n")
             return 0
-        expected = None
-        if "screen" in t:
-            screen = t["screen"]
-            # The line break that ends the section is the file's, not the screen's.
-            expected = unescape(screen[:-1] if screen.endswith("\n") else screen)
         failed = False
-        if expected is not None and actual != expected:
+        if "screen" in t and not screen_matches(parts, actual):
             failed = True
-            exp_lines = escape(expected).splitlines()
-            act_lines = escape(actual).splitlines()
+            exp_lines = "".join(escape(text) + (marker + "\n" if marker else "") for text, marker, _ in parts)
+            act_lines = with_markers(parts, actual)
             import difflib
             print("screen differs (- expected, + actual):")
-            for d in difflib.unified_diff(exp_lines, act_lines, lineterm="", n=2):
+            for d in difflib.unified_diff(exp_lines.splitlines(), act_lines.splitlines(), lineterm="", n=2):
                 print(d)
         if "stderr" in t:
             want = t["stderr"].replace("$ROOT", root).encode("latin-1")

@@ -1,7 +1,6 @@
-# The SF column keeps the true figure wherever it fits its three places
-# (-10 for 1100 packed bytes over 1000) and shows -99 for anything lower,
-# here a header claiming 4294967295 packed bytes for 10, so the columns
-# after it stay in line.
+# The SF column shows the true figure: -10 for 1100 packed bytes over 1000,
+# and for a header claiming 4294967295 packed bytes for 10 a figure that
+# needs more than 32 bits, which widens the column.
 % setup
 python3 - <<'PY'
 import struct
@@ -24,7 +23,7 @@ Directory for SF.ARC
 Name            Length   Stowage    SF  Size now  Date       Time     CRC
 ============  ========  ========  ====  ========  =========  ======  ====
 GROWN.TXT         1000   Packed   -10%      1100   1 Jul 94   2:00p  0000
-CLAIM.TXT           10     --     -99%  4294967295   1 Jul 94   2:00p  0000
+CLAIM.TXT           10     --     -42949672850%  4294967295   1 Jul 94   2:00p  0000
         ====  ========            ====  ========
 Total      2      1010             -8%      1099  
 

@@ -1,6 +1,7 @@
 // A fault injector for the tests, preloaded into the program (LD_PRELOAD):
-// writes, reads and renames of chosen files fail, or the program is killed,
-// at a chosen byte of the file, as on a full or failing disk.
+// writes, reads, flushes, closes, links and renames of chosen files fail,
+// or the program is killed, at a chosen byte of the file, as on a full or
+// failing disk.
 //
 //   FAULT_WRITE=<errno>@<offset>   writes to a file whose path holds
 //                                  FAULT_WRITE_MATCH stop at <offset>: the
@@ -20,6 +21,12 @@
 //                                  if another program had just truncated it
 //   FAULT_RENAME=<errno>           every rename fails
 //   FAULT_FLUSH=<errno>            every fdatasync and fsync fails
+//   FAULT_CLOSE=<errno>            closes of a file whose path holds
+//                                  FAULT_CLOSE_MATCH fail after closing it,
+//                                  as a network file system reports a write
+//                                  it could not make
+//   FAULT_LINK=<errno>             every linkat fails (the name a file
+//                                  written without one is given)
 //   FAULT_LOG=<file>               each fdatasync, fsync and rename is
 //                                  noted in <file>, a line each: the call
 //                                  and the paths it acts on
@@ -81,6 +88,8 @@ struct Faults {
     Fault read = parse("FAULT_READ", "FAULT_READ_MATCH", errno_named);
     Fault rename = parse("FAULT_RENAME", nullptr, errno_named);
     Fault flush = parse("FAULT_FLUSH", nullptr, errno_named);
+    Fault close = parse("FAULT_CLOSE", "FAULT_CLOSE_MATCH", errno_named);
+    Fault link = parse("FAULT_LINK", nullptr, errno_named);
     const char* log = getenv("FAULT_LOG");
     bool no_copy_range = getenv("FAULT_NO_COPY_RANGE") != nullptr;
     long spare = getenv("FAULT_READ_SPARE") != nullptr ? atol(getenv("FAULT_READ_SPARE")) : 0;
@@ -175,12 +184,13 @@ void note(const char* call, const char* path, const char* to = nullptr) {
     static auto* real_write = next<ssize_t(int, const void*, size_t)>("write");
     char line[8300];
     const int n = snprintf(line, sizeof line, "%s %s%s%s\n", call, path, to ? " " : "", to ? to : "");
+    static auto* real_close = next<int(int)>("close");
     const int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return;
     if (real_write(fd, line, static_cast<size_t>(n)) < 0) {
         // the test finds the line missing
     }
-    close(fd);
+    real_close(fd);
 }
 
 // fdatasync and fsync: noted, and failing where FAULT_FLUSH says.
@@ -279,6 +289,25 @@ int renameat(int from_dir, const char* from, int to_dir, const char* to) {
         return -1;
     }
     return real(from_dir, from, to_dir, to);
+}
+
+int close(int fd) {
+    static auto* real = next<int(int)>("close");
+    const bool failing = hits(faults().close, fd);
+    // The descriptor goes whatever close reports, as on Linux.
+    const int rc = real(fd);
+    if (!failing || rc != 0) return rc;
+    errno = faults().close.value;
+    return -1;
+}
+
+int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+    static auto* real = next<int(int, const char*, int, const char*, int)>("linkat");
+    if (faults().link.armed) {
+        errno = faults().link.value;
+        return -1;
+    }
+    return real(from_dir, from, to_dir, to, flags);
 }
 
 }   // extern "C"

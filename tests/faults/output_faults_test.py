@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
-"""Every kind of output (a copy, an extracted member, a squeezed and an
-unsqueezed file) written onto an old file of the same name while faults are
-injected: ENOSPC at the first, a middle and the last byte, EIO at the first
-and a middle byte, a rename that fails once the data is complete, a flush
-to the disk that fails, SIGTERM and SIGKILL half-way. The old file stays
+"""Every kind of output (a copy, a mass copy, an extracted member, a
+squeezed and an unsqueezed file) written onto an old file of the same name
+while faults are injected: ENOSPC at the first, a middle and the last byte,
+EIO at the first and a middle byte, a rename that fails once the data is
+complete, a flush to the disk or a close that fails, SIGTERM and SIGKILL
+half-way; and to a new name whose close or naming fails. The old file stays
 whole, no short file ever takes its name, and the temporary file is gone;
 after SIGKILL it is left under a name that says what it is, which the
 program does not list, or, for a new file, which has no name until it is
 complete, nothing is left at all. An output is flushed to the disk before
-it replaces a file, and only then.
+it replaces a file, and only then. The message says what failed: a disk
+without room (ENOSPC, wherever the host reports it) is "Insufficient
+space", any other failed write, flush or close "Can't write file", a name
+that could not be given "Can't create file".
 
 Usage: output_faults_test.py <tolvane> <fault shim>"""
 
@@ -23,6 +27,7 @@ from fault_support import (TEMP_NAME, Drives, binary_data, fail, failures, finis
 BINARY, SHIM = sys.argv[1], sys.argv[2]
 OLD = b"the old file, which must survive\r\n" * 200
 NO_SPACE = "Insufficient space left on D:"
+NOT_NAMED = "Can't create file"
 TEXT = text_data(300000)
 
 
@@ -35,6 +40,13 @@ class Writer:
         self.out = out
         self.inputs = inputs   # host name on C: -> bytes
         self.expected = None   # the output of a run without faults
+
+    def cant_write(self):
+        return "\a\nCan't write file \"D:%s\".\n" % self.out.upper()
+
+    def message(self, error):
+        """What a failed write, flush or close with `error` shows."""
+        return NO_SPACE if error == "ENOSPC" else self.cant_write()
 
     def prepare(self, drives, old):
         for name, data in self.inputs.items():
@@ -105,7 +117,8 @@ def flushes(writer):
     """An output that replaces a file is flushed to the disk (fdatasync)
     before it is renamed over it, exactly once; a new name is never
     flushed, whether it is written without a name or, on a drive with a
-    capacity, under a temporary one. A flush that fails is a failed write."""
+    capacity, under a temporary one. A flush that fails is a failed write,
+    for want of room or not."""
     cases = (("over an old file", True, {}), ("to a new name", False, {}),
              ("to a new name on a drive with a capacity", False, {"TOLVANE_DRIVE_D_SIZE": "20M"}))
     for what, old, env in cases:
@@ -137,7 +150,27 @@ def flushes(writer):
         finally:
             drives.close()
     for error in ("EIO", "ENOSPC"):
-        faulty_run(writer, "%s, fdatasync fails with %s" % (writer.name, error), {"FAULT_FLUSH": error}, NO_SPACE)
+        faulty_run(writer, "%s, fdatasync fails with %s" % (writer.name, error), {"FAULT_FLUSH": error},
+                   writer.message(error))
+
+
+def closes_and_names(writer):
+    """The last steps of an output: its close fails (over an old file, and
+    to a new name, which has taken that name by then where the host writes
+    new files without one), or giving it its name fails (the rename over an
+    old file; for a new name the link of a file without one, or the rename
+    where the host has none)."""
+    for error in ("EIO", "ENOSPC"):
+        for old in (True, False):
+            what = "over an old file" if old else "to a new name"
+            faults = {"FAULT_CLOSE": error, "FAULT_CLOSE_MATCH": "/d/"}
+            faulty_run(writer, "%s %s, close fails with %s" % (writer.name, what, error), faults,
+                       writer.message(error), old=old)
+        faulty_run(writer, "%s, rename fails with %s" % (writer.name, error), {"FAULT_RENAME": error},
+                   NO_SPACE if error == "ENOSPC" else NOT_NAMED)
+        faulty_run(writer, "%s to a new name, naming fails with %s" % (writer.name, error),
+                   {"FAULT_LINK": error, "FAULT_RENAME": error}, NO_SPACE if error == "ENOSPC" else NOT_NAMED,
+                   old=False)
 
 
 def room_made_first():
@@ -167,11 +200,12 @@ def room_made_first():
 
 def main():
     copy = Writer("copy", b"CD:\rX", "data.bin", {"data.bin": binary_data(300000)})
+    mass = Writer("mass copy", b"TMD:\rX", "data.bin", {"data.bin": binary_data(300000, seed=5)})
     member = binary_data(200000, seed=9)
     extract = Writer("extraction", b"ZCD:\rZX", "data.bin",
                      {"pack.arc": stored_archive([("DATA.BIN", member)])})
     squeeze = Writer("squeeze", b"TQSD:\rX", "data.tqt", {"data.txt": TEXT})
-    writers = [copy, extract, squeeze]
+    writers = [copy, mass, extract, squeeze]
     for w in writers:
         clean_run(w)
     if squeeze.expected is None:
@@ -180,7 +214,8 @@ def main():
     unsqueeze = Writer("unsqueeze", b"TQUD:\rX", "data.txt", {"data.tqt": squeeze.expected})
     clean_run(unsqueeze)
     writers.append(unsqueeze)
-    for w, want in ((copy, copy.inputs["data.bin"]), (extract, member), (unsqueeze, TEXT)):
+    for w, want in ((copy, copy.inputs["data.bin"]), (mass, mass.inputs["data.bin"]), (extract, member),
+                    (unsqueeze, TEXT)):
         if w.expected is not None and w.expected != want:
             fail(w.name, "the output without faults is wrong")
     if failures:
@@ -193,7 +228,7 @@ def main():
         cuts = [("ENOSPC", at) for at in (0, size // 2, size - 1)] + [("EIO", at) for at in (0, size // 2)]
         for error, at in cuts:
             faults = {"FAULT_WRITE": "%s@%d" % (error, at), "FAULT_WRITE_MATCH": "/d/"}
-            faulty_run(w, "%s, %s at byte %d" % (w.name, error, at), faults, NO_SPACE)
+            faulty_run(w, "%s, %s at byte %d" % (w.name, error, at), faults, w.message(error))
             runs += 1
         if w is copy:
             # Where the kernel cannot copy, the buffer loop meets the faults.
@@ -201,17 +236,17 @@ def main():
                 faults = {"FAULT_WRITE": "ENOSPC@%d" % at, "FAULT_WRITE_MATCH": "/d/", "FAULT_NO_COPY_RANGE": "1"}
                 faulty_run(w, "copy without the kernel copy, ENOSPC at byte %d" % at, faults, NO_SPACE)
                 runs += 1
-        faulty_run(w, "%s, rename refused" % w.name, {"FAULT_RENAME": "EIO"}, "Can't create file")
         for sig, name in ((signal.SIGTERM, "TERM"), (signal.SIGHUP, "HUP"), (signal.SIGKILL, "KILL")):
             faults = {"FAULT_SIGNAL": "%s@%d" % (name, size // 2), "FAULT_WRITE_MATCH": "/d/"}
             faulty_run(w, "%s, SIG%s half-way" % (w.name, name), faults, killed_by=sig)
             runs += 1
         faults = {"FAULT_SIGNAL": "KILL@%d" % (size // 2), "FAULT_WRITE_MATCH": "/d/"}
         faulty_run(w, "%s to a new name, SIGKILL half-way" % w.name, faults, killed_by=signal.SIGKILL, old=False)
-        runs += 2
+        runs += 1
     for w in writers:
         flushes(w)
-        runs += 5
+        closes_and_names(w)
+        runs += 13
     room_made_first()
     runs += 2
     return finish(runs, "faulty runs: every old file whole, no short output")

@@ -11,7 +11,7 @@ import os
 import signal
 import sys
 
-from tty_support import Terminal, check
+from tty_support import Terminal, check, need
 
 
 RUNS = [0]
@@ -40,13 +40,14 @@ def run_and_compare(term, drive, command, wait_text=None, action=None):
 
 def main():
     binary = os.path.abspath(sys.argv[1])
+    comspec = need("bash")
     term = Terminal(width=100, height=40, shell="dash")
     try:
         drive = os.path.join(term.root, "c")
         os.makedirs(os.path.join(drive, "sub"))
         open(os.path.join(drive, "a.txt"), "w").write("copied on a terminal\n")
         term.type("cd %s && ulimit -c 0\n" % drive)
-        env = "TOLVANE_DRIVE_C=%s COMSPEC=/bin/bash" % drive
+        env = "TOLVANE_DRIVE_C=%s COMSPEC=%s" % (drive, comspec)
 
         def copy_and_shell():
             term.wait_for(ENTRY)

@@ -14,7 +14,7 @@ it starts) is gone once the shell has ended. Lower-case exit returns too.
 import os
 import sys
 
-from tty_support import Terminal, check, gone, wait_until
+from tty_support import Terminal, check, gone, need, wait_until
 
 ENTRY = "1. C:A       .TXT      2K :"
 
@@ -65,12 +65,7 @@ def escape_and_return(binary, shell, with_user_env):
 
 def main():
     binary = os.path.abspath(sys.argv[1])
-    for shell in ("/bin/bash", "/bin/dash"):
-        if not os.path.exists(shell):
-            if os.environ.get("CI") == "true":
-                raise SystemExit("%s is required when CI=true" % shell)
-            print("%s missing: skipped" % shell)
-            continue
+    for shell in [need(name) for name in ("bash", "dash")]:
         for with_user_env in (True, False):
             escape_and_return(binary, shell, with_user_env)
     print("ok")

@@ -7,6 +7,7 @@ machine passes; a passing test never waits that long."""
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -14,10 +15,25 @@ import time
 
 WAIT = 60.0
 
+# ctest's code for a skipped test.
+SKIPPED = 77
+
 SHELLS = {
     "bash": "bash --norc --noprofile",
     "dash": "dash -i",
 }
+
+
+def need(tool):
+    """The path of `tool` on PATH. Without it the test cannot run: under
+    CI=true that fails the test, elsewhere it is skipped."""
+    found = shutil.which(tool)
+    if found is None:
+        if os.environ.get("CI") == "true":
+            raise SystemExit("%s is required when CI=true" % tool)
+        print("%s missing: skipped" % tool)
+        sys.exit(SKIPPED)
+    return found
 
 
 def wait_until(condition, what, timeout=WAIT):
@@ -34,18 +50,18 @@ def wait_until(condition, what, timeout=WAIT):
 
 class Terminal:
     def __init__(self, width=100, height=30, shell="bash"):
-        if shutil.which("tmux") is None or shutil.which(shell) is None:
-            missing = "tmux" if shutil.which("tmux") is None else shell
-            if os.environ.get("CI") == "true":
-                raise SystemExit("%s is required when CI=true" % missing)
-            print("%s missing: skipped" % missing)
-            sys.exit(0)
+        need(shell)
+        need("tmux")
         self.root = tempfile.mkdtemp(prefix="tolvane-tty-")
         self.socket = os.path.join(self.root, "tmux.sock")
         self.name = "t"
-        self.tmux("new-session", "-d", "-s", self.name, "-x", str(width), "-y", str(height),
-                  "env -i PATH=/usr/bin:/bin HOME=%s TERM=xterm TZ=UTC PS1='$ ' %s" % (self.root, SHELLS[shell]))
-        self.wait_for("$")
+        try:
+            self.tmux("new-session", "-d", "-s", self.name, "-x", str(width), "-y", str(height),
+                      "env -i PATH=/usr/bin:/bin HOME=%s TERM=xterm TZ=UTC PS1='$ ' %s" % (self.root, SHELLS[shell]))
+            self.wait_for("$")
+        except BaseException:
+            self.close()
+            raise
 
     def tmux(self, *args):
         return subprocess.run(["tmux", "-S", self.socket] + list(args), check=True,
@@ -97,8 +113,22 @@ class Terminal:
         return wait_until(child, "the program under the shell")
 
     def close(self):
+        """Ends the tmux server and every process under it, then removes the
+        scratch tree: a hung-up shell writes its history there as it ends,
+        and the program may still be running when a test failed."""
+        found = subprocess.run(["tmux", "-S", self.socket, "display-message", "-p", "#{pid}"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
+        processes = process_tree(int(found[0])) if found else []
         subprocess.run(["tmux", "-S", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
-        shutil.rmtree(self.root, ignore_errors=True)
+        try:
+            wait_until(lambda: not any(running(pid) for pid in processes), "the terminal's processes to end")
+        finally:
+            for pid in filter(running, processes):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            shutil.rmtree(self.root)
 
 
 def children(parent):
@@ -115,6 +145,24 @@ def children(parent):
         if int(stat[stat.rindex(")") + 2:].split()[1]) == parent:
             found.append(int(entry))
     return found
+
+
+def process_tree(pid):
+    """`pid` and the processes under it."""
+    found = [pid]
+    for child in children(pid):
+        found += process_tree(child)
+    return found
+
+
+def running(pid):
+    """True while process `pid` runs: neither gone nor a zombie, which a
+    process that is not our child stays until its own parent reaps it."""
+    try:
+        stat = open("/proc/%d/stat" % pid).read()
+    except OSError:
+        return False
+    return stat[stat.rindex(")") + 2] != "Z"
 
 
 def gone(pid):

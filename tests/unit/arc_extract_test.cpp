@@ -165,13 +165,15 @@ TEST_F(ArcPeer, ReferencePackedMembersAreWhatThePeersRead) {
         const std::string output = test_support::read_file(dir() + "/nomarch.out");
         EXPECT_EQ(count(output, "\tok"), 12u) << output;
     }
+    if (!have_arc || !have_nomarch) GTEST_SKIP() << (have_arc ? "nomarch" : "arc") << " is not installed";
 }
 
 TEST_F(ArcPeer, ThirteenMegabytesOfOneByteSquashed) {
     // The fixture was written by the peer; when it is installed the same
     // member is made afresh as well.
     std::vector<std::string> archives = {fixture("run13m.arc")};
-    if (test_support::need_tool("arc")) {
+    const bool have_arc = test_support::need_tool("arc");
+    if (have_arc) {
         put("big.txt", Bytes(13000000, 'Z'));
         ASSERT_EQ(test_support::run_shell("cd '" + dir() + "' && arc aq run.arc big.txt >/dev/null 2>&1"), 0);
         archives.push_back(dir() + "/run.arc");
@@ -190,6 +192,7 @@ TEST_F(ArcPeer, ThirteenMegabytesOfOneByteSquashed) {
         EXPECT_EQ(seen.size(), 13000000u);
         EXPECT_EQ(messages(), "");
     }
+    if (!have_arc) GTEST_SKIP() << "arc is not installed: only the committed fixture was read";
 }
 
 // ---- Committed and reference-packed members --------------------------------

@@ -20,7 +20,7 @@ using arc_test::Member;
 TEST(ArcFormat, SavingFactor) {
     struct Case {
         uint32_t packed, length;
-        int factor;
+        int64_t factor;
     } cases[] = {
         {600, 1000, 40},
         {1001, 1000, 0},   // 100100 / 1000 truncates to 100
@@ -34,11 +34,14 @@ TEST(ArcFormat, SavingFactor) {
         {30000000, 100000000, 70},       // 32 bits would have shown 112
         {1000000000, 3000000000u, 67},   // length above 2^31: 32 bits showed 100
         {4000000000u, 4000000000u, 0},
-        {199, 100, -99},   // the lowest figure the column holds
-        {200, 100, -99},   // -100 and below show as -99
-        {400, 1, -99},     // 16 bits would have shown 25636
-        {0xFFFFFFFFu, 10, -99},
-        {4000000000u, 1, -99},
+        {199, 100, -99},
+        {200, 100, -100},   // the column widens below -99
+        {2, 1, -100},
+        {1000, 10, -9900},
+        {150000, 1000, -14900},
+        {400, 1, -39900},                  // 16 bits would have shown 25636
+        {0xFFFFFFFFu, 10, -42949672850},   // below the range of a 32-bit figure
+        {4000000000u, 1, -399999999900},
     };
     for (const Case& c : cases) EXPECT_EQ(saving_factor(c.packed, c.length), c.factor) << c.packed << "/" << c.length;
 }
@@ -195,6 +198,133 @@ TEST_F(ArcFiles, DirectoryAcrossReadChunks) {
     EXPECT_EQ(messages(), "\a\nFile is not an archive.\n");
 }
 
+// ---- Stored members under the old 25-byte header --------------------------
+
+// A method 1 member as the oldest archivers wrote it: marker, method 1,
+// name[13], packed size u32, date, time, CRC, and no length field; the
+// data follows at offset 25.
+Bytes old_form(const std::string& name, const std::string& data) {
+    const Bytes plain = bytes_of(data);
+    const uint32_t packed = static_cast<uint32_t>(plain.size());
+    const uint16_t crc = arc_test::crc16_of(plain);
+    Bytes out = {0x1A, 0x01};
+    for (size_t i = 0; i < 13; ++i) out.push_back(i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
+    for (int shift : {0, 8, 16, 24}) out.push_back(static_cast<uint8_t>(packed >> shift));
+    for (uint16_t field : {uint16_t{0x1CE1}, uint16_t{0x7000}, crc}) {
+        out.push_back(static_cast<uint8_t>(field));
+        out.push_back(static_cast<uint8_t>(field >> 8));
+    }
+    out.insert(out.end(), plain.begin(), plain.end());
+    return out;
+}
+
+Bytes joined(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// A method 1 member is read with the 29-byte header, unless that reading
+// finds no next header (its marker, or the end of the file) after the
+// member's data and the 25-byte reading does: the member is then taken in
+// the old form, its length being its packed size.
+TEST_F(ArcFiles, OldFormStoredMembers) {
+    const std::string hello = "Hello, old world\n";
+    const Member packed = make_member("NEXT.TXT", 3, bytes_of("AAAAAAAAAA and so on"));
+    const Member stored = make_member("ONE.TXT", 1, bytes_of("the design's form\n"));
+    const Member after = make_member("TWO.TXT", 2, bytes_of("two"));
+    const Bytes end = {0x1A, 0x00};
+    struct Listed {
+        const char* name;
+        uint32_t data_offset;
+        std::string data;
+    };
+    struct Case {
+        const char* what;
+        Bytes archive;
+        std::vector<Listed> members;
+        std::string messages;
+    } cases[] = {
+        {"old form, end mark", joined({old_form("HELLO.TXT", hello), end}), {{"HELLO.TXT", 25, hello}}, ""},
+        {"old form, no end mark", old_form("HELLO.TXT", hello), {{"HELLO.TXT", 25, hello}}, ""},
+        {"old form, then a packed member",
+         joined({old_form("HELLO.TXT", hello), arc_test::archive_of({packed})}),
+         {{"HELLO.TXT", 25, hello}, {"NEXT.TXT", 25 + 17 + 29, "AAAAAAAAAA and so on"}},
+         ""},
+        {"two old forms, then a stored member",
+         joined({old_form("A.TXT", "a"), old_form("B.TXT", "bb"), arc_test::archive_of({after})}),
+         {{"A.TXT", 25, "a"}, {"B.TXT", 25 + 1 + 25, "bb"}, {"TWO.TXT", 25 + 1 + 25 + 2 + 29, "two"}},
+         ""},
+        // Headers shorter than 29 bytes with the file's end after them.
+        {"empty old form, end mark", joined({old_form("E.TXT", ""), end}), {{"E.TXT", 25, ""}}, ""},
+        {"empty old form, no end mark", old_form("E.TXT", ""), {{"E.TXT", 25, ""}}, ""},
+        {"three bytes in the old form", old_form("S.TXT", "abc"), {{"S.TXT", 25, "abc"}}, ""},
+        // The design's 29-byte member, wherever the next header is found.
+        {"29 bytes, then a member", arc_test::archive_of({stored, after}), {{"ONE.TXT", 29, "the design's form\n"}, {"TWO.TXT", 29 + 18 + 29, "two"}}, ""},
+        {"29 bytes, no end mark", arc_test::archive_of({stored}, false), {{"ONE.TXT", 29, "the design's form\n"}}, ""},
+        // Neither reading finds a header: the 29-byte one stands.
+        {"29 bytes, then no header", joined({arc_test::archive_of({stored}, false), bytes_of("junk")}), {{"ONE.TXT", 29, "the design's form\n"}}, "\a\nFile is not an archive.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("old.arc", c.archive);
+        std::vector<ArcHeader> headers;
+        const std::vector<FileEntry> entries = open_archive("OLD.ARC", &headers);
+        EXPECT_EQ(messages(), c.messages);
+        ASSERT_EQ(entries.size(), c.members.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const Listed& want = c.members[i];
+            EXPECT_STREQ(headers[i].name, want.name);
+            EXPECT_EQ(uint32_t{entries[i].size}, want.data.size()) << want.name;
+            EXPECT_EQ(uint32_t{entries[i].data_offset}, want.data_offset) << want.name;
+            const arc_test::Extracted x = extract(entries[i]);
+            EXPECT_EQ(x.result, 0);
+            EXPECT_EQ(x.messages, "") << want.name;
+            EXPECT_EQ(x.bytes, bytes_of(want.data)) << want.name;
+        }
+    }
+}
+
+// Only method 1 has the old form: a method 2 member in the 25-byte layout
+// is read with the 29-byte header, as the design reads every method.
+TEST_F(ArcFiles, OldFormIsMethodOneOnly) {
+    Bytes archive = joined({old_form("HELLO.TXT", "Hello, old world\n"),
+                            arc_test::archive_of({make_member("TWO.TXT", 2, bytes_of("two"))})});
+    archive[1] = 2;
+    put("two.arc", archive);
+    const std::vector<FileEntry> entries = open_archive("TWO.ARC");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(uint32_t{entries[0].size}, 0x6C6C6548u);   // "Hell" taken for the length
+    EXPECT_EQ(messages(), "\a\nFile is not an archive.\n");
+}
+
+// The single-header reader takes the same form, and leaves the archive at
+// the member's data.
+TEST_F(ArcFiles, ReadHeaderOfAnOldFormMember) {
+    struct Case {
+        const char* what;
+        Bytes archive;
+        uint32_t length;
+        int64_t data_at;
+    } cases[] = {
+        {"old form", joined({old_form("HELLO.TXT", "Hello, old world\n"), {0x1A, 0x00}}), 17, 25},
+        {"design form", arc_test::archive_of({make_member("HELLO.TXT", 1, bytes_of("Hello, old world\n"))}), 17, 29},
+    };
+    for (const Case& c : cases) {
+        put("h.arc", c.archive);
+        int handle = -1;
+        ASSERT_EQ(dos_open("H.ARC", 0, handle), DOS_OK);
+        ArcHeader record{};
+        EXPECT_EQ(read_arc_header(handle, record), 1) << c.what;
+        EXPECT_STREQ(record.name, "HELLO.TXT") << c.what;
+        EXPECT_EQ(uint32_t{record.length}, c.length) << c.what;
+        EXPECT_EQ(uint32_t{record.packed_size}, 17u) << c.what;
+        EXPECT_EQ(dos_seek(handle, 0, 1), c.data_at) << c.what;
+        EXPECT_EQ(messages(), "") << c.what;
+        dos_close(handle);
+    }
+}
+
 // The list holds 128 members; whether the archive goes on after them is
 // seen from the next header's first two bytes, without a message.
 TEST_F(ArcFiles, MembersBeyondTheList) {
@@ -236,11 +366,11 @@ TEST_F(ArcFiles, ListingLine) {
     record.time = 0x1B8A;   // 3:28 in the morning
     print_member_line(record);
     EXPECT_EQ(messages(), "README.TXT        1000   Packed   -10%      1100  22 Apr 25   3:28a  00a3\n");
-    // A figure the column cannot hold leaves the columns in line.
+    // A figure wider than three places widens its column.
     record.length = 10;
     record.packed_size = 1000;
     print_member_line(record);
-    EXPECT_EQ(messages(), "README.TXT          10   Packed   -99%      1000  22 Apr 25   3:28a  00a3\n");
+    EXPECT_EQ(messages(), "README.TXT          10   Packed   -9900%      1000  22 Apr 25   3:28a  00a3\n");
 
     std::memcpy(record.name, "\x1b[2J\x07.EXE\0", 11);
     record.length = 0;

@@ -177,6 +177,28 @@ TEST_F(KeyTable, EveryKeyGetsTheRulesOfItsRow) {
     }
 }
 
+// 'I' flips bit 0 of whatever value the option block holds; its message
+// names the state that the entry line then shows, for every value.
+TEST_F(KeyTable, TimestampToggleNamesTheStateTheEntryLineShows) {
+    list_three_files();
+    FileEntry entry;
+    store_get(entry, current_pos);
+    print_entry_line(entry);
+    const std::string plain_line = console_test_output();
+    for (int value = 0; value <= 255; ++value) {
+        SCOPED_TRACE("show_timestamps " + std::to_string(value));
+        option_block.show_timestamps = static_cast<uint8_t>(value);
+        const Run run = dispatch("I");
+        EXPECT_EQ(static_cast<int>(option_block.show_timestamps), value ^ 1);
+        print_entry_line(entry);
+        const bool block_shown = console_test_output() != plain_line;
+        EXPECT_EQ(block_shown, (value ^ 1) != 0);
+        const std::string indent = value != 0 ? "\n    " : "";
+        EXPECT_EQ(run.shown, indent + (block_shown ? "  Timestamps are On." : "  Timestamps are Off."));
+    }
+    option_block.show_timestamps = 0;
+}
+
 TEST_F(KeyTable, ExitLeavesFromTheListTheMembersAndAnEmptyList) {
     list_three_files();
     EXPECT_EXIT(dispatch("X"), ::testing::ExitedWithCode(0), "");

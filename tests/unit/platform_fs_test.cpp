@@ -1406,8 +1406,10 @@ TEST_F(PlatformFs, AnOutputTakesItsNameOnlyWhenCommitted) {
 // descriptor, or through /proc where the program may not link that way.
 TEST_F(PlatformFs, ANewOutputHasNoNameUntilItIsComplete) {
     int probe = open(root_.c_str(), O_TMPFILE | O_WRONLY, 0600);
-    if (probe < 0)
+    if (probe < 0) {
+        test_support::missing("a host that makes unnamed files (O_TMPFILE) in " + root_);
         GTEST_SKIP() << "the host makes no unnamed files here";
+    }
     close(probe);
     auto entries = [&] {
         std::vector<std::string> names;

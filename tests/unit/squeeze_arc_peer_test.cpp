@@ -156,6 +156,7 @@ TEST_F(SqueezeArcPeer, OurSqueezedDataExtractsWithBothPeers) {
             EXPECT_TRUE(read_file(dir + "/nomarch.out") == c.data) << c.what << " (nomarch)";
         }
     }
+    if (!have_arc || !have_nomarch) GTEST_SKIP() << (have_arc ? "nomarch" : "arc") << " is not installed";
 }
 
 }   // namespace

@@ -137,11 +137,13 @@ int run_shell(const std::string& command) {
 
 bool need_tool(const std::string& tool) {
     const bool found = run_shell("command -v " + tool + " >/dev/null 2>&1") == 0;
-    if (!found) {
-        const char* ci = std::getenv("CI");
-        if (ci != nullptr && std::string(ci) == "true") ADD_FAILURE() << tool << " is required when CI=true";
-    }
+    if (!found) missing(tool);
     return found;
+}
+
+void missing(const std::string& what) {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string(ci) == "true") ADD_FAILURE() << what << " is required when CI=true";
 }
 
 ProgramTest::ProgramTest() : saved_settings_(tolvane_settings()) {}

@@ -62,6 +62,9 @@ std::string warnings_for(const SettingCase& setting);
 int run_shell(const std::string& command);
 // True when the tool is on PATH. When CI=true and it is missing the test fails.
 bool need_tool(const std::string& tool);
+// For a test that cannot run without `what`: fails it when CI=true; the
+// caller then skips it, which is all it does elsewhere.
+void missing(const std::string& what);
 
 // The program around one test: drive C: is <scratch>/c, the host's current
 // directory and logged at its root; EMS is off; the memory buffer and the
