@@ -203,28 +203,32 @@ void command_loop() {
     }
 }
 
-void print_usage() {
-    std::printf(
-        "Usage: tolvane [d:][path][mask]\n"
-        "\n"
-        "A line-oriented file manager: one directory entry per prompt line, acted on\n"
-        "by single keys. '?' in the program lists every key.\n"
-        "\n"
-        "Keys: Enter/Space next, B back, T/U tag/untag, W wildcard tag, A retag,\n"
-        "      J jump, L log drive/dir/mask, S free space, C copy, M mass copy,\n"
-        "      D delete, E erase, R rename, Y attributes, . new directory, F find,\n"
-        "      V view, P print, Q squeeze/unsqueeze, Z zoom archive/directory,\n"
-        "      I timestamps, ! shell, X exit.\n"
-        "\n"
-        "Environment:\n"
-        "  TOLVANE_DRIVE_<L>=<dir>      map drive letter L to a host directory (C: is / by default)\n"
-        "  TOLVANE_DRIVE_<L>_SIZE=<n>K  give drive L a capacity (K or M)\n"
-        "  TOLVANE_EMS=off              no expanded memory driver\n"
-        "  TOLVANE_EMS_FAIL=<fn>:<st>   make EMS function fn (hex) return status st (hex)\n"
-        "  TOLVANE_DOS_MEMORY=<bytes>   cap the DOS memory (memory buffer, list without EMS)\n"
-        "  TOLVANE_PRINTER=<file>|'|cmd' where 'P' prints (default: lpr)\n"
-        "  COMSPEC, PATH, OS            shell for '!', its search path, console type\n");
-}
+inline constexpr char USAGE_TEXT[] =
+    "Usage: tolvane [--] [d:][path][mask]\n"
+    "       tolvane -h | --help | --version\n"
+    "\n"
+    "A line-oriented file manager: one directory entry per prompt line, acted on\n"
+    "by single keys. '?' in the program lists every key.\n"
+    "\n"
+    "Keys: Enter/Space next, B back, T/U tag/untag, W wildcard tag, A retag,\n"
+    "      J jump, L log drive/dir/mask, S free space, C copy, M mass copy,\n"
+    "      D delete, E erase, R rename, Y attributes, . new directory, F find,\n"
+    "      V view, P print, Q squeeze/unsqueeze, Z zoom archive/directory,\n"
+    "      I timestamps, ! shell, X exit.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help    this text\n"
+    "  --version     the version\n"
+    "  --            ends the options, so that a mask may begin with '-'\n"
+    "\n"
+    "Environment:\n"
+    "  TOLVANE_DRIVE_<L>=<dir>      map drive letter L to a host directory (C: is / by default)\n"
+    "  TOLVANE_DRIVE_<L>_SIZE=<n>K  give drive L a capacity (K or M)\n"
+    "  TOLVANE_EMS=off              no expanded memory driver\n"
+    "  TOLVANE_EMS_FAIL=<fn>:<st>   make EMS function fn (hex) return status st (hex)\n"
+    "  TOLVANE_DOS_MEMORY=<bytes>   cap the DOS memory (memory buffer, list without EMS)\n"
+    "  TOLVANE_PRINTER=<file>|'|cmd' where 'P' prints (default: lpr)\n"
+    "  COMSPEC, PATH, OS            shell for '!', its search path, console type\n";
 
 }   // namespace
 
@@ -339,14 +343,45 @@ void recover_after_abandon() {
     dos_change_dir(current_dir_text.c_str());
 }
 
-int tolvane_main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-        print_usage();
-        return 0;
+CommandLine parse_command_line(int argc, char** argv) {
+    CommandLine line;
+    bool usage = false, version = false, options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* word = argv[i];
+        if (options_ended || word[0] != '-') {
+            if (line.argument == nullptr) line.argument = word;
+            continue;
+        }
+        if (std::strcmp(word, "--") == 0)
+            options_ended = true;
+        else if (std::strcmp(word, "-h") == 0 || std::strcmp(word, "--help") == 0)
+            usage = true;
+        else if (std::strcmp(word, "--version") == 0)
+            version = true;
+        else if (line.unknown == nullptr)
+            line.unknown = word;
     }
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("Tolvane 3 %s\n", VERSION_TEXT);
-        return 0;
+    if (line.unknown != nullptr)
+        line.action = UNKNOWN_OPTION;
+    else if (usage)
+        line.action = SHOW_USAGE;
+    else if (version)
+        line.action = SHOW_VERSION;
+    return line;
+}
+
+int tolvane_main(int argc, char** argv) {
+    const CommandLine line = parse_command_line(argc, argv);
+    if (line.action == UNKNOWN_OPTION) {
+        std::fprintf(stderr, "tolvane: unknown option '%s'\nTry 'tolvane --help'.\n", line.unknown);
+        return 2;
+    }
+    if (line.action == SHOW_USAGE || line.action == SHOW_VERSION) {
+        const std::string text =
+            line.action == SHOW_USAGE ? std::string(USAGE_TEXT) : std::string("Tolvane 3 ") + VERSION_TEXT + "\n";
+        console_write(text.data(), text.size());
+        console_flush();
+        return console_output_lost() ? 1 : 0;
     }
     std::string error;
     if (platform_init(error) != 0) {
@@ -355,8 +390,8 @@ int tolvane_main(int argc, char** argv) {
     }
     read_environment();
     init_directories();
-    if (argc > 1) {
-        if (log_directory(argv[1]) != 0) log_directory(drive_mask_text.c_str());
+    if (line.argument != nullptr) {
+        if (log_directory(line.argument) != 0) log_directory(drive_mask_text.c_str());
     } else {
         log_directory(drive_mask_text.c_str());
     }

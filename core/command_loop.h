@@ -6,6 +6,24 @@ struct FileEntry;
 
 int tolvane_main(int argc, char** argv);
 
+// What the command line asks for. Words before "--" that begin with '-'
+// are options; the first other word is the drive, path and mask to log at
+// start, and further words are ignored.
+enum CommandLineAction {
+    RUN_PROGRAM,
+    SHOW_USAGE,       // -h or --help
+    SHOW_VERSION,     // --version
+    UNKNOWN_OPTION,   // a word that begins with '-' and is no option
+};
+
+struct CommandLine {
+    CommandLineAction action = RUN_PROGRAM;
+    const char* argument = nullptr;   // the start argument, when one was given
+    const char* unknown = nullptr;    // UNKNOWN_OPTION: the first such word
+};
+
+CommandLine parse_command_line(int argc, char** argv);
+
 // Reads one command key and acts on it for the shown entry; 1 ends the
 // zoom loop ('Z' in zoom mode), else 0.
 int dispatch_command(FileEntry& entry);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/console.h"
 #include "platform/dos.h"
@@ -41,6 +42,10 @@ const char* const error_messages[ERROR_CODE_COUNT] = {
 
 namespace {
 
+// The line after a message about a name that fits several host names.
+inline constexpr char AMBIGUOUS_NAME_NOTE[] =
+    "  \"%s\" fits more than one file (names that differ only in case): type the name the list shows.";
+
 // The one reporter: every message is printed here, whatever follows it.
 void print_message(ErrorCode code, MessageArg a, MessageArg b) {
     const char* format = error_messages[code];
@@ -50,12 +55,41 @@ void print_message(ErrorCode code, MessageArg a, MessageArg b) {
     else scr_printf(format, a.number, b.number);
 }
 
+// Messages that say a name given for something new (a file to write, a
+// new name, a new directory, a destination) could not be used: when the
+// name, or a directory on its way, fits several host names that differ
+// only in case, a line after the message says so.
+bool about_a_new_name(ErrorCode code) {
+    switch (code) {
+    case ERR_CANT_CREATE:
+    case ERR_CANT_RENAME:
+    case ERR_CANT_MKDIR:
+    case ERR_CANNOT_COPY_TO_PATH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void report(ErrorCode code, MessageArg a, MessageArg b) {
+    print_message(code, a, b);
+    if (!about_a_new_name(code)) return;
+    const std::string name = dos_take_ambiguous_name();
+    if (name.empty()) return;
+    // The line stands where the message's own line ends.
+    const char* message = error_messages[code];
+    const bool ended = message[std::strlen(message) - 1] == '\n';
+    if (!ended) scr_newline();
+    scr_printf(AMBIGUOUS_NAME_NOTE, name.c_str());
+    if (ended) scr_newline();
+}
+
 }   // namespace
 
-void warn(ErrorCode code, MessageArg a, MessageArg b) { print_message(code, a, b); }
+void warn(ErrorCode code, MessageArg a, MessageArg b) { report(code, a, b); }
 
 void abandon(ErrorCode code, MessageArg a, MessageArg b) {
-    print_message(code, a, b);
+    report(code, a, b);
     throw CommandAbandoned{};
 }
 

@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/names.h"
 #include "core/options.h"
+#include "core/progress.h"
 #include "core/state.h"
 #include "core/store.h"
 #include "fileops/output_file.h"
@@ -21,6 +22,11 @@ inline constexpr int ATTR_UNDETERMINED = 0xFF;
 // nothing next to the data, small enough that a full disk is found early.
 // Every call starts at a multiple of it, which the host copies fastest.
 inline constexpr size_t KERNEL_CHUNK = 16u << 20;
+// Where keys can be pressed, the keyboard is looked at between chunks, and
+// an abort must stop a copy within a tenth of a second: a chunk moves in a
+// few milliseconds, where one of KERNEL_CHUNK took up to 200 ms on a busy
+// host. The copy is as fast in either size.
+inline constexpr size_t INTERACTIVE_KERNEL_CHUNK = 1u << 20;
 // Where the kernel cannot copy, the memory buffer carries the data in
 // whole pages, so every write starts on a page boundary of the file.
 inline constexpr size_t PAGE = 4096;
@@ -73,13 +79,17 @@ bool make_room(const FileEntry& entry, const char* dest_path, int drive, int& ke
 bool copy_data(OutputFile& out, int source, const char* source_name, int drive) {
     // The source was opened just now: at its start, with the length it had.
     const int64_t length = dos_file_length(source);
+    const size_t kernel_chunk = console_is_terminal() ? INTERACTIVE_KERNEL_CHUNK : KERNEL_CHUNK;
     int64_t copied = 0;
     long n;
     do {
         bool full = false;
-        n = dos_copy_chunk(source, out.handle(), KERNEL_CHUNK, full);
+        n = dos_copy_chunk(source, out.handle(), kernel_chunk, full);
         if (full) out.abandon_write_failed('A' + drive);
-        if (n > 0) copied += n;
+        if (n > 0) {
+            copied += n;
+            job_advance(static_cast<uint64_t>(n));
+        }
     } while (n > 0);
     // The kernel copy reached the end it was told of. A file that shows no
     // length (as the host's own information files do) may have bytes that
@@ -96,6 +106,7 @@ bool copy_data(OutputFile& out, int source, const char* source_name, int drive) 
         if (dos_write(out.handle(), memory_buffer, static_cast<size_t>(got)) != got)
             out.abandon_write_failed('A' + drive);
         copied += got;
+        job_advance(static_cast<uint64_t>(got));
     }
     if (copied < length) {
         warn(ERR_SOURCE_SHRANK, source_name);
@@ -145,6 +156,8 @@ CopyResult copy_file(const FileEntry& entry, const char* dest_path, int dest_is_
         OutputFile out = zoom_mode == 0 ? OutputFile(dest_path, source) : OutputFile(dest_path);
         if (keep_attr == ATTR_UNDETERMINED) keep_attr = out.replaced_attr() >= 0 ? out.replaced_attr() : entry.attr;
         if (TerminalType == 1) dos_set_file_time(out.handle(), {.time = entry.time, .date = entry.date});
+        // The bytes the job reads: the member's packed data, or the file.
+        JobProgress job(zoom_mode != 0 ? entry.packed_size : static_cast<uint64_t>(dos_file_length(source)));
         bool whole = true;
         if (zoom_mode != 0) {
             const ExtractResult r = extract_member(out.handle(), entry);
@@ -159,6 +172,7 @@ CopyResult copy_file(const FileEntry& entry, const char* dest_path, int dest_is_
             // The host time stamp of the source is kept whole.
             dos_copy_file_time(source, out.handle());
             dos_close(source);
+            source = -1;
         }
         if (!whole) {
             // Reported: the rest of a mass copy goes on.
@@ -169,7 +183,9 @@ CopyResult copy_file(const FileEntry& entry, const char* dest_path, int dest_is_
         out.commit(static_cast<uint8_t>(keep_attr | ATTR_ARCHIVE));
     } catch (const CommandAbandoned&) {
         // A failed write, a decoder that gave up, an abort: the output went
-        // with it; an old copy erased to make room is gone.
+        // with it; an old copy erased to make room is gone. The source is
+        // closed here, as an abort key ends only the job, not the command.
+        if (source >= 0) dos_close(source);
         if (erased) warn(ERR_OLD_COPY_LOST, dest_path);
         throw;
     }

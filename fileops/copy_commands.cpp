@@ -11,6 +11,7 @@
 #include "core/directory.h"
 #include "core/errors.h"
 #include "core/names.h"
+#include "core/progress.h"
 #include "core/state.h"
 #include "core/store.h"
 #include "core/tagging.h"
@@ -115,12 +116,18 @@ void mass_apply(MassAction action) {
         join_path(destination, entry_name_text(entry));
         scr_printf("%s  --> %c:%-8.8s.%3.3s to %s", action == MASS_COPY ? "Copying" : "SQ/USQ", drive_mask_text[0],
                    entry.name, entry.name + 8, action == MASS_COPY ? destination.c_str() : directory.c_str());
-        if (action == MASS_COPY)
-            copy_file(entry, destination.c_str(), dest_is_current);
-        else if (action == MASS_SQUEEZE)
-            squeeze_file(entry, directory.c_str(), dest_is_current);
-        else
-            unsqueeze_file(entry, directory.c_str(), dest_is_current);
+        try {
+            if (action == MASS_COPY)
+                copy_file(entry, destination.c_str(), dest_is_current);
+            else if (action == MASS_SQUEEZE)
+                squeeze_file(entry, directory.c_str(), dest_is_current);
+            else
+                unsqueeze_file(entry, directory.c_str(), dest_is_current);
+        } catch (const JobAborted&) {
+            // Stopped in the middle of the file, its output gone: the loop
+            // ends as when the key came before it, the entry still tagged.
+            break;
+        }
         scr_newline();
         // The action may have changed the store's current slot.
         store_get(entry, i);

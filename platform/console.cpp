@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -61,6 +62,8 @@ int wake_pipe[2] = {-1, -1};
 // What the terminal shows after the last line feed written to it.
 constexpr size_t LINE_TAIL_LIMIT = 4096;
 std::string line_tail;
+// The columns of the note shown after the cursor, 0 when none is.
+size_t note_columns = 0;
 // A hint shown after the cursor (console_hint) until the next output:
 // CONSOLE_TERMINAL or CONSOLE_PLAIN as it was shown, CONSOLE_PIPE for none;
 // its width, and on a plain terminal the line it was shown on.
@@ -118,13 +121,38 @@ void enter_raw(int when = TCSADRAIN) {
         raw_active = 1;
 }
 
-void write_all(int fd, const char* text, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, text, length);
+// Standard output that cannot be written is reported once on standard
+// error; what would follow is dropped, so that what did arrive is a whole
+// beginning, and the exit status says so. A reader that went away (EPIPE)
+// ends the program instead.
+bool output_lost = false;
+
+void output_failed(int err) {
+    if (err == EPIPE)
+        end_without_reader();
+    if (output_lost)
+        return;
+    output_lost = true;
+    std::string line = std::string("tolvane: can't write to standard output: ") + strerror(err) + "\n";
+    ssize_t ignored = write(2, line.data(), line.size());
+    (void)ignored;
+}
+
+void write_out(const char* text, size_t length) {
+    while (length > 0 && !output_lost) {
+        ssize_t n = write(1, text, length);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return;   // output errors are not reported
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Standard output shared with a program that made it non-blocking.
+            pollfd p{1, POLLOUT, 0};
+            poll(&p, 1, -1);
+            continue;
+        }
+        if (n <= 0) {
+            output_failed(n < 0 ? errno : EIO);
+            return;
+        }
         text += n;
         length -= size_t(n);
     }
@@ -145,6 +173,63 @@ bool in_background() {
     return foreground >= 0 && foreground != getpgrp();
 }
 
+bool output_to_terminal() {
+    return capture ? capture_terminal : output_terminal;
+}
+
+// Bytes that go to the terminal as they are, without a note of the line.
+void emit(const std::string& bytes) {
+    if (capture)
+        captured.append(bytes);
+    else
+        write_out(bytes.data(), bytes.size());
+}
+
+// The note's columns overwritten with spaces, and the cursor back.
+void erase_note() {
+    if (note_columns == 0)
+        return;
+    std::string out(note_columns, ' ');
+    out.append(note_columns, '\b');
+    note_columns = 0;
+    emit(out);
+}
+
+// The column the cursor stands in after `line_tail`: backspace, carriage
+// return and tab move it as the terminal does; escape sequences, other
+// control bytes and the later bytes of a UTF-8 character do not.
+size_t tail_column() {
+    size_t column = 0;
+    const size_t n = line_tail.size();
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(line_tail[i]);
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\b') {
+            column -= column > 0 ? 1 : 0;
+        } else if (c == '\t') {
+            column = (column / 8 + 1) * 8;
+        } else if (c == 0x1B) {
+            if (i + 1 < n && line_tail[i + 1] == '[') {
+                for (i += 2; i < n && !(line_tail[i] >= 0x40 && line_tail[i] <= 0x7E); ++i) {
+                }
+            } else {
+                ++i;
+            }
+        } else if (c >= 0x20 && c != 0x7F && (c & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return column;
+}
+
+// The window's width for a note: 80 where it is not known.
+size_t note_window_columns() {
+    int rows = 0;
+    int columns = 0;
+    return console_window(rows, columns) ? size_t(columns) : 80;
+}
+
 // After a stop: the line that was being shown, from its first column.
 void show_line_again() {
     if (!resumed)
@@ -152,8 +237,9 @@ void show_line_again() {
     resumed = 0;
     if (!output_terminal || line_tail.empty())
         return;
-    write_all(1, "\r", 1);
-    write_all(1, line_tail.data(), line_tail.size());
+    write_out("\r", 1);
+    write_out(line_tail.data(), line_tail.size());
+    erase_note();
 }
 
 // Waits at most `wait_ms` (-1: as long as it takes) for a terminal byte;
@@ -404,7 +490,7 @@ void write_terminal(const char* text, size_t length) {
             if (capture)
                 captured.append(chunk, used);
             else
-                write_all(1, chunk, used);
+                write_out(chunk, used);
             used = 0;
         }
     }
@@ -498,8 +584,12 @@ void console_end_line() {
 
 void console_flush() {
     if (pipe_pending.empty()) return;
-    write_all(1, pipe_pending.data(), pipe_pending.size());
+    write_out(pipe_pending.data(), pipe_pending.size());
     pipe_pending.clear();
+}
+
+bool console_output_lost() {
+    return output_lost;
 }
 
 void console_suspend() {
@@ -552,6 +642,27 @@ bool console_window(int& rows, int& columns) {
     return rows > 0 && columns > 0;
 }
 
+bool console_shows_notes() {
+    return output_to_terminal() && !output_lost;
+}
+
+void console_line_note(const char* text) {
+    if (!console_shows_notes())
+        return;
+    const size_t width = note_window_columns();
+    const size_t column = tail_column();
+    // A line that has reached the window's last column has no room: a
+    // note would wrap, and backspaces do not go back up a line.
+    const size_t room = column + 1 < width ? width - column - 1 : 0;
+    const size_t shown = std::min(strlen(text), room);
+    std::string out(text, shown);
+    if (note_columns > shown)
+        out.append(std::min(note_columns, room) - shown, ' ');
+    out.append(out.size(), '\b');
+    note_columns = shown;
+    emit(out);
+}
+
 int console_key_echo(int at_end) {
     int key = wait_key();
     if (key == END_OF_INPUT)
@@ -580,6 +691,8 @@ int console_key_poll() {
 
 void console_write(const char* text, size_t length) {
     bool terminal = capture ? capture_terminal : output_terminal;
+    if (output_lost && !capture)
+        return;
     if (!terminal) {
         if (capture) {
             captured.append(text, length);
@@ -589,6 +702,7 @@ void console_write(const char* text, size_t length) {
         if (pipe_pending.size() >= PIPE_BLOCK) console_flush();
         return;
     }
+    erase_note();
     take_hint_away();
     write_terminal(text, length);
 }
@@ -634,6 +748,7 @@ void console_test_capture(bool as_terminal) {
     line_tail.clear();
     after_cr = false;
     hint_shown = CONSOLE_PIPE;
+    note_columns = 0;
 }
 
 void console_test_terminal(int rows, int columns, bool plain) {

@@ -41,6 +41,9 @@ inline constexpr int DOSERR_WRITE_FAULT = 29;
 inline constexpr int DOSERR_DISK_FULL = 39;
 inline constexpr int DOSERR_NO_MORE_FILES = 18;
 inline constexpr int DOSERR_FILE_EXISTS = 80;
+// Not one of DOS's: a typed name that matches more than one host name
+// case-insensitively (README, ReadMe, readme), so it names no single file.
+inline constexpr int DOSERR_NAME_AMBIGUOUS = 0x100;
 
 // ---- Start-up and end --------------------------------------------------
 
@@ -174,6 +177,10 @@ int dos_set_file_time(int handle, DosStamp stamp);    // 5701h
 int dos_copy_file_time(int from_handle, int to_handle);
 int dos_mkdir(const char* path);   // 39h
 int dos_rmdir(const char* path);   // 3Ah
+// The name of a path component that the latest service refused because
+// it matches several host names that differ only in case, once: "" when
+// there is none, or after it was taken.
+std::string dos_take_ambiguous_name();
 // 1 when both names are the same host file or directory (device and inode).
 int dos_same_file(const char* a, const char* b);
 int dos_same_file_handle(int handle, const char* path);
@@ -254,6 +261,10 @@ void console_write(const char* text, size_t length);   // handle 1, LF -> CRLF o
 // Writes out what console_write has collected for a pipe or file; key
 // reads, the shell escape and the exit do it themselves.
 void console_flush();
+// Standard output failed: reported once on standard error, what follows is
+// dropped, and platform_exit makes a status of 0 a 1. (A reader of standard
+// output that went away ends the program at once.)
+bool console_output_lost();
 bool console_is_terminal();
 // What standard output reaches. A file or a pipe gets the program's bytes
 // as they are. A terminal is written for the person at it; a plain one
@@ -270,6 +281,15 @@ bool console_window(int& rows, int& columns);
 // back, so the key typed next echoes where it would have; the next output
 // takes it away first. Nothing on a pipe.
 void console_hint(const char* text, size_t length, int columns);
+// A note at the end of the line a terminal shows (a long job's progress):
+// `text` after what the line holds, cut so that it never wraps, drawn with
+// spaces and backspaces only, so that the cursor stays where the line's
+// own text goes on. The next call draws over it, "" erases it, and any
+// other output erases it first. Nothing where standard output is no
+// terminal.
+void console_line_note(const char* text);
+// Standard output is a terminal, where notes show.
+bool console_shows_notes();
 // Leaves raw mode for a child process and returns to it afterwards.
 void console_suspend();
 void console_resume();

@@ -213,6 +213,7 @@ void drive_forget_usage(int drive) {
 int resolve_path(const char* path, Resolved& r) {
     const NoticesOnce one_reading;
     r = Resolved{};
+    ambiguous_name.clear();
     const char* p = path;
     r.drive = current_drive_index;
     if (isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
@@ -283,10 +284,18 @@ int resolve_path(const char* path, Resolved& r) {
         r.exists = true;
         return DOS_OK;
     }
-    r.exists = lookup_component(r.at, r.last, r.name, &r.names);
+    bool ambiguous = false;
+    r.exists = lookup_component(r.at, r.last, r.name, &r.names, &ambiguous);
     if (!r.exists)
         r.name.clear();
-    return DOS_OK;
+    // Neither an entry to act on nor a free name to create.
+    return ambiguous ? DOSERR_NAME_AMBIGUOUS : DOS_OK;
+}
+
+std::string dos_take_ambiguous_name() {
+    std::string name;
+    name.swap(ambiguous_name);
+    return name;
 }
 
 int resolved_stat(const Resolved& r, struct stat& st) {

@@ -13,6 +13,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
 #include <cerrno>
 #include <cstring>
 
@@ -54,6 +57,19 @@ struct Handle {
 };
 
 Handle handles[MAX_HANDLES];
+
+// The test seam TOLVANE_TEST_CHUNK_DELAY=<ms>: every read, write and
+// in-kernel copy of a file waits that long first, so that a test on a
+// terminal can land a key in the middle of a long job; 0 when unset.
+int64_t chunk_delay_ns = 0;
+
+void chunk_delay() {
+    if (chunk_delay_ns == 0)
+        return;
+    timespec t{time_t(chunk_delay_ns / 1'000'000'000), long(chunk_delay_ns % 1'000'000'000)};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
 
 // Holds SIGTERM, SIGHUP, SIGINT and SIGQUIT back while the table of
 // outputs changes, so that the handler that removes them never sees half
@@ -299,6 +315,21 @@ void close_handle(Handle& h) {
 
 }   // namespace
 
+void files_init() {
+    chunk_delay_ns = 0;
+    const char* text = getenv("TOLVANE_TEST_CHUNK_DELAY");
+    if (!text || !*text)
+        return;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long ms = strtoul(text, &end, 10);
+    if (!isdigit(static_cast<unsigned char>(text[0])) || *end != 0 || errno != 0 || ms > 60'000) {
+        warn_setting(std::string("TOLVANE_TEST_CHUNK_DELAY=") + text + ": not a number of milliseconds");
+        return;
+    }
+    chunk_delay_ns = int64_t(ms) * 1'000'000;
+}
+
 void close_all_handles() {
     release_all_holds();
     for (Handle& h : handles)
@@ -386,6 +417,7 @@ long dos_read(int handle, void* buffer, size_t count) {
     Handle* h = handle_of(handle);
     if (!h)
         return -1;
+    chunk_delay();
     size_t done = 0;
     while (done < count) {
         ssize_t n = read(h->fd, static_cast<char*>(buffer) + done, count - done);
@@ -436,6 +468,7 @@ long dos_write(int handle, const void* buffer, size_t count) {
     Handle* h = handle_of(handle);
     if (!h)
         return -1;
+    chunk_delay();
     const size_t fits = room_for(*h, count);
     int error = fits < count ? DOSERR_DISK_FULL : 0;
     size_t done = 0;
@@ -470,6 +503,7 @@ long dos_copy_chunk(int from, int to, size_t count, bool& full) {
     Handle* h = handle_of(to);
     if (!src || !h)
         return -1;
+    chunk_delay();
     const size_t allowed = room_for(*h, count);
     ssize_t n;
     do {

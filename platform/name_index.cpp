@@ -889,7 +889,18 @@ void forget_listings() {
     indexes.clear();
 }
 
+std::string ambiguous_name;
+
 namespace {
+
+// The one host name the typed text matches case-insensitively, else an
+// alias or a DOS name it is cut to. A DOS name knows no case, so one that
+// matches several host names, as Readme or README does README, ReadMe and
+// readme, names none of them: a choice would be a guess that could
+// overwrite or remove the wrong file. It is refused (AMBIGUOUS), and each
+// of them is reached by its alias. A text that is no DOS name can only be
+// meant as a host name: typed exactly as one, it names that one.
+constexpr uint32_t AMBIGUOUS = NONE - 1;
 
 uint32_t find_typed(const NameIndex& index, const std::string& typed);
 
@@ -908,14 +919,16 @@ bool lookup_again(const NameIndex& was, const std::string& typed, std::string& h
         return false;
     std::shared_ptr<NameIndex> index = name_index(was.dir.get(), &was.key);
     const uint32_t found = index ? find_typed(*index, typed) : NONE;
-    if (found == NONE)
+    if (found == AMBIGUOUS)
+        ambiguous_name = typed;
+    if (found == NONE || found == AMBIGUOUS)
         return false;
     host = index->name(found);
     return true;
 }
 
 bool lookup_component(const OpenedDir& dir, const std::string& typed, std::string& host,
-                      std::shared_ptr<NameIndex>* used) {
+                      std::shared_ptr<NameIndex>* used, bool* ambiguous) {
     if (!typed_as_a_name(typed))
         return false;
     std::shared_ptr<NameIndex> index = name_index(dir);
@@ -924,7 +937,12 @@ bool lookup_component(const OpenedDir& dir, const std::string& typed, std::strin
     const uint32_t found = find_typed(*index, typed);
     if (used)
         *used = index;
-    if (found == NONE)
+    if (found == AMBIGUOUS) {
+        ambiguous_name = typed;
+        if (ambiguous)
+            *ambiguous = true;
+    }
+    if (found == NONE || found == AMBIGUOUS)
         return false;
     host = index->name(found);
     return true;
@@ -934,20 +952,16 @@ namespace {
 
 uint32_t find_typed(const NameIndex& index_, const std::string& typed) {
     const NameIndex* index = &index_;
-    // The host name itself, its lower-case form (as the program names what
-    // it creates), then the first case-insensitive match in byte order.
-    const std::string lower = lower_ascii(typed);
-    uint32_t exact = NONE, lowered = NONE, first = NONE;
+    uint32_t exact = NONE, found = NONE;
+    int matches = 0;
     index->each_same_upper(typed, [&](uint32_t i) {
-        const char* name = index->name(i);
-        if (typed == name)
+        if (typed == index->name(i))
             exact = i;
-        else if (lower == name)
-            lowered = i;
-        if (first == NONE || strcmp(name, index->name(first)) < 0)
-            first = i;
+        found = i;
+        ++matches;
     });
-    uint32_t found = exact != NONE ? exact : (lowered != NONE ? lowered : first);
+    if (matches > 1)
+        return exact != NONE && !is_dos_name(typed) ? exact : AMBIGUOUS;
     if (found == NONE) {
         // The DOS name the typed text is cut to: an alias, or a DOS name
         // shown as itself.

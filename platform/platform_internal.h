@@ -380,11 +380,17 @@ int resolved_stat(const Resolved& r, struct stat& st);
 // the host's limit and is sure to lead to `at`, else the directory's
 // descriptor in /proc.
 std::string entry_path(int drive, const std::vector<std::string>& dir, const OpenedDir& at, const std::string& name);
-// Looks a typed name up in an open host directory: exact host name, lower
-// case, then case-insensitively, then by DOS name (aliases). Wildcards
-// never match. `used`, when given, receives the directory's index.
+// Looks a typed name up in an open host directory: the one host name it
+// matches case-insensitively, else by DOS name (aliases). Wildcards never
+// match. A DOS name that matches several host names matches none
+// (`ambiguous`, when given, is then set, and `ambiguous_name` notes it);
+// a text that is no DOS name names the host name it is exactly. `used`,
+// when given, receives the directory's index.
 bool lookup_component(const OpenedDir& dir, const std::string& typed, std::string& host,
-                      std::shared_ptr<NameIndex>* used = nullptr);
+                      std::shared_ptr<NameIndex>* used = nullptr, bool* ambiguous = nullptr);
+// The component that the latest path resolution found to match several
+// host names ("" when it found none such).
+extern std::string ambiguous_name;
 // lookup_component in the directory that `was` is (or was) the index of,
 // as that directory holds its names now.
 bool lookup_again(const NameIndex& was, const std::string& typed, std::string& host);
@@ -434,6 +440,8 @@ void console_window_changed();
 void console_end_line();
 int console_init();
 void memory_init();
+// Reads the test seam TOLVANE_TEST_CHUNK_DELAY.
+void files_init();
 void ems_init();
 void printer_reset();
 // One line on standard error: a setting that cannot be used is ignored.
@@ -448,3 +456,7 @@ void hold_ending_signals();
 void release_ending_signals();
 // Removes the file that teaches the shell escape's shell EXIT (signal safe).
 void remove_shell_files();
+// The reader of standard output went away: the program ends, quietly, as
+// SIGPIPE ends a filter, once the partial file and the shell escape's file
+// are gone and the terminal is restored.
+[[noreturn]] void end_without_reader();

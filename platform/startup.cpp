@@ -126,6 +126,7 @@ int read_settings(std::string& error) {
         return 1;
     memory_init();
     ems_init();
+    files_init();
     return 0;
 }
 
@@ -158,6 +159,15 @@ void platform_test_exit_throws(bool throws) {
     exit_throws = throws;
 }
 
+[[noreturn]] void end_without_reader() {
+    remove_partial_file();
+    remove_shell_files();
+    console_restore_terminal();
+    signal(SIGPIPE, SIG_DFL);
+    raise(SIGPIPE);
+    _exit(128 + SIGPIPE);
+}
+
 [[noreturn]] void platform_exit(int status) {
     // A file still registered as partial was never finished.
     remove_partial_file();
@@ -165,6 +175,9 @@ void platform_test_exit_throws(bool throws) {
     console_flush();
     console_end_line();
     console_restore_terminal();
+    // What standard output was to show did not all arrive.
+    if (status == 0 && console_output_lost())
+        status = 1;
     if (exit_throws)
         throw PlatformExit{status};
     exit(status);

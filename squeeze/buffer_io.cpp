@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/progress.h"
 #include "platform/dos.h"
 
 InputArea input_area(int handle, unsigned limit) { return {handle, static_cast<uint16_t>(limit), IN_EMPTY, false}; }
@@ -21,6 +22,8 @@ int buf_getc(InputArea& in) {
     }
     in.in_limit = static_cast<uint16_t>(got);
     in.in_pos = 0;
+    // Between two refills a long job shows its progress and takes its abort keys.
+    job_advance(static_cast<uint64_t>(got));
     return memory_buffer[in.in_pos++];
 }
 

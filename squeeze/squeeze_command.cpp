@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/names.h"
 #include "core/options.h"
+#include "core/progress.h"
 #include "core/state.h"
 #include "core/store.h"
 #include "core/tagging.h"
@@ -137,6 +138,7 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
         return;
     }
 
+    JobProgress job(static_cast<uint64_t>(dos_file_length(in.in_handle)));
     scr_printf(" Scanning...");
     dos_seek(in.in_handle, 0, 0);
     sq_count_symbols(in);
@@ -182,6 +184,7 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
     }
     OutputArea area = output_area(in.in_limit, memory_buffer_size);
 
+    job.new_pass();
     const SqEncodeResult r = sq_encode_all(in, area, out.handle(), name.c_str());
     if (r == SQ_WRITE_FAILED) out.abandon_write_failed(letter);
     if (in.read_failed) {
@@ -217,6 +220,7 @@ void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_cu
     const unsigned split = stream_split(memory_buffer_size);
     InputArea in = input_area(must_open(source.c_str(), 0), split);
     SourceFile source_file(in.in_handle);
+    JobProgress job(static_cast<uint64_t>(dos_file_length(in.in_handle)));
     OutputArea area = output_area(split, memory_buffer_size);
     ByteReader reader = file_reader(in);
 

@@ -19,6 +19,16 @@ test -x "$prefix/bin/tolvane"
 test -f "$prefix/share/man/man1/tolvane.1"
 "$prefix/bin/tolvane" --version | grep -qx 'Tolvane 3 Version 1.020  09/13/87'
 "$prefix/bin/tolvane" --help | grep -q "TOLVANE_DRIVE_<L>=<dir>"
+# README's install line, run as it stands from beside the build (HOME a
+# scratch directory), puts the program and the manual page under ~/.local.
+line=$(grep -xE ' {4}cmake --install build --prefix ~/\.local' "$source/README.md" | sed 's/^ *//') ||
+  { echo "README does not give the install line"; exit 1; }
+mkdir "$scratch/home" "$scratch/beside"
+ln -s "$(cd "$build" && pwd)" "$scratch/beside/build"
+(cd "$scratch/beside" && HOME="$scratch/home" bash -c "$line" >/dev/null)
+test -x "$scratch/home/.local/bin/tolvane"
+cmp "$source/tolvane.1" "$scratch/home/.local/share/man/man1/tolvane.1"
+rm -rf "$scratch/home" "$scratch/beside"
 warnings=$(groff -man -ww -z "$source/tolvane.1" 2>&1 || true)
 if [ -n "$warnings" ]; then echo "$warnings"; exit 1; fi
 

@@ -7,7 +7,7 @@ A transcript file has sections, each starting with a line "% name":
               $ROOT is the scratch directory that holds the drive directories;
               exit 77 skips the test, or fails it when CI=true
   % env       NAME=value lines for the program's environment ($ROOT expanded)
-  % args      one line: the program's argument, escaped (absent: no argument)
+  % args      the program's arguments, escaped, one a line (absent: none)
   % binary    the program to run instead, relative to $ROOT (setup may patch a
               copy of $TOLVANE_BIN there)
   % cwd       host directory to start in, relative to $ROOT (default: c)
@@ -198,8 +198,8 @@ def main():
             else:
                 env[key] = value
         argv = [os.path.join(root, t["binary"].strip()) if "binary" in t else binary]
-        if "args" in t:
-            argv.append(unescape(t["args"].rstrip("\n")).decode("latin-1"))
+        for line in t.get("args", "").splitlines():
+            argv.append(unescape(line).decode("latin-1"))
         cwd = os.path.join(root, t.get("cwd", "c").strip())
         keys = unescape(t.get("keys", "").replace("\n", ""))
         try:

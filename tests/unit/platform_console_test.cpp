@@ -174,6 +174,65 @@ TEST_F(PlatformConsole, LineFeedsToATerminalGetACarriageReturn) {
     EXPECT_EQ(console_test_output(), "a\nb\n");
 }
 
+// A note after the line a terminal shows: drawn with spaces and
+// backspaces only, the cursor back where the line goes on; drawn over by
+// the next note, erased by "" and by any other output first; cut before
+// the window's last column (80 here) after what the line holds, counted
+// as the terminal moves its cursor.
+TEST_F(PlatformConsole, ANoteStandsAfterTheLineAndGoesBeforeAnythingElse) {
+    console_test_capture(true);
+    console_write("\nabc", 4);
+    console_test_output();
+    console_line_note("xyz");
+    EXPECT_EQ(console_test_output(), "xyz\b\b\b");
+    console_line_note("12345");
+    EXPECT_EQ(console_test_output(), "12345\b\b\b\b\b");
+    console_line_note("ab");
+    EXPECT_EQ(console_test_output(), "ab   \b\b\b\b\b");
+    console_write("d", 1);
+    EXPECT_EQ(console_test_output(), "  \b\bd");
+    console_line_note("q");
+    console_line_note("");
+    EXPECT_EQ(console_test_output(), "q\b \b");
+    console_line_note("");
+    EXPECT_EQ(console_test_output(), "");
+
+    struct Room {
+        std::string line;   // after a line feed
+        size_t shown;       // columns of a long note shown after it
+    };
+    // clang-format off
+    const Room rooms[] = {
+        {"",                                         79},
+        {std::string(70, 'a'),                       9},
+        {std::string(79, 'a'),                       0},
+        {std::string(90, 'a'),                       0},   // wrapped: no room
+        {std::string(75, 'a') + "\b\b\b",            7},
+        {std::string(75, 'a') + "\rab",              77},
+        {"\t\ta",                                   62},
+        {"\x1b[7m.\x1b[0m" + std::string(8, 'a'),     70},
+        {"\xc3\xa4\xc3\xb6" + std::string(70, 'a'),     7},   // two UTF-8 characters
+    };
+    // clang-format on
+    const std::string note(100, 'n');
+    for (const Room& r : rooms) {
+        const std::string line = "\n" + r.line;
+        console_write(line.data(), line.size());
+        console_test_output();
+        console_line_note(note.c_str());
+        EXPECT_EQ(console_test_output(), std::string(r.shown, 'n') + std::string(r.shown, '\b')) << r.line;
+        console_line_note("");
+        console_test_output();
+    }
+
+    // Where standard output is no terminal, notes never show.
+    console_test_capture(false);
+    console_line_note("xyz");
+    console_write("a", 1);
+    EXPECT_EQ(console_test_output(), "a");
+    EXPECT_FALSE(console_shows_notes());
+}
+
 // Exit status of a child running `body`; its standard input is a pipe
 // holding `input`.
 template <typename Body>

@@ -339,6 +339,53 @@ TEST_F(PlatformFs, LinksAreListedAsTheirTargetsAndOtherEntriesNotAtAll) {
 // Aliases handed out during a run stay with their names, as VFAT keeps them
 // on disk: deleting or renaming one file of a group renumbers nothing, a
 // new name takes a number nobody had, and a gone name's alias leads nowhere.
+// A DOS name knows no case: one that fits several host names names none,
+// for reading and for writing alike, and says which component did so; an
+// alias, a name that fits one host name, and a long name typed exactly
+// as a host name each reach their file.
+TEST_F(PlatformFs, ANameThatFitsSeveralHostNamesNamesNone) {
+    for (const char* name : {"README", "ReadMe", "readme", "Solo.txt", "Long Name.txt", "long name.txt"})
+        put(name, name);
+    make_dir(host("Docs"));
+    make_dir(host("docs"));
+    put("docs/inner.txt", "inner");
+    struct NameCase {
+        const char* typed;
+        const char* content;     // what reading it gives
+        const char* ambiguous;   // the component named as fitting several
+    };
+    // clang-format off
+    const NameCase cases[] = {
+        {"Readme",             "<not found>",   "Readme"},
+        {"README",             "<not found>",   "README"},
+        {"readme",             "<not found>",   "readme"},
+        {"C:\\readme",         "<not found>",   "readme"},
+        {"README~2",           "ReadMe",        ""},
+        {"readme~3",           "readme",        ""},
+        {"SOLO.TXT",           "Solo.txt",      ""},
+        {"Long Name.txt",      "Long Name.txt", ""},
+        {"LONG NAME.TXT",      "<not found>",   "LONG NAME.TXT"},
+        {"docs\\inner.txt",    "<not found>",   "docs"},
+        {"DOCS~2\\INNER.TXT",  "inner",         ""},
+        {"missing",            "<not found>",   ""},
+    };
+    // clang-format on
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(read_dos(c.typed), c.content) << c.typed;
+        EXPECT_EQ(dos_take_ambiguous_name(), c.ambiguous) << c.typed;
+        EXPECT_EQ(dos_take_ambiguous_name(), "") << c.typed << ": the name is taken once";
+    }
+    int handle = -1;
+    EXPECT_EQ(dos_create("Readme", 0, handle), DOSERR_NAME_AMBIGUOUS);
+    EXPECT_EQ(dos_create_output("ReadMe", nullptr, handle), DOSERR_NAME_AMBIGUOUS);
+    EXPECT_NE(dos_mkdir("DOCS"), DOS_OK);
+    EXPECT_NE(dos_rename("SOLO.TXT", "readme"), DOS_OK);
+    for (const char* name : {"README", "ReadMe", "readme", "Solo.txt"})
+        EXPECT_EQ(test_support::read_file(host(name)), name);
+    EXPECT_EQ(names(0x10), (std::vector<std::string>{"DOCS~1", "LONGNA~1.TXT", "README~1", "README~2", "SOLO.TXT",
+                                                     "DOCS~2", "LONGNA~2.TXT", "README~3"}));
+}
+
 TEST_F(PlatformFs, AliasesStayWithTheirNamesForTheWholeRun) {
     put("Annual Report 2020.docx", "2020");
     put("Annual Report 2021.docx", "2021");
@@ -1360,10 +1407,24 @@ TEST_F(PathRace, AHeldDirectoryIsUnchangedOnlyWhileItIsTheCurrentOne) {
     ASSERT_EQ(dos_change_dir("\\SUB"), DOS_OK);
     EXPECT_EQ(dos_held_dir_unchanged(), 1) << "back in SUB";
     make_dir(host("SUB"));
-    ASSERT_EQ(dos_change_dir("\\SUB"), DOS_OK);
-    EXPECT_EQ(dos_held_dir_unchanged(), 0) << "in the case variant";
-    ASSERT_EQ(dos_change_dir("\\sub"), DOS_OK);
-    EXPECT_EQ(dos_held_dir_unchanged(), 1);
+    // The DOS name now fits both directories and leads to neither; each is
+    // reached by its alias, and only the held one is unchanged.
+    EXPECT_EQ(dos_change_dir("\\SUB"), DOSERR_NAME_AMBIGUOUS);
+    std::vector<std::string> aliases;
+    DosDirEntry found;
+    for (int rc = dos_find_first("\\SUB~*.*", ATTR_DIRECTORY, found); rc == DOS_OK; rc = dos_find_next(found))
+        aliases.push_back(std::string("\\") + found.name);
+    ASSERT_EQ(aliases.size(), 2u);
+    int unchanged = 0;
+    for (const std::string& alias : aliases) {
+        ASSERT_EQ(dos_change_dir(alias.c_str()), DOS_OK) << alias;
+        unchanged += dos_held_dir_unchanged();
+    }
+    EXPECT_EQ(unchanged, 1) << "in the case variant, and back in the held one";
+    for (const std::string& alias : aliases) {
+        ASSERT_EQ(dos_change_dir(alias.c_str()), DOS_OK);
+        if (dos_held_dir_unchanged() == 1) break;
+    }
     swap_directory();
     EXPECT_EQ(dos_held_dir_unchanged(), 0) << "swapped";
     dos_release_dir();
