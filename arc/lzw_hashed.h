@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "squeeze/buffer_io.h"
+#include "core/buffer_io.h"
 
 // Codes are 12 bits, two codes in three bytes, high bits first:
 //   b1 b2 b3 -> code1 = b1 << 4 | b2 >> 4, code2 = (b2 & 0Fh) << 8 | b3.

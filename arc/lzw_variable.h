@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "squeeze/buffer_io.h"
+#include "core/buffer_io.h"
 
 // Codes are sequence numbers: 0..255 single bytes, 256 clears the table,
 // new strings take 257, 258, ... Codes are packed least significant bit

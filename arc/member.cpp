@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "arc/arc_format.h"
-#include "arc/crc16.h"
+#include "core/crc16.h"
 #include "arc/lzw_hashed.h"
 #include "arc/lzw_variable.h"
 #include "core/errors.h"

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "squeeze/buffer_io.h"
-#include "squeeze/run_length.h"
+#include "core/buffer_io.h"
+#include "core/run_length.h"
 
 struct FileEntry;
 struct SqHeader;

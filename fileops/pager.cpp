@@ -17,7 +17,7 @@
 #include "core/state.h"
 #include "core/store.h"
 #include "platform/dos.h"
-#include "squeeze/buffer_io.h"
+#include "core/buffer_io.h"
 #include "squeeze/sq_format.h"
 #include "squeeze/unsqueeze.h"
 

@@ -21,7 +21,7 @@
 #include "platform/dos.h"
 #include "platform/test_hooks.h"
 #include "scratch_drive.h"
-#include "squeeze/buffer_io.h"
+#include "core/buffer_io.h"
 #include "squeeze/sq_format.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "arc/member.h"
 #include "core/errors.h"
 #include "core/store.h"
-#include "squeeze/buffer_io.h"
+#include "core/buffer_io.h"
 #include "squeeze/sq_format.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/names.h"
 #include "core/store.h"
-#include "squeeze/buffer_io.h"
+#include "core/buffer_io.h"
 #include "squeeze/sq_format.h"
 #include "squeeze/unsqueeze.h"
 

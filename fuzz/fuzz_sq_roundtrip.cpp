@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/store.h"
-#include "squeeze/buffer_io.h"
+#include "core/buffer_io.h"
 #include "squeeze/sq_format.h"
 #include "squeeze/squeeze.h"
 #include "squeeze/unsqueeze.h"

@@ -20,7 +20,7 @@
 #include "fileops/held_directory.h"
 #include "fileops/output_file.h"
 #include "platform/dos.h"
-#include "squeeze/buffer_io.h"
+#include "core/buffer_io.h"
 #include "squeeze/squeeze.h"
 #include "squeeze/unsqueeze.h"
 

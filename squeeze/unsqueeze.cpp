@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstring>
 
-#include "arc/crc16.h"
+#include "core/crc16.h"
 #include "core/store.h"
 #include "squeeze/sq_format.h"
 

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "arc/crc16.h"
+#include "core/crc16.h"
 #include "arc/member.h"
 #include "arc_test_codec.h"
 

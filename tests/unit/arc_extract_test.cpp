@@ -16,7 +16,7 @@
 #include "core/store.h"
 #include "platform/dos.h"
 #include "platform/test_hooks.h"
-#include "squeeze/buffer_io.h"
+#include "core/buffer_io.h"
 
 namespace {
 

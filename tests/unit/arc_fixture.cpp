@@ -12,7 +12,7 @@
 #include "core/state.h"
 #include "platform/dos.h"
 #include "platform/test_hooks.h"
-#include "squeeze/buffer_io.h"
+#include "core/buffer_io.h"
 #include "squeeze/sq_format.h"
 
 namespace arc_test {

@@ -14,7 +14,7 @@
 #include "arc_reference.h"
 #include "arc_test_codec.h"
 #include "core/store.h"
-#include "squeeze/buffer_io.h"
+#include "core/buffer_io.h"
 
 namespace {
 

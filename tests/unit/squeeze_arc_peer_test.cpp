@@ -11,7 +11,7 @@
 #include "arc/member.h"
 #include "core/state.h"
 #include "platform/dos.h"
-#include "squeeze/buffer_io.h"
+#include "core/buffer_io.h"
 #include "squeeze/unsqueeze.h"
 #include "squeeze_fixture.h"
 

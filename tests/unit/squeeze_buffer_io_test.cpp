@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "squeeze/buffer_io.h"
+#include "core/buffer_io.h"
 #include "squeeze_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "squeeze/buffer_io.h"
+#include "core/buffer_io.h"
 #include "squeeze/squeeze.h"
 #include "squeeze/unsqueeze.h"
 #include "squeeze_fixture.h"

@@ -8,7 +8,7 @@
 #include "core/options.h"
 #include "platform/dos.h"
 #include "platform/test_hooks.h"
-#include "squeeze/buffer_io.h"
+#include "core/buffer_io.h"
 #include "squeeze/squeeze.h"
 #include "squeeze/unsqueeze.h"
 

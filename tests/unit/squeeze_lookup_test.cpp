@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "arc/crc16.h"
+#include "core/crc16.h"
 #include "arc/member.h"
 #include "core/state.h"
 #include "platform/dos.h"
-#include "squeeze/buffer_io.h"
+#include "core/buffer_io.h"
 #include "squeeze/sq_format.h"
 #include "squeeze/unsqueeze.h"
 #include "squeeze_fixture.h"

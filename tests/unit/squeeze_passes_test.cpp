@@ -11,7 +11,7 @@
 
 #include "core/store.h"
 #include "platform/dos.h"
-#include "squeeze/buffer_io.h"
+#include "core/buffer_io.h"
 #include "squeeze/squeeze.h"
 #include "squeeze_fixture.h"
 #include "squeeze_reference.h"

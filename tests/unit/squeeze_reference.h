@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "squeeze/buffer_io.h"
+#include "core/buffer_io.h"
 
 namespace squeeze_ref {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "squeeze/run_length.h"
+#include "core/run_length.h"
 
 namespace {
 

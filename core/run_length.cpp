@@ -1,5 +1,5 @@
 // The run-length layer as a byte source.
-#include "squeeze/run_length.h"
+#include "core/run_length.h"
 
 void repeat_start(RepeatState& state, ByteSource inner) { state = {false, 0, 0, inner}; }
 

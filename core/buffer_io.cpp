@@ -1,5 +1,5 @@
 // The shared streaming layer over the memory buffer.
-#include "squeeze/buffer_io.h"
+#include "core/buffer_io.h"
 
 #include <cstring>
 

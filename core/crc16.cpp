@@ -1,7 +1,7 @@
 // CRC-16/ARC over a block: eight bytes per table step anywhere, and where
 // the processor multiplies without carries (x86 PCLMULQDQ), 64 bytes per
 // step by folding.
-#include "arc/crc16.h"
+#include "core/crc16.h"
 
 #include <cstring>
 

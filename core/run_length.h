@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "squeeze/buffer_io.h"
+#include "core/buffer_io.h"
 
 inline constexpr int REPEAT_MARKER = 0x90;
 inline constexpr uint64_t REPEAT_MARKERS = 0x9090909090909090u;   // the marker in each byte of a word
