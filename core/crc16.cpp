@@ -5,15 +5,12 @@
 
 #include <cstring>
 
+#include "platform/processor.h"
+
 #if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
+// The compiler's intrinsics, whatever the host.
 #include <immintrin.h>
 #define CRC16_CAN_FOLD 1
-// The C library's answers; clang's C++ does not take that header's C99
-// _Bool, so a clang build asks the processor itself.
-#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
-#include <sys/platform/x86.h>
-#endif
 #endif
 
 static_assert(crc16_table[1] == 0xC0C1 && crc16_table[255] == 0x4040, "CRC-16/ARC table");
@@ -105,27 +102,12 @@ __attribute__((target("pclmul,sse2"))) uint16_t crc16_block_folded(uint16_t crc,
     return crc16_block_tables(crc16_block_tables(0, rest, LANE_BYTES), bytes, count);
 }
 
-// The C library asks the processor at start-up and answers from memory
-// (CPU_FEATURE_ACTIVE); without it, one CPUID at the first use. The
-// compiler's own probe of every feature would run at each start of the
-// program, a dozen CPUIDs, each a trip to the hypervisor on a virtual
-// machine.
-bool processor_folds() {
-#ifdef CPU_FEATURE_ACTIVE
-    return CPU_FEATURE_ACTIVE(PCLMULQDQ) && CPU_FEATURE_ACTIVE(SSE2);
-#else
-    static const bool folds = [] {
-        unsigned eax, ebx, ecx, edx;
-        return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_PCLMUL) != 0 && (edx & bit_SSE2) != 0;
-    }();
-    return folds;
-#endif
-}
-
 }   // namespace
 
 uint16_t crc16_block(uint16_t crc, const uint8_t* bytes, size_t count) {
-    return processor_folds() ? crc16_block_folded(crc, bytes, count) : crc16_block_tables(crc, bytes, count);
+    // Asked once, at the first block.
+    static const bool folds = processor_folds_carryless();
+    return folds ? crc16_block_folded(crc, bytes, count) : crc16_block_tables(crc, bytes, count);
 }
 
 #else
