@@ -18,7 +18,6 @@
 #include "fileops/copy.h"
 #include "fileops/held_directory.h"
 #include "platform/dos.h"
-#include "squeeze/squeeze_command.h"
 
 namespace {
 
@@ -29,6 +28,13 @@ std::string upper(const std::string& text) {
 }
 
 std::string drive_dir_text(char letter, const std::string& path) { return std::string(1, letter) + ":\\" + path; }
+
+void copy_tagged(const FileEntry& entry, const char* directory, int dest_is_current) {
+    std::string destination = directory;
+    join_path(destination, entry_name_text(entry));
+    show_mass_line("Copying", entry, destination.c_str());
+    copy_file(entry, destination.c_str(), dest_is_current);
+}
 
 }   // namespace
 
@@ -92,9 +98,13 @@ void copy_command(FileEntry& entry) {
     }
 }
 
-void mass_copy_command(FileEntry&) { mass_apply(MASS_COPY); }
+void mass_copy_command(FileEntry&) { mass_apply(copy_tagged, MASS_NOT_LOGGED_DIRECTORY); }
 
-void mass_apply(MassAction action) {
+void show_mass_line(const char* verb, const FileEntry& entry, const char* target) {
+    scr_printf("%s  --> %c:%-8.8s.%3.3s to %s", verb, drive_mask_text[0], entry.name, entry.name + 8, target);
+}
+
+void mass_apply(MassFileAction each_file, MassDestination destination) {
     char answer[READ_LINE_SIZE];
     // Every tagged file is read from the directory held here.
     HeldDirectory held(current_dir_text.c_str());
@@ -103,7 +113,7 @@ void mass_apply(MassAction action) {
     const int dest_is_current = is_current_directory(answer);
     held.still_there(current_dir_text.c_str());
     std::string directory = answer;
-    if (is_directory(directory) == 0 || (action == MASS_COPY && dest_is_current == 1))
+    if (is_directory(directory) == 0 || (destination == MASS_NOT_LOGGED_DIRECTORY && dest_is_current == 1))
         abandon(ERR_CANNOT_COPY_TO_PATH, directory.c_str());
 
     FileEntry entry;
@@ -112,17 +122,8 @@ void mass_apply(MassAction action) {
         if (check_abort() != 0) break;
         if (entry.tag != 1) continue;
         if (zoom_mode != 0) select_member(entry);
-        std::string destination = directory;
-        join_path(destination, entry_name_text(entry));
-        scr_printf("%s  --> %c:%-8.8s.%3.3s to %s", action == MASS_COPY ? "Copying" : "SQ/USQ", drive_mask_text[0],
-                   entry.name, entry.name + 8, action == MASS_COPY ? destination.c_str() : directory.c_str());
         try {
-            if (action == MASS_COPY)
-                copy_file(entry, destination.c_str(), dest_is_current);
-            else if (action == MASS_SQUEEZE)
-                squeeze_file(entry, directory.c_str(), dest_is_current);
-            else
-                unsqueeze_file(entry, directory.c_str(), dest_is_current);
+            each_file(entry, directory.c_str(), dest_is_current);
         } catch (const JobAborted&) {
             // Stopped in the middle of the file, its output gone: the loop
             // ends as when the key came before it, the entry still tagged.

@@ -1,12 +1,18 @@
-// The copy commands and the destination tests they share with find and
-// squeeze.
+// The copy commands, the tagged-entry loop that 'M' and 'Q' share, and the
+// destination tests they share with find and squeeze.
 #pragma once
 
-// What the tagged-entry loop does with each tagged entry.
-enum MassAction {
-    MASS_COPY,        // 'M'
-    MASS_SQUEEZE,     // 'Q' S
-    MASS_UNSQUEEZE,   // 'Q' U
+struct FileEntry;
+
+// One tagged entry's part in a mass operation: its line (show_mass_line)
+// and its file handled into `directory`, the destination as typed;
+// `dest_is_current` as copy_file takes it.
+using MassFileAction = void (*)(const FileEntry& entry, const char* directory, int dest_is_current);
+
+// The directories a mass operation may write into.
+enum MassDestination {
+    MASS_ANY_DIRECTORY,          // 'Q': the output has a name of its own
+    MASS_NOT_LOGGED_DIRECTORY,   // 'M': a file would be copied onto itself
 };
 
 // "D:\PATH" of the directory part of a typed path; the text lives until the
@@ -18,4 +24,10 @@ const char* resolve_directory(const char* path);
 // Every command that asks whether it writes into the logged directory asks
 // this.
 int is_current_directory(const char* path);
-void mass_apply(MassAction action);
+// Asks for the destination directory and runs `each_file` on every tagged
+// entry, in list order, until an abort key; each handled entry is marked
+// processed.
+void mass_apply(MassFileAction each_file, MassDestination destination);
+// "<verb>  --> D:NAME    .EXT to <target>": the entry's name as stored on
+// the logged drive.
+void show_mass_line(const char* verb, const FileEntry& entry, const char* target);

@@ -21,7 +21,7 @@
 #include "platform/dos.h"
 #include "platform/test_hooks.h"
 #include "scratch_drive.h"
-#include "squeeze/squeeze_command.h"
+#include "fileops/squeeze_command.h"
 
 namespace {
 

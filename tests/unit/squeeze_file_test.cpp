@@ -15,7 +15,7 @@
 #include "core/store.h"
 #include "platform/dos.h"
 #include "platform/test_hooks.h"
-#include "squeeze/squeeze_command.h"
+#include "fileops/squeeze_command.h"
 #include "squeeze_fixture.h"
 
 namespace {

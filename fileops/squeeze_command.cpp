@@ -1,7 +1,7 @@
 // 'Q': squeeze or unsqueeze every tagged file into a directory, and the two
 // per-file actions: the squeezed copy with its date and time trailer, and
 // the squeezed file restored under its stored name.
-#include "squeeze/squeeze_command.h"
+#include "fileops/squeeze_command.h"
 
 #include <cstring>
 #include <string>
@@ -113,6 +113,16 @@ int read_trailer(ByteReader& in, DosStamp& stamp) {
     return 1;
 }
 
+void squeeze_tagged(const FileEntry& entry, const char* directory, int dest_is_current) {
+    show_mass_line("SQ/USQ", entry, directory);
+    squeeze_file(entry, directory, dest_is_current);
+}
+
+void unsqueeze_tagged(const FileEntry& entry, const char* directory, int dest_is_current) {
+    show_mass_line("SQ/USQ", entry, directory);
+    unsqueeze_file(entry, directory, dest_is_current);
+}
+
 }   // namespace
 
 void squeeze_command(FileEntry&) {
@@ -120,8 +130,8 @@ void squeeze_command(FileEntry&) {
     HeldDirectory held(current_dir_text.c_str());
     scr_printf("  Squeeze or Unsqueeze? ");
     const int key = read_answer_key();
-    if (key == 'S') mass_apply(MASS_SQUEEZE);
-    if (key == 'U') mass_apply(MASS_UNSQUEEZE);
+    if (key == 'S') mass_apply(squeeze_tagged, MASS_ANY_DIRECTORY);
+    if (key == 'U') mass_apply(unsqueeze_tagged, MASS_ANY_DIRECTORY);
 }
 
 void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_current) {
