@@ -16,7 +16,6 @@
 #include "core/store.h"
 #include "core/tagging.h"
 #include "core/text_format.h"
-#include "arc/member.h"
 #include "platform/dos.h"
 
 namespace {
@@ -261,7 +260,7 @@ void print_entry_line(const FileEntry& entry) {
     show_host_name(entry, static_cast<int>(std::strlen(line)) - 1);
 }
 
-int dispatch_command(FileEntry& entry) {
+int dispatch_command(FileEntry& entry, MemberSelector select_member) {
     int key = read_command_key();
     if (key == KEY_UP) key = 'B';
     if (key == KEY_DOWN) key = KEY_CR;
@@ -275,7 +274,7 @@ int dispatch_command(FileEntry& entry) {
     if (zoom_mode != 0) {
         if ((rules & REFUSED_IN_ZOOM) != 0) return 0;
         if ((rules & ENDS_ZOOM) != 0) return 1;
-        if ((rules & SELECTS_MEMBER) != 0) select_member(entry);
+        if ((rules & SELECTS_MEMBER) != 0 && select_member != nullptr) select_member(entry);
     }
     action->handler(entry);
     if ((rules & POSITION_IN_LIST) != 0) keep_position_in_list();
@@ -337,8 +336,8 @@ void leave_program() {
     platform_exit(0);
 }
 
-void recover_after_abandon() {
-    dos_close_all_except(zoom_mode != 0 ? archive_handle : -1);
+void recover_after_abandon(int keep_open) {
+    dos_close_all_except(keep_open);
     dos_select_drive(current_drive);
     dos_change_dir(current_dir_text.c_str());
 }

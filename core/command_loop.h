@@ -24,9 +24,14 @@ struct CommandLine {
 
 CommandLine parse_command_line(int argc, char** argv);
 
+// What the zoom loop gives the dispatcher while the list shows an
+// archive's members: it positions the archive at the entry's member before
+// the keys that read one.
+using MemberSelector = void (*)(const FileEntry& entry);
+
 // Reads one command key and acts on it for the shown entry; 1 ends the
 // zoom loop ('Z' in zoom mode), else 0.
-int dispatch_command(FileEntry& entry);
+int dispatch_command(FileEntry& entry, MemberSelector select_member = nullptr);
 // One pass of the prompt loop over an empty list: "No files." and a key;
 // only the keys the key table allows on an empty list do anything.
 void empty_list_pass();
@@ -36,8 +41,9 @@ void shell_escape();
 [[noreturn]] void leave_program();
 
 // Brings the logged drive and directory back after an abandoned command,
-// closing what the command left open.
-void recover_after_abandon();
+// closing what the command left open but `keep_open` (the archive the zoom
+// loop shows; -1 for none).
+void recover_after_abandon(int keep_open = -1);
 
 // The entry line of the prompt loop for the entry at current_pos.
 void print_entry_line(const FileEntry& entry);

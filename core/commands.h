@@ -21,4 +21,4 @@ void find_command(FileEntry& entry);            // 'F'  fileops/find.cpp
 void view_command(FileEntry& entry);            // 'V'  fileops/pager.cpp
 void print_command(FileEntry& entry);           // 'P'  fileops/pager.cpp
 void squeeze_command(FileEntry& entry);         // 'Q'  fileops/squeeze_command.cpp
-void zoom_command(FileEntry& entry);            // 'Z'  arc/zoom.cpp
+void zoom_command(FileEntry& entry);            // 'Z'  fileops/zoom.cpp

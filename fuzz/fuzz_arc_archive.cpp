@@ -12,7 +12,7 @@
 
 #include "arc/arc_format.h"
 #include "arc/member.h"
-#include "arc/zoom.h"
+#include "arc/listing.h"
 #include "core/errors.h"
 #include "core/state.h"
 #include "core/store.h"

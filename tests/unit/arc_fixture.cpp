@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "arc/zoom.h"
+#include "arc/listing.h"
 #include "core/errors.h"
 #include "core/names.h"
 #include "core/state.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "arc/arc_format.h"
-#include "arc/zoom.h"
+#include "arc/listing.h"
 #include "arc_fixture.h"
 #include "platform/dos.h"
 

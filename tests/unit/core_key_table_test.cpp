@@ -122,7 +122,8 @@ protected:
         store_get(entry, current_pos);
         Run run;
         try {
-            run.result = dispatch_command(entry);
+            // The zoom loop gives the dispatcher the member selector.
+            run.result = dispatch_command(entry, zoom_mode != 0 ? select_member : nullptr);
         } catch (const CommandAbandoned&) {
             run.abandoned = true;
         }

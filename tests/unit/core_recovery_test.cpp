@@ -27,7 +27,8 @@ TEST_F(Recovery, ClosesWhatTheCommandOpenedButTheArchive) {
     zoom_mode = 1;
     archive_handle = archive;
 
-    recover_after_abandon();
+    // As the zoom loop recovers.
+    recover_after_abandon(archive_handle);
 
     char byte;
     EXPECT_EQ(dos_read(file, &byte, 1), -1);

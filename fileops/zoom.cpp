@@ -1,13 +1,10 @@
 // 'Z': into a directory, or into an ARC archive whose members then take the
-// place of the directory list until 'Z' brings the directory back; and the
-// listing line and the list entry that the zoom makes of a member header.
-#include "arc/zoom.h"
-
-#include <cstdlib>
+// place of the directory list until 'Z' brings the directory back.
 #include <cstring>
 #include <string>
 
 #include "arc/arc_format.h"
+#include "arc/listing.h"
 #include "arc/member.h"
 #include "core/command_loop.h"
 #include "core/commands.h"
@@ -21,35 +18,6 @@
 #include "core/tagging.h"
 #include "core/text_format.h"
 #include "platform/dos.h"
-
-// The saving factor goes to "%ld" whole, however low it is.
-static_assert(sizeof(long) >= sizeof(int64_t));
-
-void print_member_line(const ArcHeader& record) {
-    char name[ARC_NAME_SIZE];
-    printable_name(record.name, name, sizeof name);
-    scr_printf("%-12s  %8ld  %s  %3ld%%  %8ld  %s  %04x\n", name, static_cast<long>(record.length),
-               stowage_text(record.method), static_cast<long>(saving_factor(record.packed_size, record.length)),
-               static_cast<long>(record.packed_size), date_time_text({.time = record.time, .date = record.date}),
-               record.crc);
-}
-
-FileEntry member_entry(const ArcHeader& record, uint32_t& archive_offset) {
-    FileEntry entry{};
-    char name[ARC_NAME_SIZE];
-    plain_dos_name(record.name, name);
-    parse_to_fcb(entry.name, name);
-    entry.size = record.length;
-    entry.time = record.time;
-    entry.date = record.date;
-    entry.method = record.method;
-    entry.packed_size = record.packed_size;
-    archive_offset += arc_header_size(record);
-    entry.data_offset = archive_offset;
-    archive_offset += record.packed_size;
-    entry.crc = record.crc;
-    return entry;
-}
 
 namespace {
 
@@ -74,40 +42,11 @@ void zoom_loop(const char* archive_name) {
             FileEntry entry;
             store_get(entry, current_pos);
             print_zoom_line(archive_name, entry);
-            if (dispatch_command(entry) != 0) return;
+            if (dispatch_command(entry, select_member) != 0) return;
         } catch (const CommandAbandoned&) {
-            recover_after_abandon();
+            recover_after_abandon(archive_handle);
         }
     }
-}
-
-// Lists the members and fills slots 0..n-1 with them; returns n.
-int list_members(int handle, const char* archive_name) {
-    auto* records = static_cast<ArcHeader*>(must_alloc(ARC_MAX_MEMBERS * sizeof(ArcHeader)));
-    bool read_failed = false;
-    const int n = read_arc_directory(handle, records, read_failed);
-    const int follows = n == ARC_MAX_MEMBERS && !read_failed ? arc_member_follows(handle) : 0;
-    scr_printf("Name            Length   Stowage    SF  Size now  Date       Time     CRC\n");
-    scr_printf("============  ========  ========  ====  ========  =========  ======  ====\n");
-    uint32_t offset = 0, length_sum = 0, packed_sum = 0;
-    for (int i = 0; i < n; ++i) {
-        const ArcHeader& record = records[i];
-        print_member_line(record);
-        store_set_slot(i);
-        store_put(member_entry(record, offset));
-        length_sum += record.length;
-        packed_sum += record.packed_size;
-    }
-    scr_printf("        ====  ========            ====  ========\n");
-    scr_printf("Total %6ld  %8ld            %3ld%%  %8ld  \n\n", static_cast<long>(n), static_cast<long>(length_sum),
-               static_cast<long>(saving_factor(packed_sum, length_sum)), static_cast<long>(packed_sum));
-    // As for a directory of more entries than the list holds.
-    if (follows == 1) warn(ERR_TOO_MANY_FILES, ARC_MAX_MEMBERS);
-    // The members listed are those whose headers were read whole; what
-    // lies past the failed read is not taken for the end of the archive.
-    if (read_failed || follows < 0) warn(ERR_CANT_READ, archive_name);
-    std::free(records);
-    return n;
 }
 
 void zoom_archive(const char* name_text) {
