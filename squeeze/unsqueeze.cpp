@@ -1,11 +1,10 @@
 // The SQ decoder: the header reader, the look-up tables and the walk over
-// the node table, and the run-length layer over the symbols, a byte or a
-// block at a time.
+// the node table, the blocks of symbols around the fast loop (which lives
+// in unsqueeze_fast.cpp), and the run-length layer over the symbols, a byte
+// or a block at a time.
 #include "squeeze/unsqueeze.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 #include "arc/crc16.h"
 #include "core/store.h"
