@@ -1,13 +1,13 @@
 // The fast loop of the squeezed-data decoder. Each look-up of the run table
 // waits on the one before it (its index is the bits the last run left), so
-// one place in the stream goes at the pace of a load and a shift a run. Two
-// places go at the pace of one: the second starts some bytes further on,
+// a lane, one place in the stream, goes at the pace of a load and a shift a
+// run. Two lanes go at the pace of one: the second starts some bytes on,
 // where the first is expected after about half the room, and both decode
 // side by side. A prefix code soon falls into step again from any bit: once
-// the first place reaches the second's start, it goes on a code at a time
+// the first lane reaches the second's start, it goes on a code at a time
 // until it stands where the second began a run, and from there the second
-// place's symbols are the stream's own. Where it never gets into step, the
-// second place's symbols are dropped and the first goes on alone.
+// lane's symbols are the stream's own. Where the two never get into step,
+// the second lane's symbols are dropped and the first goes on alone.
 #include "squeeze/unsqueeze_fast.h"
 
 #include <algorithm>
@@ -26,6 +26,11 @@ constexpr unsigned LOOKUP_MASK = USQ_LOOKUP_SIZE - 1;
 constexpr int RUNS_PER_REFILL = 4;
 static_assert(RUNS_PER_REFILL * USQ_LOOKUP_BITS <= 56, "the runs of a refill are in hand");
 static_assert(USQ_FAST_MIN_ROOM == RUNS_PER_REFILL * USQ_RUN_MAX, "room for the runs of a refill");
+
+// Symbols of room below which one lane is run, not two: a second lane pays
+// for setting it up and for the first lane's steps a code at a time where
+// the two meet.
+constexpr int SPLIT_MIN_ROOM = 512;
 
 // The places where the second lane began its first runs, for the first
 // lane to meet. The first lane passes the second's start by less than
@@ -130,7 +135,7 @@ bool decode_split(UsqDecoder& d, Lane& lane, const uint8_t* end, uint8_t* out_en
     const ptrdiff_t first_start = at(first, origin);
     const ptrdiff_t bits_ahead = 8 * (end - origin) - first_start;
     const ptrdiff_t share = std::min((out_end - first.out) / 2, bits_ahead * 256 / (2 * d.symbol_bits));
-    if (share < USQ_SPLIT_MIN_SYMBOLS / 2) return false;
+    if (share < SPLIT_MIN_ROOM / 2) return false;
     uint8_t* const first_end = first.out + share;
     const ptrdiff_t expected = static_cast<ptrdiff_t>(d.symbol_bits) * (share - share / 16) / 256;
     const uint8_t* const second_p = origin + (first_start + expected) / 8;
@@ -198,7 +203,7 @@ bool decode_split(UsqDecoder& d, Lane& lane, const uint8_t* end, uint8_t* out_en
 
 void usq_decode_fast(UsqDecoder& d, UsqLane& lane, const uint8_t* end, uint8_t* out_end, UsqPendingCrc& crc) {
     Lane one = {lane.bits, static_cast<unsigned>(lane.have), lane.p, lane.out};
-    while (out_end - one.out >= USQ_SPLIT_MIN_SYMBOLS && decode_split(d, one, end, out_end, crc)) {
+    while (out_end - one.out >= SPLIT_MIN_ROOM && decode_split(d, one, end, out_end, crc)) {
     }
     UsqPendingCrc pending = crc;
     const UsqRun* const runs = d.runs;
