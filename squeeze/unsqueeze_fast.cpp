@@ -100,7 +100,8 @@ inline bool take_runs(Lane& lane, const UsqRun* runs, Mark** marks = nullptr, co
     return true;
 }
 
-// A step of the pending CRC; the look-ups leave the time for it.
+// A step of the pending CRC beside the look-ups, over bytes already
+// written; what the steps do not reach is folded when the read ends.
 inline void crc_step(UsqPendingCrc& crc) {
     if (crc.end - crc.at < CRC16_SLICES) return;
     crc.crc = crc16_step(crc.crc, crc.at);
