@@ -1,9 +1,12 @@
 // Fuzz target: arbitrary bytes as a squeezed file (first byte even) or as
 // the packed data of an ARC method 4 member (first byte odd), decoded to
-// the end. The input is served from the memory buffer, so no file is used.
+// the end, and decoded again in blocks of symbols, where the fast loop runs,
+// and a symbol at a time, where it does not: the two must agree. The input
+// is served from the memory buffer, so no file is used.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/names.h"
 #include "core/store.h"
@@ -27,12 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The bytes are the whole input area; the refill after them finds no
     // file behind the handle and ends the input. A member's budget is
     // exactly its bytes.
-    InputArea in = input_area(-1, static_cast<unsigned>(size - 1));
-    in.in_pos = 0;
-    ByteReader reader = member ? budget_reader(in, size - 1) : file_reader(in);
+    InputArea in;
+    ByteReader reader;
     SqHeader header;
     SqHeaderInfo info;
-    if (sq_read_header(reader, member ? SQ_MEMBER_TREE : SQ_FILE_HEADER, &header, &info) == SQ_HEADER_OK) {
+    const auto start = [&] {
+        in = input_area(-1, static_cast<unsigned>(size - 1));
+        in.in_pos = 0;
+        reader = member ? budget_reader(in, size - 1) : file_reader(in);
+        return sq_read_header(reader, member ? SQ_MEMBER_TREE : SQ_FILE_HEADER, &header, &info) == SQ_HEADER_OK;
+    };
+    if (start()) {
         if (!member) {
             char plain[PLAIN_NAME_SIZE];
             plain_dos_name(info.name, plain);
@@ -45,6 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (usq_getc() >= 0)
             if (++produced > bound) __builtin_trap();
         if (usq_getc() >= 0) __builtin_trap();
+        std::vector<uint8_t> blocks;
+        start();
+        uint8_t block[USQ_SYMBOL_BLOCK];
+        for (int n = USQ_SYMBOL_BLOCK; n == USQ_SYMBOL_BLOCK;) {
+            n = usq_decode_symbols(block, USQ_SYMBOL_BLOCK);
+            blocks.insert(blocks.end(), block, block + n);
+        }
+        const uint16_t block_end = in.in_pos;
+        start();
+        for (const uint8_t symbol : blocks) {
+            uint8_t one;
+            if (usq_decode_symbols(&one, 1) != 1 || one != symbol) __builtin_trap();
+        }
+        uint8_t one;
+        if (usq_decode_symbols(&one, 1) != 0 || in.in_pos != block_end) __builtin_trap();
     } else if (usq_getc() >= 0) {
         __builtin_trap();
     }

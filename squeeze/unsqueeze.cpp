@@ -1,31 +1,25 @@
 // The SQ decoder: the header reader, the look-up tables and the walk over
-// the node table, and the run-length layer over the symbols, a byte or a
-// block at a time.
+// the node table, the blocks of symbols around the fast loop (which lives
+// in unsqueeze_fast.cpp), and the run-length layer over the symbols, a byte
+// or a block at a time.
 #include "squeeze/unsqueeze.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 #include "core/crc16.h"
 #include "core/store.h"
 #include "squeeze/sq_format.h"
+#include "squeeze/unsqueeze_fast.h"
 
 // Nothing is decoded before a header has been read.
-UsqDecoder usq = {nullptr, nullptr, 0, 0, 0, 0, true, {false, 0, 0, {nullptr, nullptr}}, 0, 0, {}, {}, {}};
+UsqDecoder usq = {nullptr, nullptr, 0, 0, 0, 0, true, {false, 0, 0, {nullptr, nullptr}}, 0, 0, 0, {}, {}, {}};
 
 namespace {
 
 constexpr unsigned LOOKUP_MASK = USQ_LOOKUP_SIZE - 1;
 
-// The CRC that usq_read_crc continues: the bytes from `at` to `end` have
-// been written and are not yet in `crc`. Empty outside usq_read_crc.
-struct PendingCrc {
-    const uint8_t* at;
-    const uint8_t* end;
-    uint16_t crc;
-};
-PendingCrc pending_crc = {nullptr, nullptr, 0};
+// The CRC that usq_read_crc continues. Empty outside usq_read_crc.
+UsqPendingCrc pending_crc = {nullptr, nullptr, 0};
 
 // A squeezed file reads to its end; a method 4 member no further than its
 // packed size.
@@ -105,15 +99,15 @@ void fill_codes(const SqNode* tree, int node_count, UsqCode* codes, int node, in
 
 int code_length(UsqCode code) { return code >> USQ_CODE_LENGTH_SHIFT; }
 
-// A run's bytes at `to`; the byte after them may be overwritten.
-void store_run(uint8_t* to, UsqRun run) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(to, &run, sizeof run);
-    } else {
-        to[0] = static_cast<uint8_t>(run);
-        to[1] = static_cast<uint8_t>(run >> 8);
-        to[2] = static_cast<uint8_t>(run >> 16);
-    }
+// The mean length of the codes that begin the table's indexes, in 1/256
+// bits, as a first guess at the stream's: a code of n bits begins 1/2^n of
+// them, as it begins that share of a stream whose symbols are as frequent
+// as their codes say. A code the table does not settle counts as one bit
+// longer than the index.
+int mean_code_bits(const UsqCode* codes) {
+    int sum = 0;
+    for (int i = 0; i < USQ_LOOKUP_SIZE; ++i) sum += codes[i] != 0 ? code_length(codes[i]) : USQ_LOOKUP_BITS + 1;
+    return sum * 256 / USQ_LOOKUP_SIZE;
 }
 
 // The run-length layer's input: the next symbol decoded ahead, or -1.
@@ -161,43 +155,17 @@ int usq_decode_symbols(uint8_t* symbols, int max) {
             // used are taken, as the walk would have taken them.
             const uint8_t* first = nullptr;
             const size_t ahead = reader_ahead(*usq.in, first) & ~size_t{1};
-            const uint8_t* p = first;
             const uint8_t* const end = first + ahead;
             const int held = usq.bits_left;
-            uint64_t bits = usq.bit_buffer & ((1u << held) - 1);
-            int have = held;
+            UsqLane lane = {usq.bit_buffer & ((1u << held) - 1), held, first, symbols + n};
+            if (max - n > USQ_FAST_MIN_ROOM && ahead >= USQ_FAST_MIN_BYTES)
+                usq_decode_fast(usq, lane, end, symbols + max, pending_crc);
+            n = static_cast<int>(lane.out - symbols);
+            uint64_t bits = lane.bits;
+            int have = lane.have;
+            const uint8_t* p = lane.p;
             const UsqRun* const runs = usq.runs;
             const UsqCode* const codes = usq.codes;
-            // Four runs per refill: after it at least 56 bits are in hand,
-            // and a run takes at most USQ_LOOKUP_BITS of them.
-            constexpr int RUNS_PER_REFILL = 4;
-            const uint8_t* crc_at = pending_crc.at;
-            const uint8_t* const crc_end = pending_crc.end;
-            uint16_t crc = pending_crc.crc;
-            while (max - n > RUNS_PER_REFILL * USQ_RUN_MAX && end - p >= 8) {
-                // Each look-up below waits on the one before it; a step of
-                // the pending CRC, independent of them, fills the wait.
-                if (crc_end - crc_at >= CRC16_SLICES) {
-                    crc = crc16_step(crc, crc_at);
-                    crc_at += CRC16_SLICES;
-                }
-                bits |= load_le64(p) << have;
-                p += (63 - have) >> 3;
-                have |= 56;
-                int k = 0;
-                for (; k < RUNS_PER_REFILL; ++k) {
-                    const UsqRun run = runs[bits & LOOKUP_MASK];
-                    if (run == 0) break;
-                    store_run(symbols + n, run);
-                    n += static_cast<int>(run >> USQ_RUN_COUNT_SHIFT);
-                    const int length = static_cast<int>(run >> USQ_RUN_LENGTH_SHIFT) & 31;
-                    bits >>= length;
-                    have -= length;
-                }
-                if (k < RUNS_PER_REFILL) break;
-            }
-            pending_crc.at = crc_at;
-            pending_crc.crc = crc;
             // Near the end of the bytes ahead or of the room: a byte at a
             // time, a code at a time for the last symbols.
             for (;;) {
@@ -291,6 +259,7 @@ SqHeaderResult sq_read_header(ByteReader& in, SqLayout layout, SqHeader* header,
     header->node_count = count;
     usq.node_count = count;
     usq_build_tables(header->nodes, count, usq.codes, usq.runs);
+    usq.symbol_bits = mean_code_bits(usq.codes);
     usq.ended = false;
     return SQ_HEADER_OK;
 }

@@ -31,11 +31,13 @@ using UsqCode = uint16_t;
 inline constexpr int USQ_CODE_LENGTH_SHIFT = 8;
 
 // A run table entry: the bytes in bits 0-23, first byte lowest, their codes'
-// total length in bits 24-28 and the number of bytes in bits 29-30; 0 when
-// the table does not settle the first code.
+// total length in bits 24-29 and the number of bytes in bits 30-31; 0 when
+// the table does not settle the first code. The length field shifted down
+// is a shift count as it stands: the count lies above the 6 bits a 64-bit
+// shift looks at.
 using UsqRun = uint32_t;
 inline constexpr int USQ_RUN_LENGTH_SHIFT = 24;
-inline constexpr int USQ_RUN_COUNT_SHIFT = 29;
+inline constexpr int USQ_RUN_COUNT_SHIFT = 30;
 
 // Symbols the byte and block readers decode ahead.
 inline constexpr int USQ_SYMBOL_BLOCK = 4096;
@@ -50,6 +52,7 @@ struct UsqDecoder {
     int fill_bits;         // the top pending bits that no input byte gave
     bool ended;            // the data has ended; every later call says so
     RepeatState repeat;    // the run-length layer over the symbols
+    int symbol_bits;       // mean code length so far, in 1/256 bits: where the fast loop's second place starts
     int symbol_pos;        // next of the symbols decoded ahead
     int symbol_end;
     uint8_t symbols[USQ_SYMBOL_BLOCK];

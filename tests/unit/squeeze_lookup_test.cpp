@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -465,6 +466,152 @@ TEST_F(SqueezeLookup, CodeOfAllTheBitsInHand) {
         // Whole files through the output area.
         const squeeze_test::Decoded back = unsqueeze_bytes(file, area);
         EXPECT_EQ(back.bytes, expected) << "area " << area;
+    }
+}
+
+}   // namespace
+
+namespace {
+
+// The bits of each symbol's code in stream order, found by a walk over the
+// table from the root.
+std::map<int, std::string> codes_of(const Nodes& nodes) {
+    std::map<int, std::string> codes;
+    std::vector<std::pair<int, std::string>> todo = {{0, ""}};
+    while (!todo.empty()) {
+        const auto [node, path] = todo.back();
+        todo.pop_back();
+        for (int bit = 0; bit < 2; ++bit) {
+            const int child = bit != 0 ? nodes[static_cast<size_t>(node)].second : nodes[static_cast<size_t>(node)].first;
+            const std::string next = path + static_cast<char>('0' + bit);
+            if (child < 0x8000) {
+                todo.push_back({child, next});
+            } else {
+                codes[~child & 0x1FF] = next;
+            }
+        }
+    }
+    return codes;
+}
+
+// The symbols coded with the table's codes, first bit lowest, the last
+// byte padded with 0 bits.
+std::string coded(const Nodes& nodes, const std::vector<int>& symbols) {
+    const std::map<int, std::string> codes = codes_of(nodes);
+    std::string bits;
+    for (int s : symbols) bits += codes.at(s);
+    std::string out((bits.size() + 7) / 8, '\0');
+    for (size_t i = 0; i < bits.size(); ++i)
+        if (bits[i] == '1') out[i / 8] = static_cast<char>(out[i / 8] | 1 << (i % 8));
+    return out;
+}
+
+// `count` symbols drawn from `common`, with one of `rare` in place of about
+// every `rare_every`-th.
+std::vector<int> drawn(size_t count, const std::vector<int>& common, const std::vector<int>& rare, unsigned rare_every,
+                       unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<int> out;
+    for (size_t i = 0; i < count; ++i) {
+        const bool is_rare = !rare.empty() && rng() % rare_every == 0;
+        const std::vector<int>& from = is_rare ? rare : common;
+        out.push_back(from[rng() % from.size()]);
+    }
+    return out;
+}
+
+std::vector<int> range_of(int first, int count) {
+    std::vector<int> out;
+    for (int i = 0; i < count; ++i) out.push_back(first + i);
+    return out;
+}
+
+// Short codes below the root's left branch (eight bytes of 4 bits), and a
+// chain of 24 below its right one: bytes whose codes run from 2 to 25 bits,
+// most of them longer than the look-up's index, and the end symbol last.
+Nodes short_and_deep() {
+    Nodes nodes = {{1, 8}};
+    const Nodes eight = balanced(3, 'a');
+    for (const auto& [l, r] : eight) nodes.push_back({l < 0x8000 ? l + 1 : l, r < 0x8000 ? r + 1 : r});
+    for (int i = 0; i < 24; ++i) nodes.push_back({leaf(0x40 + i), i + 1 < 24 ? 9 + i : leaf(SQ_END)});
+    return nodes;
+}
+
+// Three byte leaves and the end symbol, all of 2 bits: a look-up holds up
+// to three codes, and the end symbol can fall in any place of one.
+const Nodes four_leaves = {{1, 2}, {leaf('a'), leaf('b')}, {leaf('c'), leaf(SQ_END)}};
+
+// The fast loop's own edges, against the walk, in blocks as the block
+// readers decode them (where it decodes two places of the stream side by
+// side): codes that cross every byte and load boundary and whose second
+// place never falls into step with the first (codes of one length); codes
+// too long for the look-up, in either place and where the two meet; the end
+// symbol inside a look-up's run at every place of it, with bytes behind it
+// that the decoder must leave; data that ends, without its end symbol, at
+// every bit of a look-up; input areas whose ends fall inside codes.
+TEST_F(SqueezeLookup, FastLoopEdgesDecodeAsTheWalk) {
+    struct EdgeCase {
+        std::string what;
+        Nodes nodes;
+        std::string data;
+        size_t member_bytes = 0;   // a method 4 member's budget of data, or 0 for a squeezed file
+    };
+    std::vector<EdgeCase> cases;
+    for (unsigned seed = 0; seed < 3; ++seed) {
+        cases.push_back({"7-bit codes, seed " + std::to_string(seed), balanced(7), random_data(30000 + seed, seed + 20)});
+        cases.push_back({"3-bit codes, seed " + std::to_string(seed), balanced(3), random_data(30000 + seed, seed + 30)});
+    }
+    const Nodes deep = short_and_deep();
+    for (unsigned every : {7u, 40u, 400u}) {
+        std::vector<int> symbols = drawn(40000, range_of('a', 8), range_of(0x40, 24), every, every);
+        symbols.push_back(SQ_END);
+        cases.push_back({"long codes in 1 of " + std::to_string(every), deep, coded(deep, symbols)});
+    }
+    // Stretches of codes of 4, 2 and 12 bits: where the stream's codes grow
+    // shorter, the first place fills its share of the room before it
+    // reaches the second's start; where they grow longer, it falls short.
+    std::vector<int> stretches;
+    for (int i = 0; i < 12; ++i) {
+        const std::vector<int> from = i % 3 == 0 ? range_of('a', 8) : i % 3 == 1 ? std::vector<int>{0x40}
+                                                                                 : std::vector<int>{0x4A};
+        const std::vector<int> stretch = drawn(3000, from, {}, 1, static_cast<unsigned>(i));
+        stretches.insert(stretches.end(), stretch.begin(), stretch.end());
+    }
+    stretches.push_back(SQ_END);
+    cases.push_back({"stretches of short and long codes", deep, coded(deep, stretches)});
+    // Short codes, then codes of 12 bits up to the end of a member, and
+    // bytes behind it that are not the member's: the second place reaches
+    // the end of the bytes before the first reaches the second's start.
+    for (size_t longer = 380; longer < 420; longer += 13) {
+        std::vector<int> symbols(600, 0x40);
+        symbols.insert(symbols.end(), longer, 0x4A);
+        const std::string data = coded(deep, symbols);
+        cases.push_back({"short codes, then " + std::to_string(longer) + " long ones to the member's end", deep,
+                         data + random_data(64, 11), data.size()});
+    }
+    for (size_t count = 6000; count < 6012; ++count) {
+        std::vector<int> symbols = drawn(count, {'a', 'b', 'c'}, {}, 1, static_cast<unsigned>(count));
+        symbols.push_back(SQ_END);
+        // Behind the end: a trailer's bytes and more, which no symbol takes.
+        cases.push_back({"end symbol after " + std::to_string(count) + " symbols", four_leaves,
+                         coded(four_leaves, symbols) + "\x77\xFF\x21\x5A\x45\x6C" + random_data(40, 7)});
+    }
+    for (size_t size = 9000; size < 9008; ++size) {
+        std::vector<int> symbols = drawn(size * 4, {'a', 'b', 'c'}, {}, 1, 5);
+        cases.push_back({"no end symbol, " + std::to_string(size) + " bytes", four_leaves,
+                         coded(four_leaves, symbols).substr(0, size)});
+    }
+    for (const EdgeCase& c : cases) {
+        const bool member = c.member_bytes > 0;
+        const std::string file = member ? table_words(c.nodes) + c.data : sq_file(c.nodes, c.data);
+        const uint64_t budget = member ? table_words(c.nodes).size() + c.member_bytes : READ_WHOLE_FILE;
+        for (unsigned area : {64u, 4097u, 32760u}) {
+            const std::vector<Step> walk = decode(file, area, Way::Walk, budget);
+            const std::vector<Step> blocks = decode(file, area, Way::LookupBigBlocks, budget);
+            ASSERT_GT(walk.size(), 900u) << c.what;
+            EXPECT_EQ(symbols_of(blocks), symbols_of(walk)) << c.what << ", area " << area;
+            EXPECT_EQ(blocks.back(), walk.back()) << c.what << ", area " << area;
+        }
     }
 }
 
