@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "arc/arc_format.h"
-#include "core/crc16.h"
 #include "arc/lzw_hashed.h"
 #include "arc/lzw_variable.h"
+#include "core/crc16.h"
 #include "core/errors.h"
 #include "core/store.h"
 #include "platform/dos.h"

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "arc/member.h"
+#include "core/buffer_io.h"
 #include "core/commands.h"
 #include "core/console.h"
 #include "core/errors.h"
@@ -17,7 +18,6 @@
 #include "core/state.h"
 #include "core/store.h"
 #include "platform/dos.h"
-#include "core/buffer_io.h"
 #include "squeeze/sq_format.h"
 #include "squeeze/unsqueeze.h"
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/buffer_io.h"
 #include "core/commands.h"
 #include "core/console.h"
 #include "core/errors.h"
@@ -20,7 +21,6 @@
 #include "fileops/held_directory.h"
 #include "fileops/output_file.h"
 #include "platform/dos.h"
-#include "core/buffer_io.h"
 #include "squeeze/squeeze.h"
 #include "squeeze/unsqueeze.h"
 

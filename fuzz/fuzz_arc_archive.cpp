@@ -11,8 +11,9 @@
 #include <string>
 
 #include "arc/arc_format.h"
-#include "arc/member.h"
 #include "arc/listing.h"
+#include "arc/member.h"
+#include "core/buffer_io.h"
 #include "core/errors.h"
 #include "core/state.h"
 #include "core/store.h"
@@ -21,7 +22,6 @@
 #include "platform/dos.h"
 #include "platform/test_hooks.h"
 #include "scratch_drive.h"
-#include "core/buffer_io.h"
 #include "squeeze/sq_format.h"
 
 namespace {

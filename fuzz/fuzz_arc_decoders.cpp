@@ -10,9 +10,9 @@
 
 #include "arc/lzw_variable.h"
 #include "arc/member.h"
+#include "core/buffer_io.h"
 #include "core/errors.h"
 #include "core/store.h"
-#include "core/buffer_io.h"
 #include "squeeze/sq_format.h"
 
 namespace {

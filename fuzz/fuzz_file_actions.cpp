@@ -18,10 +18,10 @@
 #include "core/state.h"
 #include "core/store.h"
 #include "fileops/pager.h"
+#include "fileops/squeeze_command.h"
 #include "platform/dos.h"
 #include "platform/test_hooks.h"
 #include "scratch_drive.h"
-#include "fileops/squeeze_command.h"
 
 namespace {
 

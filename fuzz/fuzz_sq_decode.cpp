@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/buffer_io.h"
 #include "core/names.h"
 #include "core/store.h"
-#include "core/buffer_io.h"
 #include "squeeze/sq_format.h"
 #include "squeeze/unsqueeze.h"
 

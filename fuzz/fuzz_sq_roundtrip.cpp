@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/store.h"
 #include "core/buffer_io.h"
+#include "core/store.h"
 #include "squeeze/sq_format.h"
 #include "squeeze/squeeze.h"
 #include "squeeze/unsqueeze.h"

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/store.h"
 #include "core/buffer_io.h"
+#include "core/store.h"
 #include "squeeze/sq_format.h"
 
 // Leaves 0..255 are the bytes, 256 is SQ_END, 257..512 the merged nodes in

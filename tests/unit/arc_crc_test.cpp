@@ -4,9 +4,9 @@
 
 #include <random>
 
-#include "core/crc16.h"
 #include "arc/member.h"
 #include "arc_test_codec.h"
+#include "core/crc16.h"
 
 namespace {
 

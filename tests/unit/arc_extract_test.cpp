@@ -12,11 +12,11 @@
 
 #include "arc/lzw_variable.h"
 #include "arc_fixture.h"
+#include "core/buffer_io.h"
 #include "core/names.h"
 #include "core/store.h"
 #include "platform/dos.h"
 #include "platform/test_hooks.h"
-#include "core/buffer_io.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <filesystem>
 
 #include "arc/listing.h"
+#include "core/buffer_io.h"
 #include "core/errors.h"
 #include "core/names.h"
 #include "core/state.h"
 #include "platform/dos.h"
 #include "platform/test_hooks.h"
-#include "core/buffer_io.h"
 #include "squeeze/sq_format.h"
 
 namespace arc_test {

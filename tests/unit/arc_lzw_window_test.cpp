@@ -13,8 +13,8 @@
 #include "arc_fixture.h"
 #include "arc_reference.h"
 #include "arc_test_codec.h"
-#include "core/store.h"
 #include "core/buffer_io.h"
+#include "core/store.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "arc/member.h"
+#include "core/buffer_io.h"
 #include "core/state.h"
 #include "platform/dos.h"
-#include "core/buffer_io.h"
 #include "squeeze/unsqueeze.h"
 #include "squeeze_fixture.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/dos.h"
 #include "core/buffer_io.h"
+#include "platform/dos.h"
 #include "squeeze_fixture.h"
 
 namespace {

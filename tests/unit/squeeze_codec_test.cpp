@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
 #include "core/buffer_io.h"
+#include "platform/dos.h"
 #include "squeeze/squeeze.h"
 #include "squeeze/unsqueeze.h"
 #include "squeeze_fixture.h"

@@ -13,9 +13,9 @@
 #include "core/options.h"
 #include "core/state.h"
 #include "core/store.h"
+#include "fileops/squeeze_command.h"
 #include "platform/dos.h"
 #include "platform/test_hooks.h"
-#include "fileops/squeeze_command.h"
 #include "squeeze_fixture.h"
 
 namespace {

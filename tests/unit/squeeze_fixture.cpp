@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/buffer_io.h"
 #include "core/names.h"
 #include "core/options.h"
 #include "platform/dos.h"
 #include "platform/test_hooks.h"
-#include "core/buffer_io.h"
 #include "squeeze/squeeze.h"
 #include "squeeze/unsqueeze.h"
 

@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/crc16.h"
 #include "arc/member.h"
+#include "core/buffer_io.h"
+#include "core/crc16.h"
 #include "core/state.h"
 #include "platform/dos.h"
-#include "core/buffer_io.h"
 #include "squeeze/sq_format.h"
 #include "squeeze/unsqueeze.h"
 #include "squeeze_fixture.h"

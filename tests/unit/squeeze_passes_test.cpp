@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/buffer_io.h"
 #include "core/store.h"
 #include "platform/dos.h"
-#include "core/buffer_io.h"
 #include "squeeze/squeeze.h"
 #include "squeeze_fixture.h"
 #include "squeeze_reference.h"
