@@ -177,7 +177,7 @@ void init_directories() {
 }
 
 void read_environment() {
-    zoom_mode = 0;
+    zoom_mode = ZOOM_OFF;
     const char* os = dos_getenv("OS");
     cpcdos41 = os != nullptr && std::strcmp(os, "CPCDOS 4.1") == 0;
     TerminalType = os != nullptr && std::strncmp(os, "CPCDOS", 6) == 0 ? 1 : 0;
@@ -271,7 +271,7 @@ int dispatch_command(FileEntry& entry, MemberSelector select_member) {
     const unsigned rules = action != nullptr ? action->rules : (key != 0 ? unsigned{INDENTED} : 0u);
     if (option_block.show_timestamps != 0 && (rules & INDENTED) != 0) scr_printf("\n    ");
     if (action == nullptr) return 0;
-    if (zoom_mode != 0) {
+    if (zoom_mode != ZOOM_OFF) {
         if ((rules & REFUSED_IN_ZOOM) != 0) return 0;
         if ((rules & ENDS_ZOOM) != 0) return 1;
         if ((rules & SELECTS_MEMBER) != 0 && select_member != nullptr) select_member(entry);

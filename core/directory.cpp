@@ -30,7 +30,9 @@ int log_directory(const char* spec) {
     if (spec[0] != '\0') {
         std::string work = spec;
         cut_to_directory(work);
-        if (is_directory(work)) dos_change_dir(work.c_str());
+        const int directory = is_directory(work);
+        cut_trailing_separator(work);
+        if (directory != 0) dos_change_dir(work.c_str());
         if (work.size() != std::strlen(spec)) {
             mask = last_component(spec);
             if (mask.empty()) mask = "*.*";

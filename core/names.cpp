@@ -145,27 +145,47 @@ void join_path(std::string& dir, const char* name) {
     dir += name;
 }
 
-int is_directory(std::string& path) {
-    if (path.empty()) return 0;
-    if (path.size() == 2 && drive_of_path(path.c_str()) >= 0) return 1;
-    if (path.size() == 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return 1;
-    if (path == "\\" || path == "/") return 1;
-    if (path.rfind("..", 0) == 0 || path == ".") return 1;
+namespace {
+
+// A path that names a directory by its form alone: a drive, a root, "."
+// or one that begins with "..".
+bool is_directory_form(const std::string& path) {
+    if (path.size() == 2 && drive_of_path(path.c_str()) >= 0) return true;
+    if (path.size() == 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
+    if (path == "\\" || path == "/") return true;
+    return path.rfind("..", 0) == 0 || path == ".";
+}
+
+}   // namespace
+
+void cut_trailing_separator(std::string& path) {
+    if (path.empty() || is_directory_form(path)) return;
     if (path.back() == '\\' || path.back() == '/') path.pop_back();
+}
+
+int is_directory(const std::string& path) {
+    if (path.empty()) return 0;
+    if (is_directory_form(path)) return 1;
+    std::string looked_up = path;
+    cut_trailing_separator(looked_up);
     // A wildcard never names a directory: a search for "SUB\*.*" would
     // answer with SUB's own "." entry and log the wrong directory.
-    if (any_of_set("*?", last_component(path.c_str())) >= 0) return 0;
+    if (any_of_set("*?", last_component(looked_up.c_str())) >= 0) return 0;
     DosDirEntry found;
-    if (dos_find_first(path.c_str(), ATTR_ANY_ENTRY, found) != DOS_OK) return 0;
+    if (dos_find_first(looked_up.c_str(), ATTR_ANY_ENTRY, found) != DOS_OK) return 0;
     return (found.attr & ATTR_DIRECTORY) != 0 ? 1 : 0;
 }
 
 int cut_to_directory(std::string& path) {
-    if (is_directory(path) == 0) {
+    const int directory = is_directory(path);
+    cut_trailing_separator(path);
+    if (directory == 0) {
         const int cut = last_of_set(PATH_SEPARATORS, path.c_str());
         path.resize(cut < 0 ? 0 : static_cast<size_t>(cut) + 1);
     }
-    return is_directory(path);
+    const int result = is_directory(path);
+    cut_trailing_separator(path);
+    return result;
 }
 
 uint32_t free_space_k(int drive) { return dos_free_space_k(drive); }

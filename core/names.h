@@ -31,7 +31,16 @@ const char* last_component(const char* path);
 int last_of_set(const char* set, const char* text);
 int any_of_set(const char* set, const char* text);
 void join_path(std::string& dir, const char* name);
-int is_directory(std::string& path);
+// 1 when the path names a directory: a drive, a root, "." or a path that
+// begins with "..", or an existing directory (a separator at its end is
+// not looked up, a wildcard in its last component never matches).
+int is_directory(const std::string& path);
+// Takes one separator off the end of a path that is no drive, root, "." or
+// "..", as the look-up in is_directory does.
+void cut_trailing_separator(std::string& path);
+// A path that is no directory is cut back to the directory part before its
+// last component; either way its end separator goes as above. Returns
+// is_directory of what is left.
 int cut_to_directory(std::string& path);
 
 uint32_t free_space_k(int drive);

@@ -3,7 +3,7 @@
 
 int current_pos = 0;
 int entry_count = 0;
-int zoom_mode = 0;
+ZoomMode zoom_mode = ZOOM_OFF;
 bool cpcdos41 = false;
 const char* shell_command = "command";
 std::string drive_mask_text;

@@ -5,10 +5,19 @@
 #include <cstdint>
 #include <string>
 
+// What the list shows.
+enum ZoomMode {
+    ZOOM_OFF,       // the logged directory's entries
+    ZOOM_MEMBERS,   // an archive's members, the directory's entries parked
+    // The same, and a command changed the logged directory: its list is read
+    // again when the zoom ends.
+    ZOOM_MEMBERS_DIRECTORY_CHANGED,
+};
+
 extern int current_pos;   // 0-based position of the shown entry
 extern int entry_count;   // entries in the list, 0 to 1024
-extern int zoom_mode;     // 0 directory; 1 zoomed; 2 zoomed, directory to be read again
-extern bool cpcdos41;     // OS is exactly "CPCDOS 4.1"
+extern ZoomMode zoom_mode;
+extern bool cpcdos41;   // OS is exactly "CPCDOS 4.1"
 extern const char* shell_command;
 extern std::string drive_mask_text;    // "C:*.*": drive letter and mask of the logged list
 extern int current_drive;              // logged drive, 0 = A

@@ -139,8 +139,8 @@ CopyResult copy_file(const FileEntry& entry, const char* dest_path, int dest_is_
     // opened is compared by name, and its open fails again, with the
     // message, after the space check, where it always did.
     int source = -1;
-    if (zoom_mode == 0 && dos_open(source_name, 0, source) != DOS_OK) source = -1;
-    const int read_from = zoom_mode != 0 ? archive_handle : source;
+    if (zoom_mode == ZOOM_OFF && dos_open(source_name, 0, source) != DOS_OK) source = -1;
+    const int read_from = zoom_mode != ZOOM_OFF ? archive_handle : source;
     const bool same = read_from >= 0 ? dos_same_file_handle(read_from, dest_path) == 1
                                      : dos_same_file(source_name, dest_path) == 1;
     if (same) {
@@ -152,14 +152,14 @@ CopyResult copy_file(const FileEntry& entry, const char* dest_path, int dest_is_
     int keep_attr = ATTR_UNDETERMINED;
     const bool erased = make_room(entry, dest_path, drive, keep_attr);
     try {
-        if (zoom_mode == 0 && source < 0) source = must_open(source_name, 0);
-        OutputFile out = zoom_mode == 0 ? OutputFile(dest_path, source) : OutputFile(dest_path);
+        if (zoom_mode == ZOOM_OFF && source < 0) source = must_open(source_name, 0);
+        OutputFile out = zoom_mode == ZOOM_OFF ? OutputFile(dest_path, source) : OutputFile(dest_path);
         if (keep_attr == ATTR_UNDETERMINED) keep_attr = out.replaced_attr() >= 0 ? out.replaced_attr() : entry.attr;
         if (TerminalType == 1) dos_set_file_time(out.handle(), {.time = entry.time, .date = entry.date});
         // The bytes the job reads: the member's packed data, or the file.
-        JobProgress job(zoom_mode != 0 ? entry.packed_size : static_cast<uint64_t>(dos_file_length(source)));
+        JobProgress job(zoom_mode != ZOOM_OFF ? entry.packed_size : static_cast<uint64_t>(dos_file_length(source)));
         bool whole = true;
-        if (zoom_mode != 0) {
+        if (zoom_mode != ZOOM_OFF) {
             const ExtractResult r = extract_member(out.handle(), entry);
             if (r == EXTRACT_WRITE_FAILED) out.abandon_write_failed('A' + drive);
             if (r == EXTRACT_READ_FAILED) {

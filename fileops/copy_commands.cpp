@@ -76,9 +76,11 @@ int is_current_directory(const char* path) {
     const std::string resolved = resolve_directory(path);
     const bool same = upper(resolved) == upper(current_dir_text) ||
                       dos_same_file(resolved.c_str(), current_dir_text.c_str()) == 1;
-    if (zoom_mode == 0) return same ? 1 : 0;
-    if (same) zoom_mode = 2;
-    return 0;
+    return same ? 1 : 0;
+}
+
+void reread_directory_after_zoom() {
+    if (zoom_mode != ZOOM_OFF) zoom_mode = ZOOM_MEMBERS_DIRECTORY_CHANGED;
 }
 
 void copy_command(FileEntry& entry) {
@@ -86,9 +88,14 @@ void copy_command(FileEntry& entry) {
     char answer[READ_LINE_SIZE];
     scr_printf("  Copy to (filespec)? ");
     if (prompt_line(answer) != 0) return;
-    const int dest_is_current = is_current_directory(answer);
+    const int into_logged = is_current_directory(answer);
+    if (into_logged == 1) reread_directory_after_zoom();
+    // While zoomed the list shows members: nothing written joins it.
+    const int dest_is_current = zoom_mode == ZOOM_OFF ? into_logged : 0;
     std::string destination = answer;
-    if (is_directory(destination) == 1) join_path(destination, entry_name_text(entry));
+    const int into_directory = is_directory(destination);
+    cut_trailing_separator(destination);
+    if (into_directory == 1) join_path(destination, entry_name_text(entry));
     const CopyResult copied = copy_file(entry, destination.c_str(), dest_is_current);
     if (copied == COPY_REFUSED) warn(ERR_NOT_COPIED, destination.c_str());
     if (copied != COPY_DONE) return;
@@ -110,10 +117,14 @@ void mass_apply(MassFileAction each_file, MassDestination destination) {
     HeldDirectory held(current_dir_text.c_str());
     scr_printf("\n  Copy to drive? ");
     if (prompt_line(answer) != 0) return;
-    const int dest_is_current = is_current_directory(answer);
+    const int into_logged = is_current_directory(answer);
+    if (into_logged == 1) reread_directory_after_zoom();
+    const int dest_is_current = zoom_mode == ZOOM_OFF ? into_logged : 0;
     held.still_there(current_dir_text.c_str());
     std::string directory = answer;
-    if (is_directory(directory) == 0 || (destination == MASS_NOT_LOGGED_DIRECTORY && dest_is_current == 1))
+    const int into_directory = is_directory(directory);
+    cut_trailing_separator(directory);
+    if (into_directory == 0 || (destination == MASS_NOT_LOGGED_DIRECTORY && dest_is_current == 1))
         abandon(ERR_CANNOT_COPY_TO_PATH, directory.c_str());
 
     FileEntry entry;
@@ -121,7 +132,7 @@ void mass_apply(MassFileAction each_file, MassDestination destination) {
         store_get(entry, i);
         if (check_abort() != 0) break;
         if (entry.tag != 1) continue;
-        if (zoom_mode != 0) select_member(entry);
+        if (zoom_mode != ZOOM_OFF) select_member(entry);
         try {
             each_file(entry, directory.c_str(), dest_is_current);
         } catch (const JobAborted&) {

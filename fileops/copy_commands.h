@@ -19,11 +19,14 @@ enum MassDestination {
 // next call. Leaves the logged drive and directory current.
 const char* resolve_directory(const char* path);
 // 1 when the path's directory is the logged one, by its host identity
-// (device and inode), whatever drive or path leads there; in zoom mode 0,
-// and a match sets zoom_mode to 2 so the directory is read again afterwards.
-// Every command that asks whether it writes into the logged directory asks
-// this.
+// (device and inode), whatever drive or path leads there, in zoom mode
+// too. Every command that asks whether it writes into the logged directory
+// asks this.
 int is_current_directory(const char* path);
+// For a command that writes into the logged directory while the list shows
+// an archive's members: the parked directory list is read again when the
+// zoom ends. Nothing outside zoom mode.
+void reread_directory_after_zoom();
 // Asks for the destination directory and runs `each_file` on every tagged
 // entry, in list order, until an abort key; each handled entry is marked
 // processed.

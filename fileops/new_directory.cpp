@@ -15,7 +15,9 @@ void new_directory_command(FileEntry&) {
     scr_printf("  New directory name? ");
     if (prompt_line(answer) != 0) return;
     // Decided before the directory exists: a bare name is the logged directory.
-    const int in_current = is_current_directory(answer);
+    const int into_logged = is_current_directory(answer);
+    if (into_logged == 1) reread_directory_after_zoom();
+    const int in_current = zoom_mode == ZOOM_OFF ? into_logged : 0;
     held.still_there(current_dir_text.c_str());
     if (dos_mkdir(answer) != DOS_OK) {
         warn(ERR_CANT_MKDIR, answer);

@@ -225,7 +225,7 @@ bool page_source(const FileEntry& entry, ByteReader& reader, int to_printer, uns
     SqHeaderInfo info;
     int16_t lines = 0;
     ByteSource source;
-    if (zoom_mode != 0) {
+    if (zoom_mode != ZOOM_OFF) {
         source = open_member_reader(entry, reader, &header, &info);
     } else if (sq_read_header(reader, SQ_FILE_HEADER, &header, &info) == SQ_HEADER_OK) {
         if (to_printer == 0) {
@@ -252,7 +252,7 @@ void page_file(const FileEntry& entry, int to_printer) {
     const unsigned chunk = memory_buffer_size < PAGER_CHUNK ? memory_buffer_size : PAGER_CHUNK;
     // In zoom mode the command loop has positioned the open archive at the
     // member; the archive stays open for the rest of the zoom.
-    const int own_file = zoom_mode == 0 ? 1 : 0;
+    const int own_file = zoom_mode == ZOOM_OFF ? 1 : 0;
     InputArea in = input_area(own_file != 0 ? must_open(entry_name_text(entry), 0) : archive_handle, chunk);
     // A printer file that is the file being read (the entry, or the archive
     // of a member) would grow with every byte printed and never end.

@@ -10,6 +10,7 @@
 #include "core/names.h"
 #include "core/state.h"
 #include "core/store.h"
+#include "fileops/copy_commands.h"
 #include "fileops/delete.h"
 #include "fileops/held_directory.h"
 #include "platform/dos.h"
@@ -26,17 +27,17 @@ void rename_command(FileEntry& entry) {
     // entry; a member's name simply names a file of the logged directory.
     // DOS refuses a new name that is taken: a rename never replaces.
     DosDirEntry found;
-    if ((zoom_mode == 0 && find_listed_entry(entry, current_pos, found) == 0) ||
+    if ((zoom_mode == ZOOM_OFF && find_listed_entry(entry, current_pos, found) == 0) ||
         dos_rename(old_name.c_str(), answer) != DOS_OK) {
         warn(ERR_CANT_RENAME);
         return;
     }
 
     const bool moved = any_of_set(PATH_SEPARATORS, answer) >= 0;
-    if (zoom_mode != 0) {
+    if (zoom_mode != ZOOM_OFF) {
         // The parked directory list no longer matches the disk; it is read
         // again when zoom mode ends, never while the members are listed.
-        zoom_mode = 2;
+        reread_directory_after_zoom();
         if (moved) return;
     } else if (moved) {
         log_directory(current_dir_text.c_str());

@@ -49,6 +49,32 @@ void zoom_loop(const char* archive_name) {
     }
 }
 
+// The browser state that the members' list sets aside, put back whole
+// when the zoom ends; the directory's first entries wait meanwhile in the
+// parked slots.
+struct ParkedList {
+    int entry_count;
+    int current_pos;
+    int32_t tagged_k1;
+    int32_t tagged_k2;
+};
+
+ParkedList park_directory_list() {
+    const ParkedList parked{entry_count, current_pos, tagged_k1, tagged_k2};
+    store_move(PARKED_SLOT, 0, ARC_MAX_MEMBERS);
+    tagged_k1 = 0;
+    tagged_k2 = 0;
+    return parked;
+}
+
+void restore_directory_list(const ParkedList& parked) {
+    store_move(0, PARKED_SLOT, ARC_MAX_MEMBERS);
+    current_pos = parked.current_pos;
+    entry_count = parked.entry_count;
+    tagged_k1 = parked.tagged_k1;
+    tagged_k2 = parked.tagged_k2;
+}
+
 void zoom_archive(const char* name_text) {
     if (entry_count + ARC_MAX_MEMBERS > MAX_ENTRIES) {
         warn(ERR_CANT_ZOOM);
@@ -58,34 +84,23 @@ void zoom_archive(const char* name_text) {
     scr_printf("\nDirectory for %s\n", archive_name.c_str());
     archive_handle = must_open(archive_name.c_str(), 0);
 
-    const int saved_count = entry_count;
-    const int saved_pos = current_pos;
-    const int32_t saved_k1 = tagged_k1;
-    const int32_t saved_k2 = tagged_k2;
-    zoom_mode = 1;
-    store_move(PARKED_SLOT, 0, ARC_MAX_MEMBERS);
-    tagged_k1 = 0;
-    tagged_k2 = 0;
-
+    zoom_mode = ZOOM_MEMBERS;
+    const ParkedList parked = park_directory_list();
     entry_count = list_members(archive_handle, archive_name.c_str());
     current_pos = 0;
     zoom_loop(archive_name.c_str());
 
-    store_move(0, PARKED_SLOT, ARC_MAX_MEMBERS);
-    current_pos = saved_pos;
-    entry_count = saved_count;
-    tagged_k1 = saved_k1;
-    tagged_k2 = saved_k2;
+    restore_directory_list(parked);
     dos_close(archive_handle);
     archive_handle = -1;
     scr_printf("\n\n");
-    if (zoom_mode == 2) {
+    if (zoom_mode == ZOOM_MEMBERS_DIRECTORY_CHANGED) {
         const std::string directory = current_dir_text;
         log_directory(directory.c_str());
         // A new log starts the list afresh; keep the shown entry in range.
         if (current_pos >= entry_count) current_pos = 0;
     }
-    zoom_mode = 0;
+    zoom_mode = ZOOM_OFF;
 }
 
 }   // namespace

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     current_drive = 2;
     current_dir_text = "C:\\";
     drive_mask_text = "C:*.*";
-    zoom_mode = 1;
+    zoom_mode = ZOOM_MEMBERS;
     return 0;
 }
 

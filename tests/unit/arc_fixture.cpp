@@ -58,7 +58,7 @@ std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), byte
 
 void ArcFiles::SetUp() {
     ProgramTest::SetUp();
-    zoom_mode = 1;
+    zoom_mode = ZOOM_MEMBERS;
 }
 
 void ArcFiles::TearDown() {

@@ -107,7 +107,7 @@ protected:
         }
         entry_count = 3;
         current_pos = 0;
-        zoom_mode = 1;
+        zoom_mode = ZOOM_MEMBERS;
     }
 
     struct Run {
@@ -123,7 +123,7 @@ protected:
         Run run;
         try {
             // The zoom loop gives the dispatcher the member selector.
-            run.result = dispatch_command(entry, zoom_mode != 0 ? select_member : nullptr);
+            run.result = dispatch_command(entry, zoom_mode != ZOOM_OFF ? select_member : nullptr);
         } catch (const CommandAbandoned&) {
             run.abandoned = true;
         }
@@ -166,7 +166,7 @@ TEST_F(KeyTable, EveryKeyGetsTheRulesOfItsRow) {
         dos_close(archive_handle);
         archive_handle = -1;
         dos_delete("ARCH.ARC");
-        zoom_mode = 0;
+        zoom_mode = ZOOM_OFF;
 
         // An empty list.
         entry_count = 0;

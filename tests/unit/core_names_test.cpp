@@ -163,6 +163,35 @@ TEST_F(NamesTest, IsDirectoryWithoutDiskLookups) {
     EXPECT_EQ(is_directory(empty), 0);
 }
 
+// The text a command goes on with after asking is_directory: one separator
+// off its end, but never off a drive, a root or a path up.
+TEST_F(NamesTest, CutTrailingSeparatorKeepsRootsAndPathsUp) {
+    struct Case {
+        const char* path;
+        const char* cut;
+    } cases[] = {
+        {"SUB\\", "SUB"},
+        {"SUB/", "SUB"},
+        {"A:SUB\\", "A:SUB"},
+        {"SUB\\\\", "SUB\\"},
+        {"SUB", "SUB"},
+        {"", ""},
+        {"\\", "\\"},
+        {"/", "/"},
+        {"C:\\", "C:\\"},
+        {"x:/", "x:/"},
+        {"A:", "A:"},
+        {"..\\", "..\\"},
+        {"..\\SUB\\", "..\\SUB\\"},
+        {".", "."},
+    };
+    for (const Case& c : cases) {
+        std::string path = c.path;
+        cut_trailing_separator(path);
+        EXPECT_EQ(path, c.cut) << c.path;
+    }
+}
+
 TEST_F(NamesTest, NamesFromDataBecomePlainDosNames) {
     // clang-format off
     const struct {

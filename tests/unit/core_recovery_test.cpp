@@ -24,7 +24,7 @@ TEST_F(Recovery, ClosesWhatTheCommandOpenedButTheArchive) {
     ASSERT_EQ(dos_open("C:\\A.TXT", 0, file), DOS_OK);
     ASSERT_EQ(dos_open("C:\\B.ARC", 0, archive), DOS_OK);
     ASSERT_EQ(dos_change_dir("C:\\SUB"), DOS_OK);
-    zoom_mode = 1;
+    zoom_mode = ZOOM_MEMBERS;
     archive_handle = archive;
 
     // As the zoom loop recovers.
@@ -37,7 +37,7 @@ TEST_F(Recovery, ClosesWhatTheCommandOpenedButTheArchive) {
     dos_get_current_dir(2, path);
     EXPECT_EQ(path, "");
 
-    zoom_mode = 0;
+    zoom_mode = ZOOM_OFF;
     archive_handle = -1;
     recover_after_abandon();
     EXPECT_EQ(dos_read(archive, &byte, 1), -1);

@@ -51,7 +51,7 @@ protected:
             store_put(entry);
         }
         entry_count = 2;
-        zoom_mode = 1;
+        zoom_mode = ZOOM_MEMBERS;
     }
     // Renames the first member with `answer` typed at the question.
     std::string rename_first(const std::string& answer) {
@@ -70,7 +70,7 @@ TEST_F(RenameInZoom, AnswerWithAPathKeepsTheMembersListed) {
     rename_first("sub\\readme.txt");
     EXPECT_EQ(read_file(root_ + "/sub/readme.txt"), "text");
     EXPECT_FALSE(file_exists(root_ + "/readme.txt"));
-    EXPECT_EQ(zoom_mode, 2);
+    EXPECT_EQ(zoom_mode, ZOOM_MEMBERS_DIRECTORY_CHANGED);
     EXPECT_EQ(entry_count, 2);
     EXPECT_EQ(name_at(0), "README  TXT");
     EXPECT_EQ(name_at(1), "ZEBRA   TXT");
@@ -80,7 +80,7 @@ TEST_F(RenameInZoom, PlainNameRenamesTheMemberInItsSortedPlace) {
     write_file(root_ + "/readme.txt", "text");
     rename_first("zz.txt");
     EXPECT_EQ(read_file(root_ + "/zz.txt"), "text");
-    EXPECT_EQ(zoom_mode, 2);
+    EXPECT_EQ(zoom_mode, ZOOM_MEMBERS_DIRECTORY_CHANGED);
     EXPECT_EQ(entry_count, 2);
     EXPECT_EQ(name_at(0), "ZEBRA   TXT");
     EXPECT_EQ(name_at(1), "ZZ      TXT");
@@ -98,7 +98,7 @@ TEST_F(RenameInZoom, RefusedRenameChangesNothing) {
     rename_first("SUB\\README.TXT");
     EXPECT_EQ(read_file(root_ + "/readme.txt"), "text");
     EXPECT_EQ(read_file(root_ + "/sub/readme.txt"), "other");
-    EXPECT_EQ(zoom_mode, 1);
+    EXPECT_EQ(zoom_mode, ZOOM_MEMBERS);
     EXPECT_EQ(name_at(0), "README  TXT");
 }
 
@@ -108,7 +108,7 @@ TEST_F(RenameInZoom, NewDirectoryInTheLoggedDirectoryOnlyMarksIt) {
     store_get(entry, 0);
     new_directory_command(entry);
     EXPECT_TRUE(fs::is_directory(root_ + "/made"));
-    EXPECT_EQ(zoom_mode, 2);
+    EXPECT_EQ(zoom_mode, ZOOM_MEMBERS_DIRECTORY_CHANGED);
     EXPECT_EQ(entry_count, 2);
     EXPECT_EQ(name_at(0), "README  TXT");
     EXPECT_EQ(name_at(1), "ZEBRA   TXT");

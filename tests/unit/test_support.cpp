@@ -43,7 +43,7 @@ std::map<std::string, std::string> tolvane_settings() {
 void reset_browser_state() {
     current_pos = 0;
     entry_count = 0;
-    zoom_mode = 0;
+    zoom_mode = ZOOM_OFF;
     cpcdos41 = false;
     TerminalType = 0;
     option_block.show_timestamps = 0;
