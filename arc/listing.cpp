@@ -18,7 +18,7 @@ void print_member_line(const ArcHeader& record) {
     printable_name(record.name, name, sizeof name);
     scr_printf("%-12s  %8ld  %s  %3ld%%  %8ld  %s  %04x\n", name, static_cast<long>(record.length),
                stowage_text(record.method), static_cast<long>(saving_factor(record.packed_size, record.length)),
-               static_cast<long>(record.packed_size), date_time_text({.time = record.time, .date = record.date}),
+               static_cast<long>(record.packed_size), date_time_text({.time = record.time, .date = record.date}).c_str(),
                record.crc);
 }
 

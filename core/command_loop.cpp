@@ -154,7 +154,7 @@ inline constexpr int HOST_NAME_MIN_COLUMNS = 4;
 void show_host_name(const FileEntry& entry, int line_columns) {
     if (console_output() == CONSOLE_PIPE) return;
     std::string host;
-    if (dos_alias_host_name(entry_name_text(entry), host) != DOS_OK) return;
+    if (dos_alias_host_name(entry_name_text(entry).c_str(), host) != DOS_OK) return;
     int rows = 0;
     int columns = 0;
     if (!console_window(rows, columns)) columns = option_block.line_width;
@@ -244,7 +244,7 @@ void print_entry_line(const FileEntry& entry) {
         format_text(timestamp, sizeof timestamp, " %8ld %c%c%c%c %s ", static_cast<long>(entry.size),
                     (entry.attr & ATTR_ARCHIVE) == 0 ? 'A' : '.', (entry.attr & ATTR_READ_ONLY) != 0 ? 'R' : '.',
                     (entry.attr & ATTR_HIDDEN) != 0 ? 'H' : '.', (entry.attr & ATTR_SYSTEM) != 0 ? 'S' : '.',
-                    date_time_text({.time = entry.time, .date = entry.date}));
+                    date_time_text({.time = entry.time, .date = entry.date}).c_str());
     const char mark = tag_mark(entry);
 
     // Formatted here first: each of its characters is one column, which

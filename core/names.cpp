@@ -87,8 +87,8 @@ int wildcard_match(const char* pattern, const char* name) {
     return 1;
 }
 
-const char* fcb_name_text(const char* fcb) {
-    static char text[13];
+std::string fcb_name_text(const char* fcb) {
+    char text[13];
     int n = 0;
     for (int i = 0; i < 8; ++i)
         if (fcb[i] != ' ') text[n++] = static_cast<char>(fcb[i] & 0x7F);
@@ -101,15 +101,15 @@ const char* fcb_name_text(const char* fcb) {
     return text;
 }
 
-const char* entry_name_text(const FileEntry& entry) { return fcb_name_text(entry.name); }
+std::string entry_name_text(const FileEntry& entry) { return fcb_name_text(entry.name); }
 
 int32_t size_in_k(uint32_t bytes, int unit) {
     const uint32_t u = static_cast<uint32_t>(unit) * 1024;
     return static_cast<int32_t>((bytes / u) * static_cast<uint32_t>(unit) + (bytes % u != 0 ? unit : 0));
 }
 
-const char* date_time_text(DosStamp stamp) {
-    static char text[32];
+std::string date_time_text(DosStamp stamp) {
+    char text[32];
     const uint16_t time = stamp.time;
     const uint16_t date = stamp.date;
     const int day = date & 0x1F;

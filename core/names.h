@@ -20,12 +20,13 @@ int wildcard_match(const char* pattern, const char* name);
 // it starts otherwise.
 int drive_of_path(const char* path);
 
-// NAME.EXT of an entry, bit 7 cleared; the text lives until the next call.
-const char* entry_name_text(const FileEntry& entry);
-const char* fcb_name_text(const char* fcb);
+// NAME.EXT of an entry (of an FCB name), bit 7 cleared.
+std::string entry_name_text(const FileEntry& entry);
+std::string fcb_name_text(const char* fcb);
 
 int32_t size_in_k(uint32_t bytes, int unit);
-const char* date_time_text(DosStamp stamp);
+// "dd Mon yy  hh:mma", as the listings show a stamp.
+std::string date_time_text(DosStamp stamp);
 
 const char* last_component(const char* path);
 int last_of_set(const char* set, const char* text);

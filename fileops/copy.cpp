@@ -131,8 +131,8 @@ CopyResult copy_file(const FileEntry& entry, const char* dest_path, int dest_is_
         warn(ERR_COPY_DIRECTORY);
         return COPY_REFUSED;
     }
-    char source_name[13];
-    std::strcpy(source_name, entry_name_text(entry));
+    const std::string source_name_text = entry_name_text(entry);
+    const char* const source_name = source_name_text.c_str();
     if (dest_is_current != 0 && same_file_name(source_name, dest_path) == 1) return COPY_REFUSED;
     // The source is opened first, so that the test for the same file under
     // another spelling compares with what is read. One that cannot be

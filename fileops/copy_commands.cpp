@@ -31,15 +31,14 @@ std::string drive_dir_text(char letter, const std::string& path) { return std::s
 
 void copy_tagged(const FileEntry& entry, const char* directory, int dest_is_current) {
     std::string destination = directory;
-    join_path(destination, entry_name_text(entry));
+    join_path(destination, entry_name_text(entry).c_str());
     show_mass_line("Copying", entry, destination.c_str());
     copy_file(entry, destination.c_str(), dest_is_current);
 }
 
 }   // namespace
 
-const char* resolve_directory(const char* path) {
-    static std::string result;
+std::string resolve_directory(const char* path) {
     std::string work = path;
     cut_to_directory(work);
     const char logged = drive_mask_text[0];
@@ -54,20 +53,17 @@ const char* resolve_directory(const char* path) {
         else
             dos_select_drive(letter - 'A');
     }
-    if (work.empty()) {
-        result = current_dir_text;
-        return result.c_str();
-    }
+    if (work.empty()) return current_dir_text;
     std::string noted;
     if (letter != logged) dos_get_current_dir(letter - 'A', noted);
     dos_change_dir(work.c_str());
     std::string now;
     dos_get_current_dir(dos_current_drive(), now);
-    result = drive_dir_text(letter, now);
+    const std::string result = drive_dir_text(letter, now);
     if (letter != logged) dos_change_dir(drive_dir_text(letter, noted).c_str());
     dos_select_drive(current_drive);
     dos_change_dir(current_dir_text.c_str());
-    return result.c_str();
+    return result;
 }
 
 int is_current_directory(const char* path) {
@@ -95,7 +91,7 @@ void copy_command(FileEntry& entry) {
     std::string destination = answer;
     const int into_directory = is_directory(destination);
     cut_trailing_separator(destination);
-    if (into_directory == 1) join_path(destination, entry_name_text(entry));
+    if (into_directory == 1) join_path(destination, entry_name_text(entry).c_str());
     const CopyResult copied = copy_file(entry, destination.c_str(), dest_is_current);
     if (copied == COPY_REFUSED) warn(ERR_NOT_COPIED, destination.c_str());
     if (copied != COPY_DONE) return;

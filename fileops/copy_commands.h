@@ -2,6 +2,8 @@
 // destination tests they share with find and squeeze.
 #pragma once
 
+#include <string>
+
 struct FileEntry;
 
 // One tagged entry's part in a mass operation: its line (show_mass_line)
@@ -15,9 +17,9 @@ enum MassDestination {
     MASS_NOT_LOGGED_DIRECTORY,   // 'M': a file would be copied onto itself
 };
 
-// "D:\PATH" of the directory part of a typed path; the text lives until the
-// next call. Leaves the logged drive and directory current.
-const char* resolve_directory(const char* path);
+// "D:\PATH" of the directory part of a typed path. Leaves the logged drive
+// and directory current.
+std::string resolve_directory(const char* path);
 // 1 when the path's directory is the logged one, by its host identity
 // (device and inode), whatever drive or path leads there, in zoom mode
 // too. Every command that asks whether it writes into the logged directory

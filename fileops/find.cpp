@@ -131,11 +131,10 @@ void find_in_list(int start) {
     }
 }
 
-const std::string& found_path(int slot) {
-    static std::string path;
+std::string found_path(int slot) {
     std::vector<int> chain;
     for (int s = slot; s > 0; s = dir_table[static_cast<size_t>(s)].parent) chain.push_back(s);
-    path = dir_table[0].name;
+    std::string path = dir_table[0].name;
     for (auto s = chain.rbegin(); s != chain.rend(); ++s) {
         path += dir_table[static_cast<size_t>(*s)].name;
         path += '\\';
@@ -153,7 +152,8 @@ void search_directory(int parent) {
         // Every entry, so that a key typed while a big directory is read
         // stops the search there and is not left for the command loop.
         if (check_abort() != 0) end_search();
-        const char* name = fcb_name_text(found.fcb);
+        const std::string name_text = fcb_name_text(found.fcb);
+        const char* const name = name_text.c_str();
         if ((found.attr & ATTR_DIRECTORY) != 0) {
             // A link to a directory is never followed, wherever it leads: the
             // walk stays in the tree it was given. Links are known from the

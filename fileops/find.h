@@ -21,6 +21,5 @@ void find_on_disk(const char* spec);
 // One level of the tree search, in the current directory, which the
 // directory table holds in slot `parent`.
 void search_directory(int parent);
-// The start text followed by each subdirectory name and a backslash; the
-// text lives until the next call.
-const std::string& found_path(int slot);
+// The start text followed by each subdirectory name and a backslash.
+std::string found_path(int slot);

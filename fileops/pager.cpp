@@ -253,7 +253,7 @@ void page_file(const FileEntry& entry, int to_printer) {
     // In zoom mode the command loop has positioned the open archive at the
     // member; the archive stays open for the rest of the zoom.
     const int own_file = zoom_mode == ZOOM_OFF ? 1 : 0;
-    InputArea in = input_area(own_file != 0 ? must_open(entry_name_text(entry), 0) : archive_handle, chunk);
+    InputArea in = input_area(own_file != 0 ? must_open(entry_name_text(entry).c_str(), 0) : archive_handle, chunk);
     // A printer file that is the file being read (the entry, or the archive
     // of a member) would grow with every byte printed and never end.
     if (to_printer != 0 && printer_is_handle(in.in_handle) == 1) {
@@ -287,7 +287,7 @@ void page_file(const FileEntry& entry, int to_printer) {
     const int printer_failed = close_output();
     if (own_file != 0) dos_close(in.in_handle);
     // What was shown is all that could be read: the text goes no further.
-    if (!read_whole) warn(ERR_CANT_READ, entry_name_text(entry));
+    if (!read_whole) warn(ERR_CANT_READ, entry_name_text(entry).c_str());
     if (printer_failed != 0) abandon(ERR_CANT_OPEN, PRINTER_NAME);
 }
 

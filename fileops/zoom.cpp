@@ -29,7 +29,7 @@ void print_zoom_line(const char* archive_name, const FileEntry& entry) {
     char info[64] = "";
     if (option_block.show_timestamps != 0)
         format_text(info, sizeof info, " %8ld C=%d  %s ", static_cast<long>(entry.size), entry.method,
-                    date_time_text({.time = entry.time, .date = entry.date}));
+                    date_time_text({.time = entry.time, .date = entry.date}).c_str());
     char extension[5] = {'.', entry.name[8], entry.name[9], entry.name[10], '\0'};
     scr_printf("\n%s:%4d. %c:%-8.8s%s %6ldK %s:%c", archive_name, current_pos + 1, drive_mask_text[0], entry.name,
                extension, static_cast<long>(size_in_k(entry.size, 2)), info, tag_mark(entry));
@@ -75,12 +75,11 @@ void restore_directory_list(const ParkedList& parked) {
     tagged_k2 = parked.tagged_k2;
 }
 
-void zoom_archive(const char* name_text) {
+void zoom_archive(const std::string& archive_name) {
     if (entry_count + ARC_MAX_MEMBERS > MAX_ENTRIES) {
         warn(ERR_CANT_ZOOM);
         return;
     }
-    const std::string archive_name = name_text;
     scr_printf("\nDirectory for %s\n", archive_name.c_str());
     archive_handle = must_open(archive_name.c_str(), 0);
 
@@ -108,7 +107,7 @@ void zoom_archive(const char* name_text) {
 void zoom_command(FileEntry& entry) {
     if ((entry.attr & ATTR_DIRECTORY) != 0) {
         scr_printf("\n\n");
-        log_directory(entry_name_text(entry));
+        log_directory(entry_name_text(entry).c_str());
         throw RestartAfterLog{};
     }
     if (std::memcmp(entry.name + 8, "ARC", 3) == 0 || std::memcmp(entry.name + 8, "ARK", 3) == 0)

@@ -94,11 +94,11 @@ TEST_F(NamesTest, EntryNameTextDropsPaddingAndBitSeven) {
     // clang-format on
     for (const Case& c : cases) {
         std::memcpy(entry.name, c.fcb, 11);
-        EXPECT_STREQ(entry_name_text(entry), c.text);
+        EXPECT_EQ(entry_name_text(entry), c.text);
     }
     std::memcpy(entry.name, "DATA    ARC", 11);
     entry.name[8] = static_cast<char>('A' | 0x80);
-    EXPECT_STREQ(entry_name_text(entry), "DATA.ARC");
+    EXPECT_EQ(entry_name_text(entry), "DATA.ARC");
 }
 
 TEST_F(NamesTest, SizeInKRoundsUpToWholeUnits) {
@@ -130,7 +130,7 @@ TEST_F(NamesTest, DateTimeTextShowsTwelveHourClock) {
         {dos_time(13, 5), dos_date(1987, 9, 13), "13 Sep 87   1:05p"},
         {dos_time(11, 30), dos_date(2026, 12, 22), "22 Dec 26  11:30a"},
     };
-    for (const Case& c : cases) EXPECT_STREQ(date_time_text({.time = c.time, .date = c.date}), c.text);
+    for (const Case& c : cases) EXPECT_EQ(date_time_text({.time = c.time, .date = c.date}), c.text);
 }
 
 TEST_F(NamesTest, PathPieces) {
