@@ -1,10 +1,10 @@
 // Console output buffer, reverse video, line input and the abort poll.
 #include "core/console.h"
 
-#include <cctype>
 #include <cstring>
 #include <vector>
 
+#include "core/names.h"
 #include "core/options.h"
 #include "core/text_format.h"
 #include "platform/dos.h"
@@ -124,13 +124,8 @@ int check_abort() {
     return 1;
 }
 
-static int upper_key(int key) {
-    if (key >= 'a' && key <= 'z') return key - 'a' + 'A';
-    return key;
-}
+int read_command_key() { return ascii_upper(console_key_echo('X')); }
 
-int read_command_key() { return upper_key(console_key_echo('X')); }
-
-int read_answer_key() { return upper_key(console_key_echo(KEY_ESC)); }
+int read_answer_key() { return ascii_upper(console_key_echo(KEY_ESC)); }
 
 int read_pause_key() { return console_key_noecho(KEY_ESC); }

@@ -15,8 +15,6 @@ bool is_terminator(unsigned char c) {
     return c < 0x20 || std::strchr(":.;,=+ \t/\\\"[]<>|", c) != nullptr;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Fills one part of the FCB name from text, stopping at a terminator.
 const char* parse_part(char* part, int width, const char* text) {
     int i = 0;
@@ -26,7 +24,7 @@ const char* parse_part(char* part, int width, const char* text) {
             ++text;
             continue;
         }
-        if (i < width) part[i++] = upper(*text);
+        if (i < width) part[i++] = ascii_upper(*text);
         ++text;
     }
     return text;
@@ -49,7 +47,7 @@ bool dos_name_char(int c) {
 int keep_part(const char*& p, char* out, int width) {
     int n = 0;
     for (; *p != '\0' && *p != '.'; ++p)
-        if (dos_name_char(static_cast<unsigned char>(*p)) && n < width) out[n++] = upper(*p);
+        if (dos_name_char(static_cast<unsigned char>(*p)) && n < width) out[n++] = ascii_upper(*p);
     return n;
 }
 
@@ -59,7 +57,7 @@ const char* const month_names[13] = {"   ", "Jan", "Feb", "Mar", "Apr", "May", "
 }   // namespace
 
 int drive_of_path(const char* path) {
-    const char letter = upper(path[0]);
+    const char letter = ascii_upper(path[0]);
     if (letter < 'A' || letter > 'Z' || path[1] != ':') return -1;
     return letter - 'A';
 }

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+// The one ASCII case pair, here for every user of the name helpers.
+#include "platform/ascii.h"
+
 struct DosStamp;
 struct FileEntry;
 

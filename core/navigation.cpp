@@ -2,7 +2,6 @@
 // number, 'L' logs another drive, directory or mask, 'S' shows a drive's
 // free space.
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 #include "core/commands.h"
@@ -43,7 +42,7 @@ void space_command(FileEntry&) {
     char line[READ_LINE_SIZE];
     scr_printf("  Which drive? ");
     if (prompt_line(line) != 0) return;
-    const int letter = std::toupper(static_cast<unsigned char>(line[0]));
+    const int letter = ascii_upper(static_cast<unsigned char>(line[0]));
     if (letter < 'A' || letter > 'Z') return;
     if (!dos_drive_valid(letter - 'A')) {
         warn(ERR_INVALID_DRIVE);

@@ -21,7 +21,7 @@ namespace {
 uint8_t attributes_from_answer(const char* answer) {
     uint8_t value = ATTR_ARCHIVE;
     for (const char* c = answer; *c != '\0'; ++c) {
-        switch (*c & ~0x20) {
+        switch (ascii_upper(*c)) {
         case 'A': value = static_cast<uint8_t>(value & ~ATTR_ARCHIVE); break;
         case 'H': value |= ATTR_HIDDEN; break;
         case 'R': value |= ATTR_READ_ONLY; break;

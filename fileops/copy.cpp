@@ -120,8 +120,7 @@ bool copy_data(OutputFile& out, int source, const char* source_name, int drive) 
 int same_file_name(const char* name, const char* dest_path) {
     const char* part = last_component(dest_path);
     for (; *name != '\0' && *part != '\0'; ++name, ++part) {
-        const char c = (*part >= 'a' && *part <= 'z') ? static_cast<char>(*part - 'a' + 'A') : *part;
-        if (c != *name) return 0;
+        if (ascii_upper(*part) != *name) return 0;
     }
     return *name == '\0' && *part == '\0' ? 1 : 0;
 }

@@ -2,7 +2,6 @@
 // through the same loop) handles every tagged entry into a directory.
 #include "fileops/copy_commands.h"
 
-#include <cctype>
 #include <string>
 
 #include "arc/member.h"
@@ -20,12 +19,6 @@
 #include "platform/dos.h"
 
 namespace {
-
-std::string upper(const std::string& text) {
-    std::string result = text;
-    for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return result;
-}
 
 std::string drive_dir_text(char letter, const std::string& path) { return std::string(1, letter) + ":\\" + path; }
 
@@ -47,7 +40,7 @@ std::string resolve_directory(const char* path) {
     // even where it is no letter: such a drive selects nothing, and the
     // text resolves to no directory of the logged drive.
     if (work.size() >= 2 && work[1] == ':') {
-        letter = static_cast<char>(std::toupper(static_cast<unsigned char>(work[0])));
+        letter = ascii_upper(work[0]);
         if (letter == logged)
             work.erase(0, 2);
         else
@@ -70,7 +63,7 @@ int is_current_directory(const char* path) {
     // The same text, or another path to the same host directory: another
     // drive mapped onto it, or a link that leads back to it.
     const std::string resolved = resolve_directory(path);
-    const bool same = upper(resolved) == upper(current_dir_text) ||
+    const bool same = ascii_upper(resolved) == ascii_upper(current_dir_text) ||
                       dos_same_file(resolved.c_str(), current_dir_text.c_str()) == 1;
     return same ? 1 : 0;
 }

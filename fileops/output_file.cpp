@@ -40,7 +40,7 @@ void OutputFile::abandon_write_failed(int letter) {
 
 void OutputFile::abandon_for(int error, int letter) const {
     if (error == DOSERR_DISK_FULL) {
-        const int drive = (letter | 0x20) - 'a';
+        const int drive = ascii_upper(letter) - 'A';
         abandon(ERR_INSUFFICIENT_SPACE, letter, static_cast<int>(free_space_k(drive)));
     }
     if (error == DOSERR_WRITE_FAULT) abandon(ERR_CANT_WRITE, path_.c_str());

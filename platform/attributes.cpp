@@ -32,7 +32,7 @@ int parse_dosattrib(const char* value, ssize_t length) {
     for (; i < length && isxdigit(static_cast<unsigned char>(value[i])); ++i)
         bits = (bits << 4) | unsigned(isdigit(static_cast<unsigned char>(value[i]))
                                           ? value[i] - '0'
-                                          : (tolower(static_cast<unsigned char>(value[i])) - 'a' + 10));
+                                          : (ascii_lower(static_cast<unsigned char>(value[i])) - 'a' + 10));
     if (i == 2 || i - 2 > 8)
         return -1;
     return int(bits & 0xFF);

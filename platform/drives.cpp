@@ -217,7 +217,7 @@ int resolve_path(const char* path, Resolved& r) {
     const char* p = path;
     r.drive = current_drive_index;
     if (isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
-        r.drive = toupper(static_cast<unsigned char>(p[0])) - 'A';
+        r.drive = ascii_upper(static_cast<unsigned char>(p[0])) - 'A';
         r.explicit_drive = true;
         p += 2;
     }
@@ -347,7 +347,7 @@ int dos_get_current_dir(int drive, std::string& path) {
         if (names && shown_fcb(*names, comp, fcb))
             shown = fcb_to_shown(fcb);
         if (shown.empty())
-            shown = upper_ascii(comp);   // the directory is gone; show what it was
+            shown = ascii_upper(comp);   // the directory is gone; show what it was
         if (!path.empty())
             path += '\\';
         path += shown;

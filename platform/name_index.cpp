@@ -518,7 +518,7 @@ void settle_added(NameIndex& index) {
         });
         if (host.find('~') != std::string_view::npos) {
             char fcb[11];
-            shown_to_fcb(upper_ascii(std::string(host)), fcb);
+            shown_to_fcb(ascii_upper(host), fcb);
             uint32_t holder = index.find_alias(fcb);
             if (holder != NONE)
                 names.push_back(holder);

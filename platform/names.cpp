@@ -29,7 +29,7 @@ bool has_upper(std::string_view text) {
 uint32_t upper_hash(std::string_view name) {
     uint32_t h = 2166136261u;
     for (char c : name)
-        h = (h ^ uint8_t(upper_char(c))) * 16777619u;
+        h = (h ^ uint8_t(ascii_upper(c))) * 16777619u;
     return h;
 }
 
@@ -38,11 +38,11 @@ void dos_name_fcb(std::string_view name, char fcb[11]) {
     size_t dot = name.find('.');
     size_t n = std::min<size_t>(dot == std::string_view::npos ? name.size() : dot, 8);
     for (size_t i = 0; i < n; ++i)
-        fcb[i] = upper_char(name[i]);
+        fcb[i] = ascii_upper(name[i]);
     if (dot == std::string_view::npos)
         return;
     for (size_t i = 0; i < 3 && dot + 1 + i < name.size(); ++i)
-        fcb[8 + i] = upper_char(name[dot + 1 + i]);
+        fcb[8 + i] = ascii_upper(name[dot + 1 + i]);
 }
 
 std::string alias_base(std::string_view host, std::string& ext) {
@@ -56,14 +56,14 @@ std::string alias_base(std::string_view host, std::string& ext) {
         if (base.size() == 6)
             break;
         if (dos_name_char(c))
-            base += char(toupper(c));
+            base += char(ascii_upper(c));
     }
     ext.clear();
     for (unsigned char c : ext_part) {
         if (ext.size() == 3)
             break;
         if (dos_name_char(c))
-            ext += char(toupper(c));
+            ext += char(ascii_upper(c));
     }
     return base;
 }
@@ -144,7 +144,7 @@ void AliasJobBuilder::note(std::string_view host) {
         return;
     }
     if (host.find('~') != std::string_view::npos)
-        job_.taken.push_back(upper_ascii(std::string(host)));
+        job_.taken.push_back(ascii_upper(host));
     if (remembered(memory_, host))
         job_.hosts.emplace_back(host);
     upper_ = upper_ || has_upper(host);
@@ -165,7 +165,7 @@ bool same_upper_text(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (upper_char(a[i]) != upper_char(b[i]))
+        if (ascii_upper(a[i]) != ascii_upper(b[i]))
             return false;
     return true;
 }
@@ -236,20 +236,6 @@ bool is_dos_name(std::string_view host) {
     return true;
 }
 
-std::string upper_ascii(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        c = upper_char(c);
-    return out;
-}
-
-std::string lower_ascii(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        c = lower_char(c);
-    return out;
-}
-
 void shown_to_fcb(const std::string& shown, char fcb[11]) {
     memset(fcb, ' ', 11);
     if (shown == "." || shown == "..") {
@@ -299,7 +285,7 @@ bool cut_to_fcb(const std::string& typed, char fcb[11], bool wild) {
             if (!dos_name_char(c))
                 return false;
             if (pos < width)
-                out[pos++] = char(toupper(c));
+                out[pos++] = char(ascii_upper(c));
         }
         if (i >= n)
             break;
@@ -312,7 +298,7 @@ std::string new_host_name(const std::string& typed) {
     char fcb[11];
     if (!cut_to_fcb(typed, fcb, false))
         return std::string();
-    return lower_ascii(fcb_to_shown(fcb));
+    return ascii_lower(fcb_to_shown(fcb));
 }
 
 bool listable_entry(int dir_fd, const char* name, unsigned char type, uint8_t& kind, uint8_t& link) {
@@ -377,7 +363,7 @@ std::vector<std::string> dos_names_for(const std::vector<std::string>& host_name
         if (it != job.hosts.end() && *it == name)
             result.push_back(aliases[size_t(it - job.hosts.begin())]);
         else
-            result.push_back(upper_ascii(name));
+            result.push_back(ascii_upper(name));
     }
     return result;
 }

@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/dos.h"
 
 inline constexpr int DRIVE_COUNT = 26;
@@ -76,11 +77,6 @@ inline bool has_wildcard(const std::string& name) { return name.find_first_of("?
 bool dos_name_char(unsigned char c);
 // 1 to 8 name characters, optionally '.' and 1 to 3 extension characters.
 bool is_dos_name(std::string_view host);
-// Change the case of ASCII letters only; every other byte stays.
-inline char upper_char(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-inline char lower_char(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-std::string upper_ascii(const std::string& text);
-std::string lower_ascii(const std::string& text);
 // NAME.EXT -> 11-character FCB form, space padded.
 void shown_to_fcb(const std::string& shown, char fcb[11]);
 // Cuts a typed name to DOS form as the FCB parser does: the name up to the

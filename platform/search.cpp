@@ -36,7 +36,7 @@ bool fcb_matches(const char pattern[11], const char fcb[11]) {
         char p = pattern[i];
         if (p == '?')
             continue;
-        if ((upper_char(p) & 0x7F) != fcb[i])
+        if ((ascii_upper(p) & 0x7F) != fcb[i])
             return false;
     }
     return true;

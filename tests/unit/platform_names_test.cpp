@@ -7,9 +7,38 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/test_hooks.h"
 
 namespace {
+
+// The letters change and nothing else does: the neighbours of each range,
+// bytes with bit 7 (as char, below zero, and as unsigned char), key codes
+// above a byte, the end value -1.
+TEST(PlatformNames, AsciiCaseChangesLettersOnly) {
+    // clang-format off
+    const struct {
+        int c;
+        int upper;
+        int lower;
+    } cases[] = {
+        {'a', 'A', 'a'}, {'z', 'Z', 'z'}, {'A', 'A', 'a'}, {'Z', 'Z', 'z'}, {'m', 'M', 'm'},
+        {'@', '@', '@'}, {'[', '[', '['}, {'`', '`', '`'}, {'{', '{', '{'}, {'0', '0', '0'}, {'~', '~', '~'},
+        {0xE1, 0xE1, 0xE1}, {0xC1, 0xC1, 0xC1}, {0x100 + 'a', 0x100 + 'a', 0x100 + 'a'}, {-1, -1, -1},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        EXPECT_EQ(ascii_upper(c.c), c.upper) << c.c;
+        EXPECT_EQ(ascii_lower(c.c), c.lower) << c.c;
+        if (c.c < 0 || c.c > 0xFF) continue;
+        const auto byte = static_cast<unsigned char>(c.c);
+        EXPECT_EQ(ascii_upper(byte), static_cast<unsigned char>(c.upper)) << c.c;
+        EXPECT_EQ(ascii_upper(static_cast<char>(byte)), static_cast<char>(c.upper)) << c.c;
+        EXPECT_EQ(ascii_lower(static_cast<char>(byte)), static_cast<char>(c.lower)) << c.c;
+    }
+    EXPECT_EQ(ascii_upper("Read.Me~1 \xe9z"), "READ.ME~1 \xe9Z");
+    EXPECT_EQ(ascii_lower("Read.Me~1 \xc9Z"), "read.me~1 \xc9z");
+}
 
 struct AliasCase {
     const char* what;
