@@ -24,7 +24,7 @@ void print_member_line(const ArcHeader& record) {
 
 FileEntry member_entry(const ArcHeader& record, uint32_t& archive_offset) {
     FileEntry entry{};
-    char name[ARC_NAME_SIZE];
+    char name[NAME_EXT_SIZE];
     plain_dos_name(record.name, name);
     parse_to_fcb(entry.name, name);
     entry.size = record.length;

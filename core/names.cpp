@@ -86,7 +86,7 @@ int wildcard_match(const char* pattern, const char* name) {
 }
 
 std::string fcb_name_text(const char* fcb) {
-    char text[13];
+    char text[NAME_EXT_SIZE];
     int n = 0;
     for (int i = 0; i < 8; ++i)
         if (fcb[i] != ' ') text[n++] = static_cast<char>(fcb[i] & 0x7F);
@@ -188,7 +188,7 @@ int cut_to_directory(std::string& path) {
 
 uint32_t free_space_k(int drive) { return dos_free_space_k(drive); }
 
-void plain_dos_name(const char* stored, char out[PLAIN_NAME_SIZE]) {
+void plain_dos_name(const char* stored, char out[NAME_EXT_SIZE]) {
     const char* p = last_component(stored);
     int n = keep_part(p, out, DOS_NAME_PART);
     if (n == 0) {

@@ -8,8 +8,8 @@
 
 // The one ASCII case pair, here for every user of the name helpers.
 #include "platform/ascii.h"
+#include "platform/dos.h"
 
-struct DosStamp;
 struct FileEntry;
 
 inline constexpr char PATH_SEPARATORS[] = "\\/:";
@@ -49,12 +49,11 @@ int cut_to_directory(std::string& path);
 
 uint32_t free_space_k(int drive);
 
-// Names taken from data (an archive member, a squeezed file's stored name).
-inline constexpr int PLAIN_NAME_SIZE = 13;   // NAME.EXT and its NUL
-// Reduced to a plain DOS file name NAME.EXT as the DOS parser would cut it:
+// Names taken from data (an archive member, a squeezed file's stored name),
+// reduced to a plain DOS file name NAME.EXT as the DOS parser would cut it:
 // drive, directories, "." and "..", and characters DOS refuses are dropped,
 // letters upper-cased; nothing left gives "NONAME". It never names a path.
-void plain_dos_name(const char* stored, char out[PLAIN_NAME_SIZE]);
+void plain_dos_name(const char* stored, char out[NAME_EXT_SIZE]);
 // For the screen: at most size - 1 bytes, and every byte that would reach
 // the console as a control character (also once bit 7 is taken for reverse
 // video) shown as '?'.

@@ -166,7 +166,7 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
         return;
     }
 
-    char out_name[SQ_PLAIN_NAME_SIZE];
+    char out_name[NAME_EXT_SIZE];
     sq_output_name(name.c_str(), out_name);
     std::string path = dest_dir;
     join_path(path, out_name);
@@ -247,7 +247,7 @@ void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_cu
     }
 
     // The stored name is outside data: only its plain DOS form names a file.
-    char name[PLAIN_NAME_SIZE];
+    char name[NAME_EXT_SIZE];
     plain_dos_name(info.name, name);
     std::string path = dest_dir;
     join_path(path, name);

@@ -13,11 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 255) return 0;
     const std::string stored(reinterpret_cast<const char*>(data), size);
 
-    char plain[PLAIN_NAME_SIZE + 8];
+    char plain[NAME_EXT_SIZE + 8];
     std::memset(plain, 0x5A, sizeof plain);
     plain_dos_name(stored.c_str(), plain);
     const size_t length = strnlen(plain, sizeof plain);
-    if (length == 0 || length >= PLAIN_NAME_SIZE) __builtin_trap();
+    if (length == 0 || length >= NAME_EXT_SIZE) __builtin_trap();
     const char* dot = std::strchr(plain, '.');
     const size_t name_part = dot == nullptr ? length : static_cast<size_t>(dot - plain);
     if (name_part == 0 || name_part > 8) __builtin_trap();
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (c >= 'a' && c <= 'z') __builtin_trap();
     }
 
-    char shown[PLAIN_NAME_SIZE];
+    char shown[NAME_EXT_SIZE];
     printable_name(stored.c_str(), shown, sizeof shown);
     if (std::strlen(shown) >= sizeof shown) __builtin_trap();
     for (const char* p = shown; *p != '\0'; ++p) {

@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     if (start()) {
         if (!member) {
-            char plain[PLAIN_NAME_SIZE];
+            char plain[NAME_EXT_SIZE];
             plain_dos_name(info.name, plain);
-            if (std::strlen(plain) == 0 || std::strlen(plain) >= SQ_PLAIN_NAME_SIZE) __builtin_trap();
+            if (std::strlen(plain) == 0 || std::strlen(plain) >= NAME_EXT_SIZE) __builtin_trap();
         }
         // Every input bit ends at most one symbol, and a symbol expands to at
         // most 256 bytes: the output is bounded by the input.

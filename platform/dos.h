@@ -45,6 +45,10 @@ inline constexpr int DOSERR_FILE_EXISTS = 80;
 // case-insensitively (README, ReadMe, readme), so it names no single file.
 inline constexpr int DOSERR_NAME_AMBIGUOUS = 0x100;
 
+// NAME.EXT and its NUL: 8 + 1 + 3 characters and 1, the room of every
+// DOS file name held as text.
+inline constexpr int NAME_EXT_SIZE = 13;
+
 // ---- Start-up and end --------------------------------------------------
 
 // Reads the drive table (TOLVANE_DRIVE_<L>, TOLVANE_DRIVE_<L>_SIZE), sets the
@@ -85,7 +89,7 @@ int dos_fits_after_delete(const char* path, uint64_t length);
 struct DosDirEntry {
     // NAME.EXT as DOS shows it: the alias for a host name that is no DOS
     // name or has a case variant; an alias stays with its name for the run.
-    char name[13];
+    char name[NAME_EXT_SIZE];
     char fcb[11];   // the same name in FCB form: 8 + 3, space padded
     uint8_t attr;
     uint32_t size;   // clamped to 4 GiB - 1; 0 for directories

@@ -45,9 +45,6 @@ inline constexpr int SQ_END_LEAF_HIGH = 0xFE;   // high byte that marks the end 
 // keeps the whole header (4 + 255 + 2 + 4 * 257 bytes) inside the first
 // 2,048-byte chunk that the pager reads.
 inline constexpr int SQ_NAME_FIELD_MAX = 255;
-inline constexpr int SQ_WRITTEN_NAME_MAX = 13;   // what this squeezer stores, NUL included
-// A DOS file name NAME.EXT and its NUL: what a stored name is reduced to.
-inline constexpr int SQ_PLAIN_NAME_SIZE = 13;
 
 #pragma pack(push, 1)
 struct SqNode {

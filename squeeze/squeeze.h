@@ -70,7 +70,7 @@ int sq_write_header(OutputArea& out, int out_handle, const char* name);
 
 // The name of the squeezed copy of `name` (NAME.EXT): the extension's second
 // character becomes 'Q' (one-character extensions get 'Q' appended, no
-// extension gives ".QQQ"). `out` holds at least SQ_PLAIN_NAME_SIZE bytes.
+// extension gives ".QQQ"). `out` holds at least NAME_EXT_SIZE bytes.
 void sq_output_name(const char* name, char* out);
 
 // ---- The run-length layer ----------------------------------------------

@@ -104,7 +104,7 @@ TEST_F(ArcPeer, EveryMethodThePeerWritesExtractsAndViewsExactly) {
     make_archives();
     std::map<std::string, Bytes> expected;
     for (const auto& [name, bytes] : originals()) {
-        char dos[ARC_NAME_SIZE];
+        char dos[NAME_EXT_SIZE];
         plain_dos_name(name.c_str(), dos);
         expected[dos] = bytes;
     }

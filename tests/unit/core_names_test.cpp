@@ -227,7 +227,7 @@ TEST_F(NamesTest, NamesFromDataBecomePlainDosNames) {
     };
     // clang-format on
     for (const auto& c : cases) {
-        char plain[PLAIN_NAME_SIZE];
+        char plain[NAME_EXT_SIZE];
         plain_dos_name(c.stored, plain);
         EXPECT_STREQ(plain, c.plain) << c.stored;
     }

@@ -318,7 +318,7 @@ TEST(SqueezeName, OutputNameTakesQInTheExtension) {
     };
     // clang-format on
     for (const auto& c : cases) {
-        char out[SQ_PLAIN_NAME_SIZE];
+        char out[NAME_EXT_SIZE];
         sq_output_name(c.in, out);
         EXPECT_STREQ(out, c.out) << c.in;
     }

@@ -241,7 +241,7 @@ TEST_F(SqueezeDecoder, StoredNameIsHandedOnAsStored) {
     char shown[64];
     printable_name(back.stored.c_str(), shown, sizeof shown);
     EXPECT_STREQ(shown, "..\\?[2J?evil.txt");
-    char plain[PLAIN_NAME_SIZE];
+    char plain[NAME_EXT_SIZE];
     plain_dos_name(back.stored.c_str(), plain);
     EXPECT_STREQ(plain, "2JEVIL.TXT");
 }
