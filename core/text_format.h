@@ -1,7 +1,7 @@
 // Formatting of the program's texts: the printf conversions its formats
-// use, done directly, for the C library's general machinery costs about a
-// microsecond a call, and a zoom listing makes two calls for each of up to
-// 128 lines.
+// use, done directly, for the C library's general machinery costs more than
+// the conversions themselves, and a zoom listing makes two calls for each of
+// up to 128 lines (bench/run's row "zoom listing 128 members x10").
 #pragma once
 
 #include <cstdarg>

@@ -23,9 +23,9 @@ inline constexpr int ATTR_UNDETERMINED = 0xFF;
 // Every call starts at a multiple of it, which the host copies fastest.
 inline constexpr size_t KERNEL_CHUNK = 16u << 20;
 // Where keys can be pressed, the keyboard is looked at between chunks, and
-// an abort must stop a copy within a tenth of a second: a chunk moves in a
-// few milliseconds, where one of KERNEL_CHUNK took up to 200 ms on a busy
-// host. The copy is as fast in either size.
+// an abort must stop a copy within a tenth of a second, which a chunk of
+// this size does where one of KERNEL_CHUNK, sixteen times as much, may not
+// on a busy host. The copy is as fast in either size.
 inline constexpr size_t INTERACTIVE_KERNEL_CHUNK = 1u << 20;
 // Where the kernel cannot copy, the memory buffer carries the data in
 // whole pages, so every write starts on a page boundary of the file.

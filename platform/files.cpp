@@ -1070,8 +1070,9 @@ int dos_commit_output(int handle, uint8_t attr) {
     // content or the new one whole, on any file system (not only where the
     // host puts a rename over a file after the data written before it).
     // A new name is not flushed: what it is made from is still there, so a
-    // crash loses nothing the user had, and a flush per file (some 1.4 ms)
-    // would make a copy of many small files about 20 times slower.
+    // crash loses nothing the user had, and a flush per file would make a
+    // copy of many small files (bench/run's rows "'M' 125 small files" to
+    // "'M' 1000 small files") many times slower.
     // The flush, or the close, may be where the host first finds that the
     // data has no room or cannot be written.
     if (replaces && fdatasync(h->fd) != 0) {

@@ -12,17 +12,16 @@
 // within the same tick of the file system's clock would not show in them,
 // hence the margin); otherwise the directory is read again at each use.
 //
-// A watch is not free: the host takes some hundreds of microseconds, at
-// times milliseconds, to tear it down when the program ends, more than a
-// copy of one file spends on its own work, while a small directory is read
-// again in a few microseconds. So a directory is watched only where that
-// pays: a large one as soon as its index must outlive a change (one changed
-// moments ago from before it is read, a quiet one from just before the
-// program's own first change of it), any other once it has been used
-// USES_BEFORE_WATCH times, as in a mass operation. The stamps back the
-// notices up: when they moved without any notice (a network file system,
-// say), or when the host gives no notices at all, the directory is read
-// again.
+// A watch is not free: the host takes longer to tear it down when the
+// program ends than a copy of one file spends on its own work, while a
+// small directory is read again in a small part of that time. So a
+// directory is watched only where that pays: a large one as soon as its
+// index must outlive a change (one changed moments ago from before it is
+// read, a quiet one from just before the program's own first change of
+// it), any other once it has been used USES_BEFORE_WATCH times, as in a
+// mass operation. The stamps back the notices up: when they moved without
+// any notice (a network file system, say), or when the host gives no
+// notices at all, the directory is read again.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -48,8 +47,7 @@ constexpr int64_t STAMPS_EVERY_NS = 1'000'000;
 // large: reading it again would cost more than a watch.
 constexpr uint64_t SMALL_DIR_BYTES = 4096;
 // Any directory is watched from this use on: a look at its stamps, or a
-// read of a small one, costs a few microseconds, a watch's tear-down some
-// hundreds.
+// read of a small one, costs a small part of a watch's tear-down.
 constexpr uint32_t USES_BEFORE_WATCH = 16;
 // Indexes kept at a time, and the names they may hold between them: the
 // directories a command works in stay known; a tree search passes through.
@@ -66,7 +64,7 @@ constexpr uint8_t KIND_MASK = 0x03;
 
 // Notices of names that come and go, nothing else: not of attributes
 // (IN_ATTRIB), which the host sends for every file of the directory, for
-// each time stamp a copy sets, at a microsecond or more each. A change of
+// each time stamp a copy sets, each one more to read. A change of
 // the directory's own attributes moves its stamps without a notice, and
 // it is read again.
 constexpr uint32_t WATCHED = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR;
