@@ -543,6 +543,19 @@ void settle_added(NameIndex& index) {
     settle_aliases(index, std::move(names));
 }
 
+// The index kept for the directory of `index` now: `index` itself, or the
+// one the directory was read into since (as at every look-up where its
+// changes may have gone unseen). A caller may still hold the older one; a
+// change of the program's own noted there alone would be missed by the
+// kept one, and the aliases settled there would follow names that have
+// gone since.
+NameIndex& kept_for(NameIndex& index) {
+    for (auto& kept : indexes)
+        if (kept->key == index.key)
+            return *kept;
+    return index;
+}
+
 NameIndex* watched_by(int watch) {
     for (auto& index : indexes)
         if (index->watch == watch)
@@ -813,14 +826,16 @@ std::shared_ptr<NameIndex> name_index(const OpenedDir& dir) {
     return name_index(dir.fd.get(), dir.keyed ? &dir.key : nullptr);
 }
 
-void watch_before_change(NameIndex* index) {
+void watch_before_change(NameIndex* held) {
+    NameIndex* index = held ? &kept_for(*held) : nullptr;
     // One changed moments ago is read again at its next use, or was watched
     // from its read.
     if (index && index->trusted && !index->stale && worth_watching(*index) && !watched_from_now(*index))
         index->stale = true;   // changed behind the program's back: read again at the next use
 }
 
-void note_added(NameIndex& index, const std::string& name, uint8_t kind, uint8_t link) {
+void note_added(NameIndex& held, const std::string& name, uint8_t kind, uint8_t link) {
+    NameIndex& index = kept_for(held);
     index.noticed = true;   // the stamps moved, and this is why
     if (index.watch >= 0 && index.expected.size() < 4096)
         ++index.expected[name];
@@ -833,7 +848,8 @@ void note_added(NameIndex& index, const std::string& name, uint8_t kind, uint8_t
     settle_added(index);
 }
 
-void note_removed(NameIndex& index, const std::string& name) {
+void note_removed(NameIndex& held, const std::string& name) {
+    NameIndex& index = kept_for(held);
     index.noticed = true;
     uint32_t i = index.find_exact(name);
     if (i != NONE)
