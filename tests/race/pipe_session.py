@@ -57,8 +57,8 @@ class Session:
 
 
 def snapshot(path):
-    """Every entry below `path` (links not followed) with its kind, mode and
-    content or link text."""
+    """Every entry below `path`, links not followed: kind, mode, size,
+    content or link text, and the time stamps of change (not of reading)."""
     found = {}
     for dirpath, dirnames, filenames in os.walk(path):
         for name in dirnames + filenames:
@@ -71,5 +71,14 @@ def snapshot(path):
                     data = f.read()
             else:
                 data = None
-            found[os.path.relpath(full, path)] = (st.st_mode, st.st_mtime_ns if data is None else None, data)
+            found[os.path.relpath(full, path)] = (st.st_mode, st.st_size, st.st_mtime_ns, st.st_ctime_ns, data)
     return found
+
+
+def differences(before, after):
+    """The entries two snapshots differ in, a line each (the first 20)."""
+    lines = []
+    for name in sorted(set(before) | set(after)):
+        if before.get(name) != after.get(name):
+            lines.append("  %s: %r -> %r" % (name, before.get(name), after.get(name)))
+    return "\n".join(lines[:20])
