@@ -286,23 +286,32 @@ private:
         }
     }
 
-    // The host name a typed DOS name finds: the host name itself, its lower
-    // case, the first name in byte order that upper-cases alike, else the
-    // name that shows it. "" for none.
+    // The host name a typed name finds: the one listed host name that
+    // upper-cases alike, else the name that shows it. A text that fits several host
+    // names finds none, unless it is no DOS name and is one of them
+    // exactly. "" for none.
     std::string resolve(const std::string& typed) const {
-        std::string exact, lowered, first;
+        std::string exact, only;
+        int matches = 0;
         for (const auto& [host, e] : entries_) {
             if (!listed(e.kind) || upper(host) != upper(typed)) continue;
+            ++matches;
             if (host == typed) exact = host;
-            if (host == lower(typed)) lowered = host;
-            if (first.empty()) first = host;
+            only = host;
         }
-        if (!exact.empty()) return exact;
-        if (!lowered.empty()) return lowered;
-        if (!first.empty()) return first;
+        if (matches > 1) return is_dos(typed) ? std::string() : exact;
+        if (matches == 1) return only;
         for (const auto& [host, shown] : shown_)
             if (shown == upper(typed)) return host;
         return std::string();
+    }
+
+    // A typed name that fits several listed host names names none of them, so
+    // whatever is asked through it is refused.
+    bool fits_several(const std::string& typed) const {
+        int matches = 0;
+        for (const auto& [host, e] : entries_) matches += listed(e.kind) && upper(host) == upper(typed) ? 1 : 0;
+        return matches > 1 && resolve(typed).empty();
     }
 
     std::string fresh_content() { return "content " + std::to_string(++made_); }
@@ -347,6 +356,11 @@ private:
         for (size_t k = 0; k < std::min<size_t>(1, names.size()); ++k) {
             const std::string& name = names[(sample_++) % names.size()];
             for (const std::string& typed : {shown_.at(name), name}) {
+                if (fits_several(typed)) {
+                    if (dos_find_first(typed.c_str(), ATTR_ANY_ENTRY, e) == DOS_OK)
+                        return "\"" + typed + "\" fits several names and is found as " + e.name;
+                    continue;
+                }
                 if (std::string problem = found_as(typed, name); !problem.empty()) return problem;
             }
         }
@@ -590,7 +604,10 @@ private:
         if (existing == entries_.end() && entries_.size() > 40) return skipped();
         int handle;
         const int rc = dos_create(typed.c_str(), 0, handle);
-        if (existing != entries_.end() && existing->second.kind != Kind::FILE) return refused(rc, "dos_create");
+        if (fits_several(typed) || (existing != entries_.end() && existing->second.kind != Kind::FILE)) {
+            if (rc == DOS_OK) dos_close(handle);
+            return refused(rc, "dos_create");
+        }
         if (rc != DOS_OK) return "dos_create failed: " + std::to_string(rc);
         const std::string content = fresh_content();
         std::string problem = write_all(handle, content);
@@ -612,7 +629,7 @@ private:
         what_ = "the program writes an output \"" + typed + "\"";
         int handle;
         int rc = dos_create_output(typed.c_str(), nullptr, handle);
-        if (existing != entries_.end() && existing->second.kind != Kind::FILE) {
+        if (fits_several(typed) || (existing != entries_.end() && existing->second.kind != Kind::FILE)) {
             if (rc == DOS_OK) dos_close(handle);
             return refused(rc, "dos_create_output");
         }
@@ -637,6 +654,10 @@ private:
         what_ = "the program copies " + source.path + " (\"" + source.host + "\") as " + source.shown;
         int handle;
         int rc = dos_create_output(source.shown.c_str(), source.path.c_str(), handle);
+        if (fits_several(source.shown)) {
+            if (rc == DOS_OK) dos_close(handle);
+            return refused(rc, "dos_create_output of a copy");
+        }
         if (rc != DOS_OK) return "dos_create_output of a copy failed: " + std::to_string(rc);
         const std::string content = fresh_content();
         std::string problem = write_all(handle, content);
@@ -648,7 +669,7 @@ private:
 
     std::string own_mkdir(const Pick& pick) {
         const std::string typed = pick_typed(pick);
-        const bool taken = !resolve(typed).empty() || entries_.count(lower(typed));
+        const bool taken = !resolve(typed).empty() || entries_.count(lower(typed)) || fits_several(typed);
         if (!taken && entries_.size() > 40) return skipped();
         what_ = "the program makes the directory \"" + typed + "\"";
         const int rc = dos_mkdir(typed.c_str());
@@ -667,7 +688,8 @@ private:
         if (shown.empty()) return skipped();
         what_ = "the program renames " + shown + " (\"" + from + "\") to \"" + typed + "\"";
         const int rc = dos_rename(shown.c_str(), typed.c_str());
-        if (!resolve(typed).empty() || entries_.count(lower(typed))) return refused(rc, "dos_rename");
+        if (!resolve(typed).empty() || entries_.count(lower(typed)) || fits_several(typed))
+            return refused(rc, "dos_rename");
         if (rc != DOS_OK) return "dos_rename failed: " + std::to_string(rc);
         entries_[lower(typed)] = entries_.at(from);
         entries_.erase(from);
