@@ -54,6 +54,11 @@ constexpr uint32_t USES_BEFORE_WATCH = 16;
 constexpr size_t INDEX_CACHE = 8;
 constexpr size_t INDEX_NAMES = 400'000;
 
+// Dead entries an index keeps beyond as many as it has live ones: a
+// directory whose names come and go is compacted once in a while, not at
+// every change.
+constexpr uint32_t DEAD_KEPT = 1024;
+
 constexpr uint32_t NONE = UINT32_MAX;
 constexpr uint32_t EMPTY_SLOT = 0;
 constexpr uint32_t REMOVED_SLOT = UINT32_MAX;
@@ -238,8 +243,15 @@ private:
 
 }   // namespace
 
-// The names of one directory. Removed names stay as dead entries until
-// they outnumber the live ones; the tables are then built anew.
+// The names of one directory. A name is known inside this file by its
+// number, its place in the tables. Removed names stay as dead entries, so
+// that no number changes while names come and go; once the dead outnumber
+// the live by DEAD_KEPT, tidy() builds the tables anew, which renumbers
+// every name. Numbers never leave this file and are held only for the
+// length of one of its services (`added` while notices are applied, the
+// names of one look-up or one settling of aliases), so tidy() is called
+// only between services: once the notices are applied and their names
+// settled, and where an index is handed to a service.
 class NameIndex {
 public:
     DirKey key;
@@ -288,7 +300,10 @@ public:
             by_upper_.erase(upper_hash(view(i)), i);
         info_[i] &= uint8_t(~LIVE);
         --live_;
-        if (count() - live_ > live_ + 1024)
+    }
+
+    void tidy() {
+        if (added.empty() && count() - live_ > live_ + DEAD_KEPT)
             compact();
     }
 
@@ -526,6 +541,19 @@ void settle_added(NameIndex& index) {
     settle_aliases(index, std::move(names));
 }
 
+// The index kept for the directory of `index` now: `index` itself, or the
+// one the directory was read into since (as at every look-up where its
+// changes may have gone unseen). A caller may still hold the older one; a
+// change of the program's own noted there alone would be missed by the
+// kept one, and the aliases settled there would follow names that have
+// gone since.
+NameIndex& kept_for(NameIndex& index) {
+    for (auto& kept : indexes)
+        if (kept->key == index.key)
+            return *kept;
+    return index;
+}
+
 NameIndex* watched_by(int watch) {
     for (auto& index : indexes)
         if (index->watch == watch)
@@ -579,7 +607,8 @@ void apply_notice(const struct inotify_event& e) {
         index->added.push_back(index->add(name, kind, link));
 }
 
-// Applies every notice that has come, then settles the new names' aliases.
+// Applies every notice that has come, then settles the new names' aliases
+// (see NameIndex for why the tables are tidied only here and in name_index).
 void take_notices() {
     if (notices < 0)
         return;
@@ -599,9 +628,11 @@ void take_notices() {
         if (ssize_t(sizeof buffer) - n >= LARGEST_NOTICE)
             break;
     }
-    for (auto& index : indexes)
+    for (auto& index : indexes) {
         if (!index->added.empty())
             settle_added(*index);
+        index->tidy();
+    }
 }
 
 int notice_scopes = 0;                // NoticesOnce alive
@@ -743,6 +774,7 @@ std::shared_ptr<NameIndex> name_index(int dir_fd, const DirKey* known) {
             if (index->key == *known && index->watch >= 0 && !index->stale &&
                 now - index->checked_ns < STAMPS_EVERY_NS) {
                 index->last_used = ++use_clock;
+                index->tidy();
                 return index;
             }
         }
@@ -761,6 +793,7 @@ std::shared_ptr<NameIndex> name_index(int dir_fd, const DirKey* known) {
         if (still_true(found, mtime, ctime) && (!worth_watching(found) || watched_from_now(found))) {
             found.last_used = ++use_clock;
             found.checked_ns = now;
+            found.tidy();
             return *it;
         }
         stop_watching(found);
@@ -791,14 +824,16 @@ std::shared_ptr<NameIndex> name_index(const OpenedDir& dir) {
     return name_index(dir.fd.get(), dir.keyed ? &dir.key : nullptr);
 }
 
-void watch_before_change(NameIndex* index) {
+void watch_before_change(NameIndex* held) {
+    NameIndex* index = held ? &kept_for(*held) : nullptr;
     // One changed moments ago is read again at its next use, or was watched
     // from its read.
     if (index && index->trusted && !index->stale && worth_watching(*index) && !watched_from_now(*index))
         index->stale = true;   // changed behind the program's back: read again at the next use
 }
 
-void note_added(NameIndex& index, const std::string& name, uint8_t kind, uint8_t link) {
+void note_added(NameIndex& held, const std::string& name, uint8_t kind, uint8_t link) {
+    NameIndex& index = kept_for(held);
     index.noticed = true;   // the stamps moved, and this is why
     if (index.watch >= 0 && index.expected.size() < 4096)
         ++index.expected[name];
@@ -811,7 +846,8 @@ void note_added(NameIndex& index, const std::string& name, uint8_t kind, uint8_t
     settle_added(index);
 }
 
-void note_removed(NameIndex& index, const std::string& name) {
+void note_removed(NameIndex& held, const std::string& name) {
+    NameIndex& index = kept_for(held);
     index.noticed = true;
     uint32_t i = index.find_exact(name);
     if (i != NONE)

@@ -224,9 +224,10 @@ public:
 // from here on where that pays, so that its index outlives the program's
 // own changes.
 void watch_before_change(NameIndex* index);
-// The program's own change of a listed name, applied at once: a name it
-// created (a file, a directory, one moved in) or removed. Its notice,
-// when it comes, changes nothing more.
+// The program's own change of a listed name, applied at once to the index
+// the directory has now (the one given, or the one it was read into since):
+// a name it created (a file, a directory, one moved in) or removed. Its
+// notice, when it comes, changes nothing more.
 void note_added(NameIndex& index, const std::string& name, uint8_t kind, uint8_t link);
 void note_removed(NameIndex& index, const std::string& name);
 // What the index lists for the host name `name`: false when it lists no

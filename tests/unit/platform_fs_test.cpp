@@ -1067,6 +1067,28 @@ TEST_F(NameIndexTest, OwnCopiesTakeTheNextFreeAlias) {
     });
 }
 
+// A name the program moves in takes back the alias it had, now that the
+// name it was moved from, which showed as that alias, is gone; also where
+// the directory is read again between the look-ups of the two names.
+TEST_F(NameIndexTest, ARenameTakesBackTheAliasItsOldNameShowed) {
+    with_and_without_notices([&] {
+        fresh_root();
+        put("ABC.TXT", "upper");
+        put("abc.txt", "lower");   // ABC~2.TXT, kept for the name for the run
+        EXPECT_EQ(names(0x00), (std::vector<std::string>{"ABC~1.TXT", "ABC~2.TXT"}));
+        ASSERT_EQ(unlink(host("ABC.TXT").c_str()), 0);
+        ASSERT_EQ(unlink(host("abc.txt").c_str()), 0);
+        make_dir(host("abc~2.txt"));
+        EXPECT_EQ(names(0x10), (std::vector<std::string>{"ABC~2.TXT"}));
+        ASSERT_EQ(dos_rename("ABC~2.TXT", "abc.txt"), DOS_OK);
+        EXPECT_TRUE(exists(host("abc.txt")));
+        EXPECT_EQ(names(0x10), (std::vector<std::string>{"ABC~2.TXT"}));
+        DosDirEntry e;
+        ASSERT_EQ(dos_find_first("ABC~2.TXT", 0x10, e), DOS_OK);
+        EXPECT_EQ(e.attr & ATTR_DIRECTORY, ATTR_DIRECTORY);
+    });
+}
+
 // A mass copy makes the calls of the copy engine for one file after the
 // other into a directory it keeps changing itself; what others change
 // there between two files is seen by the next: a case variant of the next
