@@ -7,13 +7,13 @@
 struct FileEntry;
 
 // One tagged entry's part in a mass operation: its line (show_mass_line)
-// and its file handled into `directory`, the destination as typed;
-// `dest_is_current` as copy_file takes it.
+// and its file handled into `directory`, the destination as typed but for
+// a separator at its end; `dest_is_current` as copy_file takes it.
 using MassFileAction = void (*)(const FileEntry& entry, const char* directory, int dest_is_current);
 
 // The directories a mass operation may write into.
 enum MassDestination {
-    MASS_ANY_DIRECTORY,          // 'Q': the output has a name of its own
+    MASS_ANY_DIRECTORY,          // 'Q': an output that would be its source is refused file by file
     MASS_NOT_LOGGED_DIRECTORY,   // 'M': a file would be copied onto itself
 };
 

@@ -198,7 +198,7 @@ void find_on_disk(const char* spec) {
     parse_to_fcb(disk_pattern, mask[0] != '\0' ? mask : "*.*");
 
     // Printed paths begin with the directory part as typed, separator
-    // included, even where the directory test took the separator off; a
+    // included, even where cut_to_directory took the separator off; a
     // typed '/' is printed as the '\' that DOS paths use.
     std::string start(spec, dir.size());
     const char after = spec[dir.size()];
