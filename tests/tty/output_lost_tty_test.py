@@ -44,7 +44,7 @@ def main():
         check("same-mode=0" in shown, "the terminal was left in another mode:\n" + shown)
         check("tolvane:" not in shown, "the program said something as it ended:\n" + shown)
 
-        term.type("clear\n")
+        term.clear()
         term.type("%s >/dev/full; echo exited=$?\n" % binary)
         term.wait_for("can't write to standard output")
         term.type("???")

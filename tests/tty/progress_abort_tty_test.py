@@ -98,7 +98,7 @@ def run(term, binary, case):
     for name, data in case.files.items():
         with open(os.path.join(drive, name), "wb") as f:
             f.write(data)
-    term.type("clear\n")
+    term.clear()
     term.type("cd %s && TOLVANE_TEST_CHUNK_DELAY=%d TOLVANE_DRIVE_C=%s %s; echo exited=$?\n"
               % (drive, case.delay_ms, drive, binary))
     term.wait_for("   1. ")

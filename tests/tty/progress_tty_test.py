@@ -49,8 +49,7 @@ def run(term, binary, name, delay, source, data, keys, entry, output):
     os.makedirs(os.path.join(drive, "out"))
     with open(os.path.join(drive, source), "wb") as f:
         f.write(data)
-    term.type("clear\n")
-    term.wait_for("$")
+    term.clear()
     setting = "TOLVANE_TEST_CHUNK_DELAY=%d " % delay if delay else ""
     term.type("cd %s && %sTOLVANE_DRIVE_C=%s %s; echo exited=$?\n" % (drive, setting, drive, binary))
     term.wait_for("   1. ")

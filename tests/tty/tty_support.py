@@ -74,6 +74,14 @@ class Terminal:
     def type(self, text):
         self.tmux("send-keys", "-t", self.name, "-l", text)
 
+    def clear(self):
+        """Clears the screen through the shell and waits until it is clear,
+        so that nothing shown before can be taken for what comes next."""
+        self.clears = getattr(self, "clears", 0) + 1
+        mark = "cleared-%d" % self.clears
+        self.type("clear; echo %s\n" % mark)
+        wait_until(lambda: mark in [line.strip() for line in self.screen().splitlines()], "the screen cleared")
+
     def screen(self):
         return self.tmux("capture-pane", "-p", "-t", self.name)
 
