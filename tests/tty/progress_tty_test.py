@@ -75,6 +75,10 @@ def run(term, binary, name, delay, source, data, keys, entry, output):
         check(written == data, "%s: the copy differs from its source" % name)
     lines = screen.splitlines()
     first = next(i for i, line in enumerate(lines) if line.startswith("   1. "))
+    # The slow run's command line is longer and may wrap onto one more row
+    # than the fast one's, which leaves fewer empty rows below.
+    while lines and not lines[-1].strip():
+        lines.pop()
     return lines[first:], seen
 
 
