@@ -16,6 +16,7 @@
 #include "core/store.h"
 #include "core/tagging.h"
 #include "fileops/copy.h"
+#include "fileops/file_run.h"
 #include "fileops/held_directory.h"
 #include "platform/dos.h"
 #include "squeeze/squeeze_command.h"
@@ -107,6 +108,7 @@ void mass_apply(MassAction action) {
         abandon(ERR_CANNOT_COPY_TO_PATH, directory.c_str());
 
     FileEntry entry;
+    const FileRun run;
     for (int i = 0; i < entry_count; ++i) {
         store_get(entry, i);
         if (check_abort() != 0) break;

@@ -13,6 +13,7 @@
 #include "core/state.h"
 #include "core/store.h"
 #include "core/tagging.h"
+#include "fileops/file_run.h"
 #include "fileops/held_directory.h"
 #include "platform/dos.h"
 
@@ -231,6 +232,7 @@ void erase_command(FileEntry&) {
     scr_newline();
 
     FileEntry entry;
+    const FileRun run;
     for (int i = 0; i < entry_count;) {
         store_get(entry, i);
         if (check_abort() != 0) return;

@@ -228,6 +228,19 @@ int dos_hold_dir();
 int dos_held_dir_unchanged();
 void dos_release_dir();
 
+// ---- A mass operation's run over its files ---------------------------------
+
+// Between these two (they nest) a loop that handles file after file looks
+// at the directories it works in once between two waits for the user:
+// each service takes a directory's names as the run found them first, with
+// the run's own creates, moves and removals applied, instead of asking the
+// host again for every file (for its change notices, or to read again a
+// directory that the run's own change made look changed). What others
+// change meanwhile is seen after the run ends or waits for a key, as a
+// service outside a run sees it at once.
+void dos_begin_run();
+void dos_end_run();
+
 // ---- Memory blocks (48h, 49h) ------------------------------------------
 
 // Returns a block of `bytes`, or nullptr; the total handed out is capped by

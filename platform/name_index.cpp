@@ -12,17 +12,24 @@
 // within the same tick of the file system's clock would not show in them,
 // hence the margin); otherwise the directory is read again at each use.
 //
-// A watch is not free: the host takes some hundreds of microseconds, at
-// times milliseconds, to tear it down when the program ends, more than a
-// copy of one file spends on its own work, while a small directory is read
-// again in a few microseconds. So a directory is watched only where that
-// pays: a large one as soon as its index must outlive a change (one changed
-// moments ago from before it is read, a quiet one from just before the
-// program's own first change of it), any other once it has been used
-// USES_BEFORE_WATCH times, as in a mass operation. The stamps back the
-// notices up: when they moved without any notice (a network file system,
-// say), or when the host gives no notices at all, the directory is read
-// again.
+// The loop of a mass operation over its files is a run (dos_begin_run):
+// between two waits for the user it looks at the directories it works in
+// once. An index found true once in that look is used as it is, with the
+// run's own changes applied, until the run waits for a key or ends, so
+// its files cost no look at the host for the names, where each of them
+// would otherwise ask for notices, or read the directory again after the
+// run's own change moved its stamps. Every service outside a run, and
+// every look after a wait, sees all that changed before it began.
+//
+// A watch is not free: the host takes some hundreds of microseconds, on a
+// busy host up to some 20 milliseconds, to tear it down when the program
+// ends, which is more than a short run spends on all its work. So no
+// directory is watched until reading it again has cost the run as much
+// (WATCH_PAYS_NS, measured by the clock around each read): a directory
+// that others keep changing, or a large one that each command of a long
+// session changes. The stamps back the notices up: when they moved
+// without any notice (a network file system, say), or when the host gives
+// no notices at all, the directory is read again.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -44,13 +51,9 @@ constexpr int64_t TRUST_MARGIN_NS = 100'000'000;
 // A watched directory whose identity the caller knows has its stamps
 // compared at most this often.
 constexpr int64_t STAMPS_EVERY_NS = 1'000'000;
-// A directory of more bytes than this (on ext4, some two hundred names) is
-// large: reading it again would cost more than a watch.
-constexpr uint64_t SMALL_DIR_BYTES = 4096;
-// Any directory is watched from this use on: a look at its stamps, or a
-// read of a small one, costs a few microseconds, a watch's tear-down some
-// hundreds.
-constexpr uint32_t USES_BEFORE_WATCH = 16;
+// The time that the reads of one directory may take before a watch of it
+// pays for its tear-down at the end of the run.
+constexpr int64_t WATCH_PAYS_NS = 20'000'000;
 // Indexes kept at a time, and the names they may hold between them: the
 // directories a command works in stay known; a tree search passes through.
 constexpr size_t INDEX_CACHE = 8;
@@ -121,13 +124,11 @@ private:
     size_t length_ = 0;
 };
 
-// The identity, time stamps and size of an open directory, from one statx.
-bool dir_status(int fd, DirKey& key, timespec& mtime, timespec& ctime, uint64_t* size = nullptr) {
+// The identity and time stamps of an open directory, from one statx.
+bool dir_status(int fd, DirKey& key, timespec& mtime, timespec& ctime) {
     struct statx sx;
     if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0 || !S_ISDIR(sx.stx_mode))
         return false;
-    if (size)
-        *size = sx.stx_size;
     key.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     key.ino = sx.stx_ino;
     key.born_sec = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : 0;
@@ -264,8 +265,8 @@ public:
     bool trusted = false;        // not watched: the stamps were old enough when read
     timespec mtime{}, ctime{};   // the stamps accounted for
     int64_t checked_ns = 0;      // when the stamps were last compared
-    uint32_t uses = 0;           // look-ups of the directory so far, over all its reads
-    bool large = false;          // more than SMALL_DIR_BYTES
+    int64_t read_ns = 0;         // spent reading the directory so far, over all its reads
+    uint64_t look = 0;           // the look of a run it was found true in (see run_look)
     uint64_t last_used = 0;
     std::vector<uint32_t> added;   // names added by notices, whose DOS names are still to be settled
     // Names the program itself created or moved in, whose notices are
@@ -637,6 +638,9 @@ void take_notices() {
     }
 }
 
+int runs = 0;         // dos_begin_run without its dos_end_run
+uint64_t looks = 1;   // the look of the run, while there is one
+
 int notice_scopes = 0;                // NoticesOnce alive
 bool notices_read_in_scope = false;   // and the notices were read in the outermost
 
@@ -670,7 +674,7 @@ bool still_true(NameIndex& index, const timespec& mtime, const timespec& ctime) 
 
 // Whether a watch of the directory pays for its tear-down.
 bool worth_watching(const NameIndex& index) {
-    return watch_at_once_for_tests || index.large || index.uses >= USES_BEFORE_WATCH;
+    return watch_at_once_for_tests || index.read_ns >= WATCH_PAYS_NS;
 }
 
 // A quiet directory's index is watched from now on: it still holds when
@@ -685,16 +689,15 @@ bool watched_from_now(NameIndex& index) {
                                same_time(ctime, index.ctime));
 }
 
-// Reads the directory `dir_fd`, of `size` bytes and looked up `uses` times
-// so far, into a new index.
+// Reads the directory `dir_fd`, whose reads so far took `read_ns`, into a
+// new index.
 std::shared_ptr<NameIndex> read_index(int dir_fd, const DirKey& key, const timespec& mtime, const timespec& ctime,
-                                      uint64_t size, uint32_t uses) {
+                                      int64_t read_ns) {
     auto index = std::make_shared<NameIndex>();
     index->key = key;
     index->mtime = mtime;
     index->ctime = ctime;
-    index->uses = uses;
-    index->large = size > SMALL_DIR_BYTES;
+    index->read_ns = read_ns;
     index->dir = DirFd::owned(fcntl(dir_fd, F_DUPFD_CLOEXEC, 0));
     if (!index->dir.valid())
         return nullptr;
@@ -768,49 +771,76 @@ void keep(std::shared_ptr<NameIndex> index) {
 
 std::shared_ptr<NameIndex> name_index(int dir_fd, const DirKey* known) {
     const int64_t now = monotonic_ns();
+    const uint64_t look = run_look();
+    auto found_now = [&](const std::shared_ptr<NameIndex>& index) {
+        index->last_used = ++use_clock;
+        index->look = look;
+        index->tidy();
+        return index;
+    };
+    // Found true already in this look of a run: as it is, the run's own
+    // changes applied.
+    if (known && look != 0) {
+        for (auto& index : indexes)
+            if (index->key == *known && index->look == look && !index->stale)
+                return found_now(index);
+    }
     take_notices_once();
     // A watched directory known by the caller was compared with its stamps
     // moments ago: with the notices taken, it holds as it is.
     if (known) {
         for (auto& index : indexes) {
             if (index->key == *known && index->watch >= 0 && !index->stale &&
-                now - index->checked_ns < STAMPS_EVERY_NS) {
-                index->last_used = ++use_clock;
-                index->tidy();
-                return index;
-            }
+                now - index->checked_ns < STAMPS_EVERY_NS)
+                return found_now(index);
         }
     }
     DirKey key;
     timespec mtime, ctime;
-    uint64_t size;
-    if (!dir_status(dir_fd, key, mtime, ctime, &size))
+    if (!dir_status(dir_fd, key, mtime, ctime))
         return nullptr;
-    uint32_t uses = 1;
+    int64_t read_ns = 0;
     for (auto it = indexes.begin(); it != indexes.end(); ++it) {
         NameIndex& found = **it;
         if (!(found.key == key))
             continue;
-        uses = ++found.uses;
-        if (still_true(found, mtime, ctime) && (!worth_watching(found) || watched_from_now(found))) {
-            found.last_used = ++use_clock;
+        read_ns = found.read_ns;
+        if ((look != 0 && found.look == look && !found.stale) ||
+            (still_true(found, mtime, ctime) && (!worth_watching(found) || watched_from_now(found)))) {
             found.checked_ns = now;
-            found.tidy();
-            return *it;
+            return found_now(*it);
         }
         stop_watching(found);
         indexes.erase(it);
         break;
     }
-    std::shared_ptr<NameIndex> index = read_index(dir_fd, key, mtime, ctime, size, uses);
+    std::shared_ptr<NameIndex> index = read_index(dir_fd, key, mtime, ctime, read_ns);
     if (!index)
         return nullptr;
-    index->last_used = ++use_clock;
+    index->read_ns += monotonic_ns() - now;
     index->checked_ns = now;
     // Kept also when it must be read again at its next use: it counts the
-    // uses that make a watch worth it.
+    // time of the reads that make a watch worth it.
     keep(index);
-    return index;
+    return found_now(index);
+}
+
+void dos_begin_run() {
+    if (runs++ == 0)
+        end_run_look();   // what was seen before the run is looked at again
+}
+
+void dos_end_run() {
+    if (runs > 0)
+        --runs;
+}
+
+uint64_t run_look() {
+    return runs > 0 ? looks : 0;
+}
+
+void end_run_look() {
+    ++looks;
 }
 
 NoticesOnce::NoticesOnce() {

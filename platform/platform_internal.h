@@ -347,6 +347,11 @@ int walk_to_dir(int drive, const std::vector<std::string>& comps, Walk& walk);
 void before_act();
 // Drops every held directory: an abandoned command leaves none held.
 void release_all_holds();
+// A run of a mass operation (dos_begin_run) looks at the directories it
+// works in once between two waits for the user: the number of that look,
+// never 0, during a run, else 0. Every wait for a key starts a new look.
+uint64_t run_look();
+void end_run_look();
 
 // ---- Paths -----------------------------------------------------------------
 

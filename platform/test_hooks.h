@@ -63,8 +63,8 @@ void platform_test_without_notices(bool without);
 // as the clock says).
 void platform_test_quiet_directories(bool quiet);
 // Every directory is watched as soon as its index must outlive a change,
-// whatever its size and its uses so far (false: only where a watch pays
-// for its tear-down).
+// whatever its reads have cost so far (false: only where a watch pays for
+// its tear-down).
 void platform_test_watch_at_once(bool at_once);
 
 // A new output takes its name through its descriptor's entry in /proc, as

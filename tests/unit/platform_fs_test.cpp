@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -958,8 +959,8 @@ TEST_F(PlatformFs, LinksOutOfTheDriveAreNoWayOutForWrites) {
 // directory changed moments ago, watched from the start, and for a quiet
 // one, trusted by its time stamps and watched from the program's first
 // change of it), with notices only where a watch pays (these small
-// directories are read again instead, until they are used often), and
-// again as on a host that gives none.
+// directories are read again instead, until their reads have cost as much
+// as a watch), and again as on a host that gives none.
 class NameIndexTest : public PlatformFs {
 protected:
     void TearDown() override {
@@ -1141,6 +1142,64 @@ TEST_F(NameIndexTest, ChangesBetweenTheFilesOfAMassCopyAreSeen) {
         EXPECT_EQ(names(0x00).size(), size_t(FILES - 1));
         ASSERT_EQ(dos_change_dir("\\"), DOS_OK);
     });
+}
+
+// The watches of directories the program holds: the "inotify wd:" lines of
+// the fdinfo of each of its inotify descriptors.
+int watches_held() {
+    int watches = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(fd.path(), error).string() != "anon_inode:inotify") continue;
+        std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+        for (std::string line; std::getline(info, line);) watches += line.rfind("inotify wd:", 0) == 0 ? 1 : 0;
+    }
+    return watches;
+}
+
+// A short run holds no watch: the host's tear-down of one when the
+// program ends would cost more than all its work. Not for a large
+// directory read moments after it changed, nor for one that a mass copy
+// changes file after file, nor one that single copies change one after
+// the other, nor one that others change between the copies.
+TEST_F(NameIndexTest, AShortRunHoldsNoWatch) {
+    make_dir(host("big"));
+    for (int i = 0; i < 3000; ++i) put("big/b" + std::to_string(i) + ".txt");
+    make_dir(host("dest"));
+    ASSERT_EQ(dos_change_dir("BIG"), DOS_OK);
+    EXPECT_EQ(names(0x00).size(), 3000u);
+    ASSERT_EQ(dos_change_dir("\\"), DOS_OK);
+    auto output = [](const std::string& path) {
+        int h;
+        ASSERT_EQ(dos_create_output(path.c_str(), nullptr, h), DOS_OK) << path;
+        EXPECT_EQ(dos_write(h, "copy", 4), 4);
+        ASSERT_EQ(dos_commit_output(h, ATTR_ARCHIVE), DOS_OK);
+    };
+    dos_begin_run();
+    for (int i = 0; i < 200; ++i) output("DEST\\M" + std::to_string(i) + ".TXT");
+    dos_end_run();
+    for (int i = 0; i < 40; ++i) {
+        put("dest/theirs" + std::to_string(i));
+        output("DEST\\C" + std::to_string(i) + ".TXT");
+    }
+    ASSERT_EQ(dos_change_dir("DEST"), DOS_OK);
+    EXPECT_EQ(names(0x00).size(), 280u);
+    EXPECT_EQ(watches_held(), 0);
+}
+
+// A directory that others keep changing, read again at each look-up, is
+// watched once its reads have cost the run as much as a watch's tear-down:
+// its changes are then learnt from the notices.
+TEST_F(NameIndexTest, ADirectoryReadAgainAndAgainIsWatchedOnceThatPays) {
+    for (int i = 0; i < 5000; ++i) put("n" + std::to_string(i) + ".txt");
+    int reads = 0;
+    for (; reads < 2000 && watches_held() == 0; ++reads) {
+        put("new" + std::to_string(reads) + ".txt", std::to_string(reads));
+        ASSERT_EQ(read_dos(("NEW" + std::to_string(reads) + ".TXT").c_str()), std::to_string(reads));
+    }
+    EXPECT_EQ(watches_held(), 1) << "after " << reads << " reads";
+    put("last.txt", "last");
+    EXPECT_EQ(read_dos("LAST.TXT"), "last");
 }
 
 // More names come behind the program's back than one read of the notices
