@@ -852,7 +852,7 @@ int output_place(const Resolved& r, std::string& name, DirFd& dir, struct stat& 
     followed = false;
     struct stat st;
     if (fstatat(r.at.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return DOSERR_ACCESS_DENIED;
+        return errno == ENOENT ? DOSERR_FILE_NOT_FOUND : DOSERR_ACCESS_DENIED;
     if (!S_ISLNK(st.st_mode)) {
         if (!S_ISREG(st.st_mode))
             return DOSERR_ACCESS_DENIED;
@@ -952,7 +952,7 @@ bool is_output_temp_name(const char* name) {
 
 namespace {
 
-int create_output(const char* path, const CopyOf& copy_of, int& handle, int* replaced_attr) {
+int create_output(const char* path, const CopyOf& copy_of, int& handle, int* replaced_attr, bool again = false) {
     handle = -1;
     if (replaced_attr)
         *replaced_attr = -1;
@@ -970,8 +970,13 @@ int create_output(const char* path, const CopyOf& copy_of, int& handle, int* rep
         // A file that a link points to is replaced where it lies, so the
         // link stays and shows the new content; only inside the drive.
         rc = output_place(r, name, dir, old, followed);
+        if (rc == DOSERR_FILE_NOT_FOUND && r.names && !again) {
+            // Gone since a run took the names: a new name after all.
+            found_out_of_date(*r.names);
+            return create_output(path, copy_of, handle, replaced_attr, true);
+        }
         if (rc != DOS_OK)
-            return rc;
+            return rc == DOSERR_FILE_NOT_FOUND ? DOSERR_ACCESS_DENIED : rc;
         // As a look-up of the path reports them: the file the name leads
         // to, with the name's own defaults.
         if (replaced_attr)

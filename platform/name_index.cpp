@@ -886,6 +886,10 @@ void note_removed(NameIndex& held, const std::string& name) {
         index.remove(i);
 }
 
+void found_out_of_date(NameIndex& held) {
+    kept_for(held).stale = true;
+}
+
 bool listed_kind(const NameIndex& index, const std::string& name, uint8_t& kind, uint8_t& link) {
     uint32_t i = index.find_exact(name);
     if (i == NONE)

@@ -234,6 +234,9 @@ void watch_before_change(NameIndex* index);
 // notice, when it comes, changes nothing more.
 void note_added(NameIndex& index, const std::string& name, uint8_t kind, uint8_t link);
 void note_removed(NameIndex& index, const std::string& name);
+// The host showed that the index the directory has now is out of date (a
+// name it lists is gone, during a run): it is read again at its next use.
+void found_out_of_date(NameIndex& index);
 // What the index lists for the host name `name`: false when it lists no
 // such name.
 bool listed_kind(const NameIndex& index, const std::string& name, uint8_t& kind, uint8_t& link);

@@ -1187,6 +1187,32 @@ TEST_F(NameIndexTest, AShortRunHoldsNoWatch) {
     EXPECT_EQ(watches_held(), 0);
 }
 
+// In a run the names are those the run found first: a name that others
+// removed meanwhile is written as a new file all the same, and one they
+// made is written over, not joined by a second file of its name.
+TEST_F(NameIndexTest, AnOutputOfARunFindsWhatOthersChangedMeanwhile) {
+    with_and_without_notices([&] {
+        fresh_root();
+        put("gone.txt", "old");
+        put("made.txt", "old");
+        ASSERT_EQ(unlink(host("made.txt").c_str()), 0);
+        dos_begin_run();
+        EXPECT_EQ(names(0x00), (std::vector<std::string>{"GONE.TXT"}));
+        ASSERT_EQ(unlink(host("gone.txt").c_str()), 0);
+        put("made.txt", "theirs");
+        for (const char* name : {"GONE.TXT", "MADE.TXT"}) {
+            int h;
+            ASSERT_EQ(dos_create_output(name, nullptr, h), DOS_OK) << name;
+            EXPECT_EQ(dos_write(h, "new", 3), 3);
+            ASSERT_EQ(dos_commit_output(h, ATTR_ARCHIVE), DOS_OK) << name;
+        }
+        dos_end_run();
+        EXPECT_EQ(test_support::read_file(host("gone.txt")), "new");
+        EXPECT_EQ(test_support::read_file(host("made.txt")), "new");
+        EXPECT_EQ(names(0x00), (std::vector<std::string>{"GONE.TXT", "MADE.TXT"}));
+    });
+}
+
 // A directory that others keep changing, read again at each look-up, is
 // watched once its reads have cost the run as much as a watch's tear-down:
 // its changes are then learnt from the notices.
