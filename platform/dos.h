@@ -159,6 +159,13 @@ int64_t dos_seek(int handle, int64_t offset, int whence);
 // target is neither checked (its read-only bit does not keep the link)
 // nor changed.
 int dos_delete(const char* path);
+// 41h for an entry of the file list: deletes the file `path` names only
+// while that name shows it as the list showed it, by that DOS name (not
+// the name of a case variant found for it) and as an alias exactly when
+// `aliased`. A link to a file goes as a link; a directory, a link to one
+// and a read-only file are refused. DOSERR_FILE_NOT_FOUND when the name
+// now shows another entry, or none.
+int dos_delete_listed(const char* path, uint8_t aliased);
 int dos_rename(const char* from, const char* to);    // 56h, never replaces
 int dos_get_attr(const char* path, uint8_t& attr);   // 4300h
 // The host name of the entry that `path` names, when the DOS name it shows

@@ -546,13 +546,11 @@ int64_t dos_seek(int handle, int64_t offset, int whence) {
     return h->pos;
 }
 
-int dos_delete(const char* path) {
-    Resolved r;
-    int rc = existing_entry(path, r);
-    if (rc != DOS_OK)
-        return rc;
-    if (has_wildcard(r.last))
-        return DOSERR_FILE_NOT_FOUND;
+namespace {
+
+// Deletes the resolved entry, a file or a link (to a file, with
+// `files_only`; else to anything).
+int delete_resolved(const Resolved& r, bool files_only) {
     const int dir = r.at.fd.get();
     struct stat st;
     if (fstatat(dir, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -561,9 +559,11 @@ int dos_delete(const char* path) {
         return DOSERR_ACCESS_DENIED;
     watch_before_change(r.names.get());
     before_act();
-    // A link goes as a link: what it points to is neither looked at nor
-    // changed, so a read-only target does not keep the link.
-    if (!S_ISLNK(st.st_mode) && (S_ISDIR(st.st_mode) || read_only(st)))
+    // A link goes as a link: what it points to is not changed, so a
+    // read-only target does not keep the link.
+    struct stat target;
+    if (S_ISLNK(st.st_mode) ? files_only && fstatat(dir, r.name.c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode)
+                            : S_ISDIR(st.st_mode) || read_only(st))
         return DOSERR_ACCESS_DENIED;
     if (unlinkat(dir, r.name.c_str(), 0) != 0)
         return DOSERR_ACCESS_DENIED;
@@ -572,6 +572,31 @@ int dos_delete(const char* path) {
     if (!S_ISLNK(st.st_mode))
         account(r.drive, -int64_t(st.st_size));
     return DOS_OK;
+}
+
+}   // namespace
+
+int dos_delete(const char* path) {
+    Resolved r;
+    int rc = existing_entry(path, r);
+    if (rc != DOS_OK)
+        return rc;
+    if (has_wildcard(r.last))
+        return DOSERR_FILE_NOT_FOUND;
+    return delete_resolved(r, false);
+}
+
+int dos_delete_listed(const char* path, uint8_t aliased) {
+    Resolved r;
+    int rc = existing_entry(path, r);
+    if (rc != DOS_OK)
+        return rc;
+    char typed[11], shown[11];
+    if (has_wildcard(r.last) || !r.names || !cut_to_fcb(r.last, typed, false) ||
+        !shown_fcb(*r.names, r.name, shown) || memcmp(typed, shown, sizeof typed) != 0 ||
+        !same_upper_text(r.name, fcb_to_shown(shown)) != (aliased != 0))
+        return DOSERR_FILE_NOT_FOUND;
+    return delete_resolved(r, true);
 }
 
 int dos_rename(const char* from, const char* to) {
