@@ -18,6 +18,7 @@
 #include "fileops/copy.h"
 #include "fileops/file_run.h"
 #include "fileops/held_directory.h"
+#include "fileops/output_file.h"
 #include "platform/dos.h"
 #include "squeeze/squeeze_command.h"
 
@@ -93,7 +94,14 @@ void copy_command(FileEntry& entry) {
     }
 }
 
-void mass_copy_command(FileEntry&) { mass_apply(MASS_COPY); }
+void mass_copy_command(FileEntry&) {
+    // Durability belongs to the command: the files it replaces take their
+    // new content together, after one flush, and all it wrote is on the
+    // disk when the prompt comes back.
+    OutputBatch batch;
+    mass_apply(MASS_COPY);
+    batch.finish();
+}
 
 void mass_apply(MassAction action) {
     char answer[READ_LINE_SIZE];

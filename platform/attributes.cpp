@@ -150,10 +150,7 @@ int set_fd_attributes(int fd, const std::string& name, uint8_t attr, const struc
     return apply_attributes(fd, name, attr, st, fread_dosattrib(fd, path_only), path_only);
 }
 
-int set_new_file_attributes(int fd, const std::string& name, uint8_t attr) {
-    struct stat st;
-    if (fstat(fd, &st) != 0)
-        return DOSERR_FILE_NOT_FOUND;
+int set_new_file_attributes(int fd, const std::string& name, uint8_t attr, const struct stat& st) {
     return apply_attributes(fd, name, attr, st, -1, false);
 }
 

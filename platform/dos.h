@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // DOS attribute bits.
 inline constexpr uint8_t ATTR_READ_ONLY = 0x01;
@@ -217,6 +218,31 @@ int dos_create_output_of(const char* path, int source, int& handle, int* replace
 // Closing an output without this call (dos_close, an abandoned command's
 // clean-up, SIGTERM, SIGHUP, a fatal end) removes it.
 int dos_commit_output(int handle, uint8_t attr);
+
+// ---- A batch of outputs ----------------------------------------------------------
+
+// The outputs of a mass copy, from dos_begin_outputs to the
+// dos_settle_outputs that ends the batch: an output committed over a file
+// waits, whole under its temporary name and with the old file still in
+// place, until the waiting outputs take their names together, after one
+// flush of the disk for all of them, where each would otherwise be
+// flushed on its own before it takes its name. At the end of the batch
+// what it wrote, new names and all, is on the disk.
+void dos_begin_outputs();
+// The room that waiting outputs hold on `drive` beside the files they
+// replace, which they give back once they take their names.
+uint64_t dos_waiting_bytes(int drive);
+// An output of the batch that could not take its name, or whose data did
+// not reach the disk: the path it was created as, and a DOS error as
+// dos_commit_output gives it. The output is gone and its old file kept.
+struct DosOutputFailure {
+    std::string path;
+    int error;
+};
+// The waiting outputs take their names now; with `end` the batch ends and
+// all it wrote is flushed. Returns the outputs that failed since the last
+// call, in the order they were written.
+std::vector<DosOutputFailure> dos_settle_outputs(bool end);
 
 // ---- Directories a question waits on -------------------------------------------
 

@@ -421,8 +421,9 @@ uint8_t host_hidden_system(const std::string& path, const std::string& name, boo
 int set_fd_attributes(int fd, const std::string& name, uint8_t attr, const struct stat* known = nullptr,
                       bool path_only = false);
 // set_fd_attributes for a file the program has just made, open for
-// reading or writing, which holds no extended attribute yet: none is read.
-int set_new_file_attributes(int fd, const std::string& name, uint8_t attr);
+// reading or writing, whose stat is `st` and which holds no extended
+// attribute yet: none is read.
+int set_new_file_attributes(int fd, const std::string& name, uint8_t attr, const struct stat& st);
 // Adds the archive bit after a write (only where the extended attribute
 // holds the bits; without it archive is the default already).
 void mark_archive(int fd);

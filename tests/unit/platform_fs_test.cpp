@@ -1856,6 +1856,70 @@ TEST_F(PlatformFs, SigtermWhileAnOutputIsMadeWaitsAndRemovesIt) {
     }
 }
 
+// In a batch an output over an old file waits, the old file whole in its
+// place and the output listed nowhere, until the batch names the waiting
+// outputs together in the order they were written; a new name is given at
+// once. One that cannot take its name (a directory came there meanwhile)
+// is reported with the path it was made as and removed, and the rest are
+// named all the same. SIGTERM while outputs wait removes them all and
+// leaves every old file.
+TEST_F(PlatformFs, ABatchNamesTheOutputsOverOldFilesTogether) {
+    auto output = [](const char* path, const std::string& bytes) {
+        int h;
+        ASSERT_EQ(dos_create_output(path, nullptr, h), DOS_OK) << path;
+        EXPECT_EQ(dos_write(h, bytes.data(), bytes.size()), long(bytes.size()));
+        ASSERT_EQ(dos_commit_output(h, ATTR_ARCHIVE), DOS_OK) << path;
+    };
+    put("a.txt", "old a");
+    put("b.txt", "old b");
+    dos_begin_outputs();
+    output("A.TXT", "new a");
+    output("NEW.TXT", "new");
+    output("B.TXT", "new b");
+    output("A.TXT", "newer a");
+    EXPECT_EQ(read_dos("A.TXT"), "old a");
+    EXPECT_EQ(read_dos("B.TXT"), "old b");
+    EXPECT_EQ(read_dos("NEW.TXT"), "new");
+    EXPECT_EQ(names(0x16), (std::vector<std::string>{"A.TXT", "B.TXT", "NEW.TXT"}));
+    EXPECT_EQ(temporaries(root_).size(), 3u);
+    EXPECT_EQ(dos_waiting_bytes(2), 17u);
+    ASSERT_EQ(unlink(host("b.txt").c_str()), 0);
+    make_dir(host("b.txt"));
+    const std::vector<DosOutputFailure> failed = dos_settle_outputs(true);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].path, "B.TXT");
+    EXPECT_EQ(failed[0].error, DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(read_dos("A.TXT"), "newer a");
+    EXPECT_TRUE(std::filesystem::is_directory(host("b.txt")));
+    EXPECT_TRUE(temporaries(root_).empty());
+    EXPECT_EQ(dos_waiting_bytes(2), 0u);
+    // After the batch, an output over a file takes its name at once.
+    output("A.TXT", "last a");
+    EXPECT_EQ(read_dos("A.TXT"), "last a");
+
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::string error;
+        if (platform_init(error) != 0)
+            _exit(10);
+        dos_begin_outputs();
+        int h;
+        for (const char* path : {"A.TXT", "FRESH.TXT"})
+            if (dos_create_output(path, nullptr, h) != DOS_OK || dos_write(h, "killed", 6) != 6 ||
+                dos_commit_output(h, ATTR_ARCHIVE) != DOS_OK)
+                _exit(11);
+        raise(SIGTERM);
+        _exit(12);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(read_dos("A.TXT"), "last a");
+    EXPECT_EQ(read_dos("FRESH.TXT"), "killed");   // a new name was given at once
+    EXPECT_TRUE(temporaries(root_).empty());
+}
+
 TEST_F(PlatformFs, SigtermRemovesAnOutputNotYetCommitted) {
     put("part.dat", "old");
     pid_t pid = fork();
