@@ -71,6 +71,8 @@ constexpr uint32_t REMOVED_SLOT = UINT32_MAX;
 constexpr uint8_t LIVE = 0x08;
 constexpr uint8_t LINK = 0x04;
 constexpr uint8_t KIND_MASK = 0x03;
+// The name's name_traits, found once as the name is added.
+constexpr int TRAITS_SHIFT = 4;
 
 // Notices of names that come and go, nothing else: not of attributes
 // (IN_ATTRIB), which the host sends for every file of the directory, for
@@ -279,12 +281,14 @@ public:
     bool is_live(uint32_t i) const { return (info_[i] & LIVE) != 0; }
     uint8_t kind(uint32_t i) const { return info_[i] & KIND_MASK; }
     uint8_t link(uint32_t i) const { return (info_[i] & LINK) ? 1 : 0; }
+    uint8_t traits(uint32_t i) const { return uint8_t(info_[i] >> TRAITS_SHIFT); }
+    bool dos(uint32_t i) const { return (traits(i) & NAME_IS_DOS) != 0; }
     uint32_t count() const { return uint32_t(offset_.size()); }
 
     uint32_t add(std::string_view host, uint8_t kind, uint8_t link) {
         const uint32_t i = uint32_t(offset_.size());
         offset_.push_back(names_.store(host));
-        info_.push_back(uint8_t(LIVE | (link ? LINK : 0) | kind));
+        info_.push_back(uint8_t(name_traits(host) << TRAITS_SHIFT | LIVE | (link ? LINK : 0) | kind));
         if (!alias_row_.empty())
             alias_row_.push_back(NONE);
         if (tabled_)
@@ -294,7 +298,7 @@ public:
     }
 
     void set_kind(uint32_t i, uint8_t kind, uint8_t link) {
-        info_[i] = uint8_t(LIVE | (link ? LINK : 0) | kind);
+        info_[i] = uint8_t(traits(i) << TRAITS_SHIFT | LIVE | (link ? LINK : 0) | kind);
     }
 
     void remove(uint32_t i) {
@@ -367,7 +371,7 @@ public:
     bool shown(uint32_t i, char fcb[11]) const {
         if (alias(i, fcb))
             return true;
-        if (!is_dos_name(view(i)))
+        if (!dos(i))
             return false;
         dos_name_fcb(name(i), fcb);
         return true;
@@ -377,10 +381,10 @@ public:
     // another DOS name, or a name that showed one earlier in the run.
     bool needs_alias(uint32_t i, const AliasMemory* memory) const {
         std::string_view host = view(i);
-        if (!is_dos_name(host) || (memory && memory->alias_of.count(std::string(host))))
+        if (!dos(i) || (memory && memory->alias_of.count(std::string(host))))
             return true;
         bool variant = false;
-        each_same_upper(host, [&](uint32_t j) { variant = variant || (j != i && is_dos_name(view(j))); });
+        each_same_upper(host, [&](uint32_t j) { variant = variant || (j != i && dos(j)); });
         return variant;
     }
 
@@ -526,10 +530,10 @@ void settle_added(NameIndex& index) {
             continue;
         names.push_back(i);
         std::string_view host = index.view(i);
-        if (!is_dos_name(host))
+        if (!index.dos(i))
             continue;
         index.each_same_upper(host, [&](uint32_t j) {
-            if (j != i && is_dos_name(index.view(j)))
+            if (j != i && index.dos(j))
                 names.push_back(j);
         });
         if (host.find('~') != std::string_view::npos) {
@@ -724,15 +728,15 @@ std::shared_ptr<NameIndex> read_index(int dir_fd, const DirKey& key, const times
     close(read_fd);
     AliasJobBuilder builder(&key);
     for (uint32_t i = 0; i < index->count(); ++i)
-        builder.note(index->view(i));
+        builder.note(index->view(i), index->traits(i));
     if (builder.may_collide()) {
         // Of two names that upper-case alike, one holds an upper-case letter.
         for (uint32_t i = 0; i < index->count(); ++i) {
             const std::string_view host = index->view(i);
-            if (!has_upper(host) || !is_dos_name(host))
+            if ((index->traits(i) & (NAME_IS_DOS | NAME_HAS_UPPER)) != (NAME_IS_DOS | NAME_HAS_UPPER))
                 continue;
             index->each_same_upper(host, [&](uint32_t j) {
-                if (j != i && is_dos_name(index->view(j))) {
+                if (j != i && index->dos(j)) {
                     builder.note_variant(host);
                     builder.note_variant(index->view(j));
                 }
@@ -899,19 +903,51 @@ bool listed_kind(const NameIndex& index, const std::string& name, uint8_t& kind,
     return true;
 }
 
+namespace {
+
+// The first eight bytes of a name as one number, in the names' byte order:
+// most names are told apart by it without comparing their texts.
+uint64_t order_key(const char* name) {
+    uint64_t key = 0;
+    for (int i = 0; i < 8; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == 0)
+            return key << (8 * (8 - i));
+        key = key << 8 | c;
+    }
+    return key;
+}
+
+}   // namespace
+
 std::shared_ptr<const Listing> listing_part(const NameIndex& index, const std::string& after, size_t count) {
     count = std::max<size_t>(count, 1);
     // "." and ".." take their byte-order places among the names.
     constexpr uint32_t DOT = NONE - 1, DOTDOT = NONE - 2;
     auto text = [&](uint32_t i) { return i == DOT ? "." : (i == DOTDOT ? ".." : index.name(i)); };
-    auto before = [&](uint32_t a, uint32_t b) { return strcmp(text(a), text(b)) < 0; };
-    std::vector<uint32_t> picked;
+    struct Picked {
+        uint64_t key;
+        uint32_t i;
+    };
+    auto before = [&](const Picked& a, const Picked& b) {
+        return a.key != b.key ? a.key < b.key : strcmp(text(a.i), text(b.i)) < 0;
+    };
+    const uint64_t after_key = order_key(after.c_str());
+    auto follows = [&](const char* name, uint64_t key) {
+        return key != after_key ? key > after_key : strcmp(name, after.c_str()) > 0;
+    };
+    std::vector<Picked> picked;
+    picked.reserve(index.live() + 2);
     for (uint32_t i : {DOT, DOTDOT})
-        if (strcmp(text(i), after.c_str()) > 0)
-            picked.push_back(i);
-    for (uint32_t i = 0; i < index.count(); ++i)
-        if (index.is_live(i) && strcmp(index.name(i), after.c_str()) > 0)
-            picked.push_back(i);
+        if (const uint64_t key = order_key(text(i)); follows(text(i), key))
+            picked.push_back(Picked{key, i});
+    for (uint32_t i = 0; i < index.count(); ++i) {
+        if (!index.is_live(i))
+            continue;
+        const char* name = index.name(i);
+        if (const uint64_t key = order_key(name); follows(name, key))
+            picked.push_back(Picked{key, i});
+    }
     auto part = std::make_shared<Listing>();
     if (picked.size() > count) {
         std::nth_element(picked.begin(), picked.begin() + long(count), picked.end(), before);
@@ -920,7 +956,8 @@ std::shared_ptr<const Listing> listing_part(const NameIndex& index, const std::s
     }
     std::sort(picked.begin(), picked.end(), before);
     part->entries.reserve(picked.size());
-    for (uint32_t i : picked) {
+    for (const Picked& p : picked) {
+        const uint32_t i = p.i;
         ListEntry e{uint32_t(part->names.size()), {}, KIND_DOTS, 0};
         if (i == DOT || i == DOTDOT) {
             shown_to_fcb(text(i), e.fcb);

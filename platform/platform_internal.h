@@ -76,6 +76,12 @@ inline bool has_wildcard(const std::string& name) { return name.find_first_of("?
 bool dos_name_char(unsigned char c);
 // 1 to 8 name characters, optionally '.' and 1 to 3 extension characters.
 bool is_dos_name(std::string_view host);
+// What the naming rules ask of a host name, found in one pass over it:
+// whether it is a DOS name, holds an upper-case letter, holds a '~'.
+inline constexpr uint8_t NAME_IS_DOS = 0x01;
+inline constexpr uint8_t NAME_HAS_UPPER = 0x02;
+inline constexpr uint8_t NAME_HAS_TILDE = 0x04;
+uint8_t name_traits(std::string_view host);
 // Change the case of ASCII letters only; every other byte stays.
 inline char upper_char(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 inline char lower_char(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
@@ -152,7 +158,9 @@ struct AliasJob {
 class AliasJobBuilder {
 public:
     explicit AliasJobBuilder(const DirKey* key);
-    void note(std::string_view host);
+    void note(std::string_view host) { note(host, name_traits(host)); }
+    // The same for a name whose name_traits are `traits`.
+    void note(std::string_view host, uint8_t traits);
     // A DOS name that another DOS name of the directory upper-cases alike.
     void note_variant(std::string_view host);
     // Two names that upper-case alike differ in case, so one of them holds
@@ -409,11 +417,15 @@ std::string new_host_name(const std::string& typed);
 
 // ---- Attributes and dates ------------------------------------------------------
 
-// DOS attributes of a host entry (after links), from its stat data; the
-// extended attribute is read through `path` (see entry_path).
-uint8_t host_attributes(const std::string& path, const std::string& name, const struct stat& st);
+// DOS attributes of the entry `name` (after links) of the directory `dir`
+// of `drive`, open as `at`, from its stat data; the extended attribute is
+// read by the name in the open directory where the host can, else through
+// entry_path.
+uint8_t host_attributes(int drive, const std::vector<std::string>& dir, const OpenedDir& at, const std::string& name,
+                        const struct stat& st);
 // Hidden and system alone: the extended attribute or the name, no stat.
-uint8_t host_hidden_system(const std::string& path, const std::string& name, bool is_dir);
+uint8_t host_hidden_system(int drive, const std::vector<std::string>& dir, const OpenedDir& at, const std::string& name,
+                           bool is_dir);
 // Sets read-only, hidden, system and archive on the open entry `fd`, a
 // file or directory opened for reading or writing, or with `path_only` an
 // O_PATH descriptor (an entry the program may not read); `name` gives the

@@ -74,6 +74,9 @@ void platform_test_link_through_proc(bool through_proc);
 
 // Extended attributes behave as on a file system that refuses them.
 void platform_test_refuse_xattrs(bool refuse);
+// Extended attributes are read by path, as on a host without getxattrat
+// (false: by the name in the open directory again, where the host can).
+void platform_test_without_getxattrat(bool without);
 
 // The DOS names that a directory holding `host_names` shows, in the same
 // order (the names need not be sorted; aliases follow byte order).

@@ -725,6 +725,60 @@ TEST_F(PlatformFs, HiddenSystemArchiveRoundTripThroughTheExtendedAttribute) {
     EXPECT_EQ(attr_of("FILE"), ATTR_ARCHIVE);   // 0x01 there is not the read-only bit
 }
 
+// The DOS bits are read by the entry's name in its open directory where
+// the host can (getxattrat), else by its path; both read the same: Samba's
+// text, its binary record, one longer than a first read takes, none at all
+// (the defaults), on a file, a directory and through a link.
+TEST_F(PlatformFs, TheDosBitsReadByNameAndByPathAreTheSame) {
+    std::string long_record = "0x26";
+    long_record.push_back('\0');
+    long_record.append(400, 'x');
+    const struct {
+        const char* name;
+        std::string value;   // "" for none
+        uint8_t attr;
+    } cases[] = {
+        {"text.txt", "0x22", ATTR_HIDDEN | ATTR_ARCHIVE},
+        {"record.txt", std::string("0x24\0\0\4\0", 8), ATTR_SYSTEM | ATTR_ARCHIVE},
+        {"long.txt", long_record, ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE},
+        {"plain.txt", "", ATTR_ARCHIVE},
+        {".dot", "", ATTR_HIDDEN | ATTR_ARCHIVE},
+        {"dir", "0x12", ATTR_DIRECTORY | ATTR_HIDDEN},
+        {"link.txt", "", ATTR_HIDDEN | ATTR_ARCHIVE},   // shows text.txt's
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.name) == "dir") {
+            make_dir(host(c.name));
+        } else if (std::string(c.name) == "link.txt") {
+            ASSERT_EQ(symlink("text.txt", host(c.name).c_str()), 0);
+        } else {
+            put(c.name);
+        }
+        if (!c.value.empty()) {
+            ASSERT_EQ(setxattr(host(c.name).c_str(), "user.DOSATTRIB", c.value.data(), c.value.size(), 0), 0) << c.name;
+        }
+    }
+    for (bool by_path : {false, true}) {
+        SCOPED_TRACE(by_path ? "by path" : "by name");
+        platform_test_without_getxattrat(by_path);
+        std::vector<std::string> listed;
+        DosDirEntry e;
+        for (int rc = dos_fcb_search_first(ALL, 0x16, e); rc == DOS_OK; rc = dos_fcb_search_next(e))
+            listed.push_back(std::string(e.name) + " " + std::to_string(e.attr));
+        std::vector<std::string> expected;
+        for (const auto& c : cases) {
+            ASSERT_EQ(dos_find_first(c.name, 0x16, e), DOS_OK) << c.name;
+            EXPECT_EQ(e.attr, c.attr) << c.name;
+            EXPECT_EQ(attr_of(e.name), c.attr) << c.name;
+            expected.push_back(std::string(e.name) + " " + std::to_string(c.attr));
+        }
+        std::sort(expected.begin(), expected.end());
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, expected);
+    }
+    platform_test_without_getxattrat(false);
+}
+
 TEST_F(PlatformFs, RefusedExtendedAttributesRefuseOnlyHiddenAndSystemChanges) {
     put("file");
     put(".dot");
