@@ -95,6 +95,13 @@ uint8_t store_aliased(int n) { return aliased[n]; }
 
 void store_move(int to, int from, int count) {
     uint8_t* base = whole_list();
+    if (to <= from || to >= from + count) {
+        // Slot by slot in ascending order moves the block as a whole.
+        std::memmove(base + static_cast<size_t>(to) * sizeof(FileEntry),
+                     base + static_cast<size_t>(from) * sizeof(FileEntry), static_cast<size_t>(count) * sizeof(FileEntry));
+        std::memmove(aliased + to, aliased + from, static_cast<size_t>(count));
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         std::memmove(base + static_cast<size_t>(to + i) * sizeof(FileEntry),
                      base + static_cast<size_t>(from + i) * sizeof(FileEntry), sizeof(FileEntry));

@@ -51,6 +51,7 @@ int destination_drive(const char* dest_path) {
 // the old file in place.
 bool make_room(const FileEntry& entry, const char* dest_path, int drive, int& keep_attr) {
     uint64_t free = free_bytes(drive);
+    if (make_room_in_batch(drive, free, entry.size)) free = free_bytes(drive);
     if (free >= entry.size) return false;
     DosDirEntry existing;
     bool erased = false;
@@ -90,11 +91,13 @@ bool copy_data(OutputFile& out, int source, const char* source_name, int drive) 
             copied += n;
             job_advance(static_cast<uint64_t>(n));
         }
-    } while (n > 0);
+        // A chunk shorter than asked for that reached the length the file
+        // had is its end, as a short read is: no call more to be told so.
+    } while (n > 0 && !(static_cast<size_t>(n) < kernel_chunk && length > 0 && copied >= length));
     // The kernel copy reached the end it was told of. A file that shows no
     // length (as the host's own information files do) may have bytes that
     // only a read delivers.
-    if (n == 0 && length > 0 && copied >= length) return true;
+    if (n >= 0 && length > 0 && copied >= length) return true;
     const size_t chunk = memory_buffer_size >= PAGE ? memory_buffer_size / PAGE * PAGE : memory_buffer_size;
     for (;;) {
         const long got = dos_read(source, memory_buffer, chunk);

@@ -15,7 +15,9 @@
 #include "core/store.h"
 #include "core/tagging.h"
 #include "fileops/copy.h"
+#include "fileops/file_run.h"
 #include "fileops/held_directory.h"
+#include "fileops/output_file.h"
 #include "platform/dos.h"
 
 namespace {
@@ -94,7 +96,14 @@ void copy_command(FileEntry& entry) {
     }
 }
 
-void mass_copy_command(FileEntry&) { mass_apply(copy_tagged, MASS_NOT_LOGGED_DIRECTORY); }
+void mass_copy_command(FileEntry&) {
+    // Durability belongs to the command: the files it replaces take their
+    // new content together, after one flush, and all it wrote is on the
+    // disk when the prompt comes back.
+    OutputBatch batch;
+    mass_apply(copy_tagged, MASS_NOT_LOGGED_DIRECTORY);
+    batch.finish();
+}
 
 void show_mass_line(const char* verb, const FileEntry& entry, const char* target) {
     scr_printf("%s  --> %c:%-8.8s.%3.3s to %s", verb, drive_mask_text[0], entry.name, entry.name + 8, target);
@@ -117,6 +126,7 @@ void mass_apply(MassFileAction each_file, MassDestination destination) {
         abandon(ERR_CANNOT_COPY_TO_PATH, directory.c_str());
 
     FileEntry entry;
+    const FileRun run;
     for (int i = 0; i < entry_count; ++i) {
         store_get(entry, i);
         if (check_abort() != 0) break;

@@ -13,6 +13,7 @@
 #include "core/state.h"
 #include "core/store.h"
 #include "core/tagging.h"
+#include "fileops/file_run.h"
 #include "fileops/held_directory.h"
 #include "platform/dos.h"
 
@@ -218,6 +219,24 @@ int delete_entry(FileEntry& entry, int ask, int position) {
 
 void delete_command(FileEntry& entry) { delete_entry(entry, 1, current_pos); }
 
+namespace {
+
+// 'E' without questions takes a file with the attributes the list holds
+// and the name it shows, and asks the host only to delete it: the delete
+// refuses what it must not remove (a name that shows another entry now, a
+// directory, a file made read-only since). Then, and for every file that
+// needs a question, 'D's way looks at the entry again and reports.
+int erase_entry(FileEntry& entry, int ask, int position) {
+    if (ask == 0 && (entry.attr & ATTR_READ_ONLY) == 0 &&
+        dos_delete_listed(entry_name_text(entry), store_aliased(position)) == DOS_OK) {
+        drop_from_list(entry, position);
+        return 1;
+    }
+    return delete_entry(entry, ask, position);
+}
+
+}   // namespace
+
 void erase_command(FileEntry&) {
     HeldDirectory held(current_dir_text.c_str());
     scr_printf("\n  Erase tagged or untagged files (T/U)? ");
@@ -231,6 +250,7 @@ void erase_command(FileEntry&) {
     scr_newline();
 
     FileEntry entry;
+    const FileRun run;
     for (int i = 0; i < entry_count;) {
         store_get(entry, i);
         if (check_abort() != 0) return;
@@ -242,7 +262,7 @@ void erase_command(FileEntry&) {
         }
         scr_printf("Deleting --> %c:%-8.8s.%3.3s  ", drive_mask_text[0], entry.name, entry.name + 8);
         // A deleted entry's successor moves into position i.
-        if (delete_entry(entry, ask, i) != 1) ++i;
+        if (erase_entry(entry, ask, i) != 1) ++i;
         scr_newline();
     }
 }

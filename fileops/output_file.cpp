@@ -2,6 +2,8 @@
 // when complete.
 #include "fileops/output_file.h"
 
+#include <vector>
+
 #include "core/errors.h"
 #include "core/names.h"
 #include "core/state.h"
@@ -45,4 +47,46 @@ void OutputFile::abandon_for(int error, int letter) const {
     }
     if (error == DOSERR_WRITE_FAULT) abandon(ERR_CANT_WRITE, path_.c_str());
     abandon(ERR_CANT_CREATE, path_.c_str());
+}
+
+namespace {
+
+OutputBatch* running_batch = nullptr;
+
+void report_failures(const std::vector<DosOutputFailure>& failures) {
+    for (const DosOutputFailure& failure : failures) {
+        const int drive = drive_of_path(failure.path.c_str());
+        const int letter = 'A' + (drive >= 0 ? drive : current_drive);
+        if (failure.error == DOSERR_DISK_FULL)
+            warn(ERR_INSUFFICIENT_SPACE, letter, static_cast<int>(free_space_k((letter | 0x20) - 'a')));
+        else if (failure.error == DOSERR_WRITE_FAULT)
+            warn(ERR_CANT_WRITE, failure.path.c_str());
+        else
+            warn(ERR_CANT_CREATE, failure.path.c_str());
+    }
+}
+
+}   // namespace
+
+OutputBatch::OutputBatch() {
+    dos_begin_outputs();
+    running_batch = this;
+}
+
+OutputBatch::~OutputBatch() {
+    if (!finished_) finish();
+}
+
+void OutputBatch::finish() {
+    finished_ = true;
+    running_batch = nullptr;
+    report_failures(dos_settle_outputs(true));
+}
+
+bool make_room_in_batch(int drive, uint64_t free, uint64_t size) {
+    if (running_batch == nullptr) return false;
+    const uint64_t waiting = dos_waiting_bytes(drive);
+    if (waiting == 0 || free >= size + waiting) return false;
+    report_failures(dos_settle_outputs(false));
+    return true;
 }

@@ -47,3 +47,32 @@ private:
     int handle_ = -1;
     int replaced_attr_ = -1;
 };
+
+// The outputs of a mass copy as one batch (see dos_begin_outputs): the
+// files it replaces take their new content together after one flush, and
+// what it wrote is on the disk when it ends, also when the command is
+// abandoned in its middle. One batch at a time.
+class OutputBatch {
+public:
+    OutputBatch();
+    // Ends the batch where finish() did not, reporting what failed.
+    ~OutputBatch();
+    OutputBatch(const OutputBatch&) = delete;
+    OutputBatch& operator=(const OutputBatch&) = delete;
+
+    // Ends the batch. An output that could not take its name, or whose data
+    // did not reach the disk, is reported as a failed write of its path is
+    // ("Insufficient space left on", "Can't write file", "Can't create
+    // file"), one message each; its old file is kept.
+    void finish();
+
+private:
+    bool finished_ = false;
+};
+
+// Before the copy of `size` bytes to `drive`, which has `free` bytes left:
+// where a batch runs and the room falls short of the copy and what waits
+// in the batch, the waiting outputs take their names first and give back
+// the room of the files they replace, as they would have at once without
+// a batch. True when they did (the room left is another now).
+bool make_room_in_batch(int drive, uint64_t free, uint64_t size);

@@ -3,6 +3,7 @@
 // in Samba's text form ("0x22"); dates are local time packed as DOS does.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -56,6 +57,59 @@ int read_dosattrib(const std::string& path) {
     return n < 0 ? -1 : parse_dosattrib(big.data(), n);
 }
 
+// getxattrat (Linux 6.13): the extended attribute of a name in an open
+// directory, without a path to walk from the root. The number is the
+// same on the hosts that have it; elsewhere only the path serves.
+#if defined(SYS_getxattrat)
+constexpr long GETXATTRAT = SYS_getxattrat;
+#elif defined(__x86_64__) || defined(__aarch64__)
+constexpr long GETXATTRAT = 464;
+#else
+constexpr long GETXATTRAT = -1;
+#endif
+bool getxattrat_missing = GETXATTRAT < 0;
+bool getxattrat_refused_for_tests = false;
+
+struct XattrArgs {   // struct xattr_args of <linux/xattr.h>
+    uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+};
+
+// The stored bits of the entry `name` of the open directory `dir_fd`; -2
+// where the host has no getxattrat.
+int read_dosattrib_at(int dir_fd, const char* name) {
+    if (getxattrat_missing || getxattrat_refused_for_tests)
+        return -2;
+    char small[256];
+    XattrArgs args{reinterpret_cast<uintptr_t>(small), sizeof small, 0};
+    long n = syscall(GETXATTRAT, dir_fd, name, 0, DOSATTRIB, &args, sizeof args);
+    if (n >= 0)
+        return parse_dosattrib(small, n);
+    if (errno == ENOSYS || errno == EPERM) {
+        getxattrat_missing = true;   // no such call here, or a filter refuses it
+        return -2;
+    }
+    if (errno != ERANGE)
+        return -1;
+    args = XattrArgs{0, 0, 0};
+    const long size = syscall(GETXATTRAT, dir_fd, name, 0, DOSATTRIB, &args, sizeof args);
+    if (size <= 0)
+        return -1;
+    std::vector<char> big(size_t(size) + 1);
+    args = XattrArgs{reinterpret_cast<uintptr_t>(big.data()), uint32_t(big.size()), 0};
+    n = syscall(GETXATTRAT, dir_fd, name, 0, DOSATTRIB, &args, sizeof args);
+    return n < 0 ? -1 : parse_dosattrib(big.data(), n);
+}
+
+// The stored bits of an entry of a resolved directory, or -1.
+int entry_dosattrib(int drive, const std::vector<std::string>& dir, const OpenedDir& at, const std::string& name) {
+    if (refuse_xattrs)
+        return -1;
+    const int bits = read_dosattrib_at(at.fd.get(), name.c_str());
+    return bits != -2 ? bits : read_dosattrib(entry_path(drive, dir, at, name));
+}
+
 // An O_PATH descriptor (an entry the program may not read) takes the
 // calls that need a path, through its own name in /proc.
 std::string proc_path(int fd) {
@@ -97,18 +151,24 @@ void platform_test_refuse_xattrs(bool refuse) {
     refuse_xattrs = refuse;
 }
 
-uint8_t host_attributes(const std::string& path, const std::string& name, const struct stat& st) {
+void platform_test_without_getxattrat(bool without) {
+    getxattrat_refused_for_tests = without;
+}
+
+uint8_t host_attributes(int drive, const std::vector<std::string>& dir, const OpenedDir& at, const std::string& name,
+                        const struct stat& st) {
     bool is_dir = S_ISDIR(st.st_mode);
     uint8_t attr = is_dir ? ATTR_DIRECTORY : 0;
     if (!(st.st_mode & S_IWUSR))
         attr |= ATTR_READ_ONLY;
-    int stored = read_dosattrib(path);
+    int stored = entry_dosattrib(drive, dir, at, name);
     attr |= stored >= 0 ? uint8_t(stored & XATTR_BITS) : default_bits(name, is_dir);
     return attr;
 }
 
-uint8_t host_hidden_system(const std::string& path, const std::string& name, bool is_dir) {
-    int stored = read_dosattrib(path);
+uint8_t host_hidden_system(int drive, const std::vector<std::string>& dir, const OpenedDir& at, const std::string& name,
+                           bool is_dir) {
+    int stored = entry_dosattrib(drive, dir, at, name);
     return uint8_t((stored >= 0 ? uint8_t(stored) : default_bits(name, is_dir)) & (ATTR_HIDDEN | ATTR_SYSTEM));
 }
 
@@ -150,10 +210,7 @@ int set_fd_attributes(int fd, const std::string& name, uint8_t attr, const struc
     return apply_attributes(fd, name, attr, st, fread_dosattrib(fd, path_only), path_only);
 }
 
-int set_new_file_attributes(int fd, const std::string& name, uint8_t attr) {
-    struct stat st;
-    if (fstat(fd, &st) != 0)
-        return DOSERR_FILE_NOT_FOUND;
+int set_new_file_attributes(int fd, const std::string& name, uint8_t attr, const struct stat& st) {
     return apply_attributes(fd, name, attr, st, -1, false);
 }
 

@@ -514,6 +514,9 @@ void take_hint_away() {
 
 int wait_key() {
     console_flush();
+    // While the user thinks, anyone may change the directories a run
+    // looked at: its look-ups after the key look again.
+    end_run_look();
     int key;
     while ((key = read_key()) == NO_BYTE) {
     }

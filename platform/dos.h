@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // DOS attribute bits.
 inline constexpr uint8_t ATTR_READ_ONLY = 0x01;
@@ -163,6 +164,13 @@ int64_t dos_seek(int handle, int64_t offset, int whence);
 // target is neither checked (its read-only bit does not keep the link)
 // nor changed.
 int dos_delete(const char* path);
+// 41h for an entry of the file list: deletes the file `path` names only
+// while that name shows it as the list showed it, by that DOS name (not
+// the name of a case variant found for it) and as an alias exactly when
+// `aliased`. A link to a file goes as a link; a directory, a link to one
+// and a read-only file are refused. DOSERR_FILE_NOT_FOUND when the name
+// now shows another entry, or none.
+int dos_delete_listed(const char* path, uint8_t aliased);
 int dos_rename(const char* from, const char* to);    // 56h, never replaces
 int dos_get_attr(const char* path, uint8_t& attr);   // 4300h
 // The host name of the entry that `path` names, when the DOS name it shows
@@ -215,6 +223,31 @@ int dos_create_output_of(const char* path, int source, int& handle, int* replace
 // clean-up, SIGTERM, SIGHUP, a fatal end) removes it.
 int dos_commit_output(int handle, uint8_t attr);
 
+// ---- A batch of outputs ----------------------------------------------------------
+
+// The outputs of a mass copy, from dos_begin_outputs to the
+// dos_settle_outputs that ends the batch: an output committed over a file
+// waits, whole under its temporary name and with the old file still in
+// place, until the waiting outputs take their names together, after one
+// flush of the disk for all of them, where each would otherwise be
+// flushed on its own before it takes its name. At the end of the batch
+// what it wrote, new names and all, is on the disk.
+void dos_begin_outputs();
+// The room that waiting outputs hold on `drive` beside the files they
+// replace, which they give back once they take their names.
+uint64_t dos_waiting_bytes(int drive);
+// An output of the batch that could not take its name, or whose data did
+// not reach the disk: the path it was created as, and a DOS error as
+// dos_commit_output gives it. The output is gone and its old file kept.
+struct DosOutputFailure {
+    std::string path;
+    int error;
+};
+// The waiting outputs take their names now; with `end` the batch ends and
+// all it wrote is flushed. Returns the outputs that failed since the last
+// call, in the order they were written.
+std::vector<DosOutputFailure> dos_settle_outputs(bool end);
+
 // ---- Directories a question waits on -------------------------------------------
 
 // dos_hold_dir holds the current directory of the current drive open from
@@ -231,6 +264,19 @@ int dos_commit_output(int handle, uint8_t attr);
 int dos_hold_dir();
 int dos_held_dir_unchanged();
 void dos_release_dir();
+
+// ---- A mass operation's run over its files ---------------------------------
+
+// Between these two (they nest) a loop that handles file after file looks
+// at the directories it works in once between two waits for the user:
+// each service takes a directory's names as the run found them first, with
+// the run's own creates, moves and removals applied, instead of asking the
+// host again for every file (for its change notices, or to read again a
+// directory that the run's own change made look changed). What others
+// change meanwhile is seen after the run ends or waits for a key, as a
+// service outside a run sees it at once.
+void dos_begin_run();
+void dos_end_run();
 
 // ---- Memory blocks (48h, 49h) ------------------------------------------
 

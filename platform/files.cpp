@@ -38,9 +38,12 @@ struct Handle {
     int64_t size = 0;
     int write_error = 0;   // why the last short write fell short (dos_write_error)
     // A file opened for reading only: its time stamps as it was opened,
-    // before this handle read it (which may move the access time).
+    // before this handle read it (which may move the access time), and
+    // which file it is.
     bool stamps_known = false;
     timespec atime{}, mtime{};
+    dev_t dev = 0;
+    ino_t ino = 0;
     // And where it was found: its host name and the index of its directory.
     std::string host_name;
     std::shared_ptr<NameIndex> found_in;
@@ -54,6 +57,14 @@ struct Handle {
     bool unnamed = false;
     std::string final_name;
     std::shared_ptr<NameIndex> names;   // of `dir_fd`, when it is the directory the output was named in
+    std::string path;                   // the DOS path it was created as
+    // An output over an old file: the old file's length, owner and
+    // permission bits (writable for the owner), which carry over.
+    bool replaces = false;
+    int64_t old_size = 0;
+    uid_t old_uid = 0;
+    gid_t old_gid = 0;
+    mode_t mode = 0;
 };
 
 Handle handles[MAX_HANDLES];
@@ -283,6 +294,11 @@ int create_at(const Resolved& r, const std::string& name, uint8_t attr, int& han
     return take_handle(fd, r.drive, handle);
 }
 
+// Ends a batch of outputs that was not settled (the program ends, or a
+// command was abandoned without settling it): what waits is removed, the
+// old files kept.
+void drop_output_batch();
+
 void close_dir(const Handle& h) {
     if (!h.dir_borrowed)
         close(h.dir_fd);
@@ -332,6 +348,7 @@ void files_init() {
 
 void close_all_handles() {
     release_all_holds();
+    drop_output_batch();
     for (Handle& h : handles)
         if (h.fd >= 0)
             close_handle(h);
@@ -339,6 +356,7 @@ void close_all_handles() {
 
 void dos_close_all_except(int keep) {
     release_all_holds();
+    drop_output_batch();
     for (int i = 0; i < MAX_HANDLES; ++i)
         if (handles[i].fd >= 0 && FIRST_HANDLE + i != keep)
             close_handle(handles[i]);
@@ -394,6 +412,8 @@ int dos_open(const char* path, int mode, int& handle) {
         h.stamps_known = true;
         h.atime = st.st_atim;
         h.mtime = st.st_mtim;
+        h.dev = st.st_dev;
+        h.ino = st.st_ino;
         h.host_name = r.name;
         h.found_in = r.names;
     }
@@ -546,13 +566,11 @@ int64_t dos_seek(int handle, int64_t offset, int whence) {
     return h->pos;
 }
 
-int dos_delete(const char* path) {
-    Resolved r;
-    int rc = existing_entry(path, r);
-    if (rc != DOS_OK)
-        return rc;
-    if (has_wildcard(r.last))
-        return DOSERR_FILE_NOT_FOUND;
+namespace {
+
+// Deletes the resolved entry, a file or a link (to a file, with
+// `files_only`; else to anything).
+int delete_resolved(const Resolved& r, bool files_only) {
     const int dir = r.at.fd.get();
     struct stat st;
     if (fstatat(dir, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -561,9 +579,11 @@ int dos_delete(const char* path) {
         return DOSERR_ACCESS_DENIED;
     watch_before_change(r.names.get());
     before_act();
-    // A link goes as a link: what it points to is neither looked at nor
-    // changed, so a read-only target does not keep the link.
-    if (!S_ISLNK(st.st_mode) && (S_ISDIR(st.st_mode) || read_only(st)))
+    // A link goes as a link: what it points to is not changed, so a
+    // read-only target does not keep the link.
+    struct stat target;
+    if (S_ISLNK(st.st_mode) ? files_only && fstatat(dir, r.name.c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode)
+                            : S_ISDIR(st.st_mode) || read_only(st))
         return DOSERR_ACCESS_DENIED;
     if (unlinkat(dir, r.name.c_str(), 0) != 0)
         return DOSERR_ACCESS_DENIED;
@@ -572,6 +592,31 @@ int dos_delete(const char* path) {
     if (!S_ISLNK(st.st_mode))
         account(r.drive, -int64_t(st.st_size));
     return DOS_OK;
+}
+
+}   // namespace
+
+int dos_delete(const char* path) {
+    Resolved r;
+    int rc = existing_entry(path, r);
+    if (rc != DOS_OK)
+        return rc;
+    if (has_wildcard(r.last))
+        return DOSERR_FILE_NOT_FOUND;
+    return delete_resolved(r, false);
+}
+
+int dos_delete_listed(const char* path, uint8_t aliased) {
+    Resolved r;
+    int rc = existing_entry(path, r);
+    if (rc != DOS_OK)
+        return rc;
+    char typed[11], shown[11];
+    if (has_wildcard(r.last) || !r.names || !cut_to_fcb(r.last, typed, false) ||
+        !shown_fcb(*r.names, r.name, shown) || memcmp(typed, shown, sizeof typed) != 0 ||
+        !same_upper_text(r.name, fcb_to_shown(shown)) != (aliased != 0))
+        return DOSERR_FILE_NOT_FOUND;
+    return delete_resolved(r, true);
 }
 
 int dos_rename(const char* from, const char* to) {
@@ -627,7 +672,7 @@ int dos_get_attr(const char* path, uint8_t& attr) {
     struct stat st;
     if (resolved_stat(r, st) != 0)
         return DOSERR_FILE_NOT_FOUND;
-    attr = r.dots ? ATTR_DIRECTORY : host_attributes(entry_path(r.drive, r.dir, r.at, r.name), r.name, st);
+    attr = r.dots ? ATTR_DIRECTORY : host_attributes(r.drive, r.dir, r.at, r.name, st);
     return DOS_OK;
 }
 
@@ -783,7 +828,13 @@ int dos_same_file_handle(int handle, const char* path) {
     if (!h || resolve_path(path, r) != DOS_OK || !r.exists)
         return 0;
     struct stat sa, sb;
-    if (fstat(h->fd, &sa) != 0 || resolved_stat(r, sb) != 0)
+    if (h->stamps_known) {
+        sa.st_dev = h->dev;
+        sa.st_ino = h->ino;
+    } else if (fstat(h->fd, &sa) != 0) {
+        return 0;
+    }
+    if (resolved_stat(r, sb) != 0)
         return 0;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
 }
@@ -814,14 +865,20 @@ bool temp_tag_char(char c) {
 // fits a host name, not cut inside a UTF-8 sequence.
 void make_temp_name(const std::string& final_name, char temp[NAME_MAX + 1]) {
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    static uint64_t counter = 0;
+    // Drawn from the host's random source once a run, then stirred for
+    // each name (splitmix64): names no other run repeats, without a host
+    // call a file. A name taken all the same is met by O_EXCL.
+    static uint64_t state = 0;
+    if (state == 0 && getrandom(&state, sizeof state, GRND_NONBLOCK) != ssize_t(sizeof state))
+        state = (uint64_t(getpid()) << 32) ^ uint64_t(monotonic_ns());
+    uint64_t mix = (state += 0x9E3779B97F4A7C15ull);
+    mix = (mix ^ (mix >> 30)) * 0xBF58476D1CE4E5B9ull;
+    mix = (mix ^ (mix >> 27)) * 0x94D049BB133111EBull;
+    mix ^= mix >> 31;
     unsigned char random[TEMP_TAG_LENGTH];
-    if (getrandom(random, sizeof random, GRND_NONBLOCK) != ssize_t(sizeof random)) {
-        uint64_t mix = (uint64_t(getpid()) << 32) ^ ++counter * 0x9E3779B97F4A7C15ull;
-        for (unsigned char& c : random) {
-            c = static_cast<unsigned char>(mix);
-            mix = mix >> 8 | mix << 56;
-        }
+    for (unsigned char& c : random) {
+        c = static_cast<unsigned char>(mix);
+        mix = mix >> 8 | mix << 56;
     }
     memcpy(temp, TEMP_PREFIX, TEMP_PREFIX_LENGTH);
     size_t n = TEMP_PREFIX_LENGTH;
@@ -852,7 +909,7 @@ int output_place(const Resolved& r, std::string& name, DirFd& dir, struct stat& 
     followed = false;
     struct stat st;
     if (fstatat(r.at.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return DOSERR_ACCESS_DENIED;
+        return errno == ENOENT ? DOSERR_FILE_NOT_FOUND : DOSERR_ACCESS_DENIED;
     if (!S_ISLNK(st.st_mode)) {
         if (!S_ISREG(st.st_mode))
             return DOSERR_ACCESS_DENIED;
@@ -952,7 +1009,7 @@ bool is_output_temp_name(const char* name) {
 
 namespace {
 
-int create_output(const char* path, const CopyOf& copy_of, int& handle, int* replaced_attr) {
+int create_output(const char* path, const CopyOf& copy_of, int& handle, int* replaced_attr, bool again = false) {
     handle = -1;
     if (replaced_attr)
         *replaced_attr = -1;
@@ -970,12 +1027,17 @@ int create_output(const char* path, const CopyOf& copy_of, int& handle, int* rep
         // A file that a link points to is replaced where it lies, so the
         // link stays and shows the new content; only inside the drive.
         rc = output_place(r, name, dir, old, followed);
+        if (rc == DOSERR_FILE_NOT_FOUND && r.names && !again) {
+            // Gone since a run took the names: a new name after all.
+            found_out_of_date(*r.names);
+            return create_output(path, copy_of, handle, replaced_attr, true);
+        }
         if (rc != DOS_OK)
-            return rc;
+            return rc == DOSERR_FILE_NOT_FOUND ? DOSERR_ACCESS_DENIED : rc;
         // As a look-up of the path reports them: the file the name leads
         // to, with the name's own defaults.
         if (replaced_attr)
-            *replaced_attr = host_attributes(entry_path(r.drive, r.dir, r.at, r.name), r.name, old);
+            *replaced_attr = host_attributes(r.drive, r.dir, r.at, r.name, old);
     } else {
         dir = output_dir(r);
         if (!dir.valid())
@@ -990,8 +1052,14 @@ int create_output(const char* path, const CopyOf& copy_of, int& handle, int* rep
     int fd = -1;
     // A new file needs no name until it is complete: written unnamed, a
     // run killed outright leaves nothing behind, and it takes its name in
-    // one step (linkat) where a named temporary file needs two. Not on a
-    // drive with a capacity, whose use is counted from the names under it.
+    // one step (linkat) where a named temporary file needs two changes of
+    // the directory. It is the cheapest whole-or-nothing way measured: a
+    // file of 4 KB made, written and named took 20 us on ext4 against 28
+    // for a named one renamed (17 for one created under its final name,
+    // which a killed run would leave short), on tmpfs 11 against 11 (8).
+    // A file over an old one is named and renamed: a link never replaces.
+    // Not on a drive with a capacity, whose use is counted from the names
+    // under it.
     if (!r.exists && !drives[r.drive].capped && unnamed_files_linkable())
         fd = openat(dir_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     const bool unnamed = fd >= 0;
@@ -1005,14 +1073,6 @@ int create_output(const char* path, const CopyOf& copy_of, int& handle, int* rep
         return errno == ENOENT ? DOSERR_PATH_NOT_FOUND : DOSERR_ACCESS_DENIED;
     if (output_half_made_hook)
         output_half_made_hook();
-    if (r.exists) {
-        // The new file keeps the old one's owner where the host allows it,
-        // and its permissions; it stays writable until it is committed.
-        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Another user's file: the new one belongs to whoever writes it.
-        }
-        fchmod(fd, (old.st_mode & 07777) | S_IWUSR);
-    }
     rc = take_handle(fd, r.drive, handle);
     if (rc != DOS_OK) {
         if (!unnamed)
@@ -1029,6 +1089,14 @@ int create_output(const char* path, const CopyOf& copy_of, int& handle, int* rep
     memcpy(h.temp, temp, sizeof temp);
     h.unnamed = unnamed;
     h.final_name = name;
+    h.path = path;
+    if (r.exists) {
+        h.replaces = true;
+        h.old_size = old.st_size;
+        h.old_uid = old.st_uid;
+        h.old_gid = old.st_gid;
+        h.mode = (old.st_mode & 07777) | S_IWUSR;
+    }
     return DOS_OK;
 }
 
@@ -1042,19 +1110,224 @@ int dos_create_output_of(const char* path, int source, int& handle, int* replace
     return create_output(path, CopyOf{nullptr, source}, handle, replaced_attr);
 }
 
+namespace {
+
+// ---- A batch of outputs -------------------------------------------------------
+
+// Outputs over old files that wait, whole under their temporary names, for
+// the batch to name them; the table the signal handler reads, and beside
+// it what naming them needs.
+constexpr size_t WAITING_MAX = 256;
+struct Waiting {
+    int dir_fd = -1;
+    char temp[NAME_MAX + 1] = "";
+};
+Waiting waiting[WAITING_MAX];
+struct WaitingOutput {
+    bool dir_borrowed = false;
+    std::string final_name;
+    std::shared_ptr<NameIndex> names;
+    int drive = 0;
+    int64_t size = 0;       // of the output
+    int64_t old_size = 0;   // of the file it replaces
+    dev_t dev = 0;
+    std::string path;
+};
+std::vector<WaitingOutput> waiting_outputs;   // waiting[i] is waiting_outputs[i]
+size_t waiting_count = 0;
+
+// A file system the batch wrote to: an open file there, for its flush.
+struct Written {
+    dev_t dev;
+    int fd;
+    std::string last_path;   // of the last output named there
+    size_t named = 0;        // outputs that took their names there
+};
+bool batch_open = false;
+std::vector<Written> written;
+size_t outputs_since_settled = 0;
+std::vector<DosOutputFailure> batch_failures;
+
+void batch_wrote(const struct stat& st, int fd) {
+    ++outputs_since_settled;
+    for (const Written& w : written)
+        if (w.dev == st.st_dev)
+            return;
+    const int kept = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (kept >= 0)
+        written.push_back(Written{st.st_dev, kept, std::string()});
+}
+
+// An output of the batch took its name on the file system `dev`.
+void batch_named(dev_t dev, const std::string& path) {
+    for (Written& w : written) {
+        if (w.dev == dev) {
+            w.last_path = path;
+            ++w.named;
+        }
+    }
+}
+
+// Removes the waiting output `i` (its old file stays) or gives it its
+// name; either way its entry in the table is empty afterwards.
+void settle_one(size_t i, int error) {
+    WaitingOutput& out = waiting_outputs[i];
+    const int dir_fd = waiting[i].dir_fd;
+    if (error == DOS_OK) {
+        SignalsHeld held;
+        if (renameat(dir_fd, waiting[i].temp, dir_fd, out.final_name.c_str()) == 0) {
+            waiting[i].temp[0] = '\0';
+            if (out.names)
+                note_added(*out.names, out.final_name, KIND_FILE, 0);
+            account(out.drive, -out.old_size);
+            batch_named(out.dev, out.path);
+        } else {
+            error = naming_error_of(errno);
+        }
+    }
+    if (error != DOS_OK) {
+        SignalsHeld held;
+        unlinkat(dir_fd, waiting[i].temp, 0);
+        waiting[i].temp[0] = '\0';
+        account(out.drive, -out.size);
+        batch_failures.push_back(DosOutputFailure{out.path, error});
+    }
+    if (!out.dir_borrowed)
+        close(dir_fd);
+    waiting[i].dir_fd = -1;
+}
+
+// The flush that puts the waiting outputs on the disk before they take
+// their names: for one output alone, its own; else one of each file
+// system (syncfs), which costs about what one file's does. A file system
+// whose flush failed (its error may be another program's) has each of
+// its outputs flushed on its own, which tells whose data failed.
+void flush_waiting(std::vector<int>& errors) {
+    errors.assign(waiting_count, DOS_OK);
+    auto flush_alone = [&](size_t i) {
+        const int fd = openat(waiting[i].dir_fd, waiting[i].temp, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 || fdatasync(fd) != 0)
+            errors[i] = write_error_of(errno);
+        if (fd >= 0)
+            close(fd);
+    };
+    if (waiting_count == 1 && outputs_since_settled == 1) {
+        flush_alone(0);
+        return;
+    }
+    for (const Written& w : written) {
+        if (syncfs(w.fd) == 0)
+            continue;
+        for (size_t i = 0; i < waiting_count; ++i)
+            if (waiting_outputs[i].dev == w.dev)
+                flush_alone(i);
+    }
+}
+
+// The waiting outputs take their names, in the order they were written
+// (a later one of the same name last).
+void settle_waiting() {
+    std::vector<int> errors;
+    flush_waiting(errors);
+    for (size_t i = 0; i < waiting_count; ++i)
+        settle_one(i, errors[i]);
+    waiting_count = 0;
+    waiting_outputs.clear();
+    outputs_since_settled = 0;
+}
+
+}   // namespace
+
+namespace {
+
+void drop_output_batch() {
+    for (size_t i = 0; i < waiting_count; ++i)
+        settle_one(i, DOSERR_WRITE_FAULT);
+    waiting_count = 0;
+    waiting_outputs.clear();
+    for (const Written& w : written)
+        close(w.fd);
+    written.clear();
+    batch_failures.clear();
+    outputs_since_settled = 0;
+    batch_open = false;
+}
+
+}   // namespace
+
+void dos_begin_outputs() {
+    batch_open = true;
+}
+
+uint64_t dos_waiting_bytes(int drive) {
+    uint64_t bytes = 0;
+    for (size_t i = 0; i < waiting_count; ++i)
+        if (waiting_outputs[i].drive == drive)
+            bytes += uint64_t(waiting_outputs[i].size);
+    return bytes;
+}
+
+std::vector<DosOutputFailure> dos_settle_outputs(bool end) {
+    settle_waiting();
+    if (end) {
+        // What the batch wrote is on the disk: the new names, and the
+        // names just given.
+        for (const Written& w : written) {
+            if (w.named > 0 && syncfs(w.fd) != 0)
+                batch_failures.push_back(DosOutputFailure{w.last_path, write_error_of(errno)});
+            close(w.fd);
+        }
+        written.clear();
+        batch_open = false;
+    }
+    std::vector<DosOutputFailure> failures;
+    failures.swap(batch_failures);
+    return failures;
+}
+
+namespace {
+
+// The new file keeps the old one's owner where the host allows it, and
+// its permissions, kept writable for the attributes still to be set.
+void carry_over(const Handle& h, struct stat& st) {
+    bool chmod_needed = (st.st_mode & 07777) != h.mode;
+    if (st.st_uid != h.old_uid || st.st_gid != h.old_gid) {
+        if (fchown(h.fd, h.old_uid, h.old_gid) != 0) {
+            // Another user's file: the new one belongs to whoever writes it.
+        }
+        chmod_needed = true;   // a change of owner may have dropped set-ID bits
+    }
+    if (chmod_needed && fchmod(h.fd, h.mode) == 0)
+        st.st_mode = (st.st_mode & ~mode_t(07777)) | h.mode;
+}
+
+}   // namespace
+
 int dos_commit_output(int handle, uint8_t attr) {
     Handle* h = handle_of(handle);
     if (!h || !is_output(*h))
         return DOSERR_INVALID_HANDLE;
     // The attributes are those of the final name: a name that begins with
     // a dot shows hidden by default, and the temporary one always does.
-    set_new_file_attributes(h->fd, h->final_name, attr);
+    struct stat st;
+    if (fstat(h->fd, &st) != 0) {
+        const int rc = write_error_of(errno);
+        discard_output(*h);
+        return rc;
+    }
+    if (h->replaces)
+        carry_over(*h, st);
+    set_new_file_attributes(h->fd, h->final_name, attr, st);
+    if (batch_open)
+        batch_wrote(st, h->fd);
     if (h->unnamed) {
         if (int rc = name_unnamed(*h); rc != DOS_OK) {
             discard_output(*h);
             return rc;
         }
         if (h->temp[0] == '\0') {   // it has its name already
+            if (batch_open)
+                batch_named(st.st_dev, h->path);
             if (h->names)
                 note_added(*h->names, h->final_name, KIND_FILE, 0);
             close_dir(*h);
@@ -1062,20 +1335,24 @@ int dos_commit_output(int handle, uint8_t attr) {
             return DOS_OK;
         }
     }
+    // Made over an old file, it replaces it; made for a new name, it may
+    // meet a file that came there meanwhile.
     struct stat old;
-    const bool replaces = fstatat(h->dir_fd, h->final_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-                          S_ISREG(old.st_mode);
+    old.st_size = h->old_size;
+    const bool replaces = h->replaces || (fstatat(h->dir_fd, h->final_name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                          S_ISREG(old.st_mode));
     // An output that replaces a file is on the disk before it takes that
     // file's name, so after a crash or a power cut the name holds the old
     // content or the new one whole, on any file system (not only where the
-    // host puts a rename over a file after the data written before it).
-    // A new name is not flushed: what it is made from is still there, so a
-    // crash loses nothing the user had, and a flush per file would make a
-    // copy of many small files (bench/run's rows "'M' 125 small files" to
-    // "'M' 1000 small files") many times slower.
+    // host puts a rename over a file after the data written before it). In
+    // a batch it waits for the flush of all that waits; alone it is flushed
+    // now. A new name is not flushed first: what it is made from is still
+    // there, so a crash loses nothing the user had (a batch flushes it at
+    // its end, with the rest).
     // The flush, or the close, may be where the host first finds that the
     // data has no room or cannot be written.
-    if (replaces && fdatasync(h->fd) != 0) {
+    const bool waits = replaces && batch_open;
+    if (replaces && !waits && fdatasync(h->fd) != 0) {
         const int rc = write_error_of(errno);
         discard_output(*h);
         return rc;
@@ -1086,8 +1363,20 @@ int dos_commit_output(int handle, uint8_t attr) {
         discard_output(*h);
         return rc;
     }
-    SignalsHeld held;
     h->fd = -1;
+    if (waits) {
+        if (waiting_count == WAITING_MAX)
+            settle_waiting();
+        SignalsHeld held;
+        waiting_outputs.push_back(WaitingOutput{h->dir_borrowed, h->final_name, h->names, h->drive, h->size,
+                                                old.st_size, st.st_dev, h->path});
+        waiting[waiting_count].dir_fd = h->dir_fd;
+        memcpy(waiting[waiting_count].temp, h->temp, sizeof h->temp);
+        ++waiting_count;
+        *h = Handle{};   // the table of waiting outputs has its temporary name and its directory now
+        return DOS_OK;
+    }
+    SignalsHeld held;
     if (renameat(h->dir_fd, h->temp, h->dir_fd, h->final_name.c_str()) != 0) {
         const int rc = naming_error_of(errno);
         discard_output(*h);
@@ -1097,6 +1386,8 @@ int dos_commit_output(int handle, uint8_t attr) {
         note_added(*h->names, h->final_name, KIND_FILE, 0);
     if (replaces)
         account(h->drive, -int64_t(old.st_size));
+    if (batch_open)
+        batch_named(st.st_dev, h->path);
     close_dir(*h);
     *h = Handle{};
     return DOS_OK;
@@ -1107,6 +1398,12 @@ void remove_partial_file() {
         if (h.temp[0] != '\0') {
             unlinkat(h.dir_fd, h.temp, 0);
             h.temp[0] = '\0';
+        }
+    }
+    for (Waiting& w : waiting) {
+        if (w.temp[0] != '\0') {
+            unlinkat(w.dir_fd, w.temp, 0);
+            w.temp[0] = '\0';
         }
     }
 }

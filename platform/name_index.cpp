@@ -12,16 +12,24 @@
 // within the same tick of the file system's clock would not show in them,
 // hence the margin); otherwise the directory is read again at each use.
 //
-// A watch is not free: the host takes longer to tear it down when the
-// program ends than a copy of one file spends on its own work, while a
-// small directory is read again in a small part of that time. So a
-// directory is watched only where that pays: a large one as soon as its
-// index must outlive a change (one changed moments ago from before it is
-// read, a quiet one from just before the program's own first change of
-// it), any other once it has been used USES_BEFORE_WATCH times, as in a
-// mass operation. The stamps back the notices up: when they moved without
-// any notice (a network file system, say), or when the host gives no
-// notices at all, the directory is read again.
+// The loop of a mass operation over its files is a run (dos_begin_run):
+// between two waits for the user it looks at the directories it works in
+// once. An index found true once in that look is used as it is, with the
+// run's own changes applied, until the run waits for a key or ends, so
+// its files cost no look at the host for the names, where each of them
+// would otherwise ask for notices, or read the directory again after the
+// run's own change moved its stamps. Every service outside a run, and
+// every look after a wait, sees all that changed before it began.
+//
+// A watch is not free: the host takes some hundreds of microseconds, on a
+// busy host up to some 20 milliseconds, to tear it down when the program
+// ends, which is more than a short run spends on all its work. So no
+// directory is watched until reading it again has cost the run as much
+// (WATCH_PAYS_NS, measured by the clock around each read): a directory
+// that others keep changing, or a large one that each command of a long
+// session changes. The stamps back the notices up: when they moved
+// without any notice (a network file system, say), or when the host gives
+// no notices at all, the directory is read again.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -43,12 +51,9 @@ constexpr int64_t TRUST_MARGIN_NS = 100'000'000;
 // A watched directory whose identity the caller knows has its stamps
 // compared at most this often.
 constexpr int64_t STAMPS_EVERY_NS = 1'000'000;
-// A directory of more bytes than this (on ext4, some two hundred names) is
-// large: reading it again would cost more than a watch.
-constexpr uint64_t SMALL_DIR_BYTES = 4096;
-// Any directory is watched from this use on: a look at its stamps, or a
-// read of a small one, costs a small part of a watch's tear-down.
-constexpr uint32_t USES_BEFORE_WATCH = 16;
+// The time that the reads of one directory may take before a watch of it
+// pays for its tear-down at the end of the run.
+constexpr int64_t WATCH_PAYS_NS = 20'000'000;
 // Indexes kept at a time, and the names they may hold between them: the
 // directories a command works in stay known; a tree search passes through.
 constexpr size_t INDEX_CACHE = 8;
@@ -66,6 +71,8 @@ constexpr uint32_t REMOVED_SLOT = UINT32_MAX;
 constexpr uint8_t LIVE = 0x08;
 constexpr uint8_t LINK = 0x04;
 constexpr uint8_t KIND_MASK = 0x03;
+// The name's name_traits, found once as the name is added.
+constexpr int TRAITS_SHIFT = 4;
 
 // Notices of names that come and go, nothing else: not of attributes
 // (IN_ATTRIB), which the host sends for every file of the directory, for
@@ -119,13 +126,11 @@ private:
     size_t length_ = 0;
 };
 
-// The identity, time stamps and size of an open directory, from one statx.
-bool dir_status(int fd, DirKey& key, timespec& mtime, timespec& ctime, uint64_t* size = nullptr) {
+// The identity and time stamps of an open directory, from one statx.
+bool dir_status(int fd, DirKey& key, timespec& mtime, timespec& ctime) {
     struct statx sx;
     if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0 || !S_ISDIR(sx.stx_mode))
         return false;
-    if (size)
-        *size = sx.stx_size;
     key.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     key.ino = sx.stx_ino;
     key.born_sec = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : 0;
@@ -262,8 +267,8 @@ public:
     bool trusted = false;        // not watched: the stamps were old enough when read
     timespec mtime{}, ctime{};   // the stamps accounted for
     int64_t checked_ns = 0;      // when the stamps were last compared
-    uint32_t uses = 0;           // look-ups of the directory so far, over all its reads
-    bool large = false;          // more than SMALL_DIR_BYTES
+    int64_t read_ns = 0;         // spent reading the directory so far, over all its reads
+    uint64_t look = 0;           // the look of a run it was found true in (see run_look)
     uint64_t last_used = 0;
     std::vector<uint32_t> added;   // names added by notices, whose DOS names are still to be settled
     // Names the program itself created or moved in, whose notices are
@@ -276,12 +281,14 @@ public:
     bool is_live(uint32_t i) const { return (info_[i] & LIVE) != 0; }
     uint8_t kind(uint32_t i) const { return info_[i] & KIND_MASK; }
     uint8_t link(uint32_t i) const { return (info_[i] & LINK) ? 1 : 0; }
+    uint8_t traits(uint32_t i) const { return uint8_t(info_[i] >> TRAITS_SHIFT); }
+    bool dos(uint32_t i) const { return (traits(i) & NAME_IS_DOS) != 0; }
     uint32_t count() const { return uint32_t(offset_.size()); }
 
     uint32_t add(std::string_view host, uint8_t kind, uint8_t link) {
         const uint32_t i = uint32_t(offset_.size());
         offset_.push_back(names_.store(host));
-        info_.push_back(uint8_t(LIVE | (link ? LINK : 0) | kind));
+        info_.push_back(uint8_t(name_traits(host) << TRAITS_SHIFT | LIVE | (link ? LINK : 0) | kind));
         if (!alias_row_.empty())
             alias_row_.push_back(NONE);
         if (tabled_)
@@ -291,7 +298,7 @@ public:
     }
 
     void set_kind(uint32_t i, uint8_t kind, uint8_t link) {
-        info_[i] = uint8_t(LIVE | (link ? LINK : 0) | kind);
+        info_[i] = uint8_t(traits(i) << TRAITS_SHIFT | LIVE | (link ? LINK : 0) | kind);
     }
 
     void remove(uint32_t i) {
@@ -364,7 +371,7 @@ public:
     bool shown(uint32_t i, char fcb[11]) const {
         if (alias(i, fcb))
             return true;
-        if (!is_dos_name(view(i)))
+        if (!dos(i))
             return false;
         dos_name_fcb(name(i), fcb);
         return true;
@@ -374,10 +381,10 @@ public:
     // another DOS name, or a name that showed one earlier in the run.
     bool needs_alias(uint32_t i, const AliasMemory* memory) const {
         std::string_view host = view(i);
-        if (!is_dos_name(host) || (memory && memory->alias_of.count(std::string(host))))
+        if (!dos(i) || (memory && memory->alias_of.count(std::string(host))))
             return true;
         bool variant = false;
-        each_same_upper(host, [&](uint32_t j) { variant = variant || (j != i && is_dos_name(view(j))); });
+        each_same_upper(host, [&](uint32_t j) { variant = variant || (j != i && dos(j)); });
         return variant;
     }
 
@@ -523,10 +530,10 @@ void settle_added(NameIndex& index) {
             continue;
         names.push_back(i);
         std::string_view host = index.view(i);
-        if (!is_dos_name(host))
+        if (!index.dos(i))
             continue;
         index.each_same_upper(host, [&](uint32_t j) {
-            if (j != i && is_dos_name(index.view(j)))
+            if (j != i && index.dos(j))
                 names.push_back(j);
         });
         if (host.find('~') != std::string_view::npos) {
@@ -635,6 +642,9 @@ void take_notices() {
     }
 }
 
+int runs = 0;         // dos_begin_run without its dos_end_run
+uint64_t looks = 1;   // the look of the run, while there is one
+
 int notice_scopes = 0;                // NoticesOnce alive
 bool notices_read_in_scope = false;   // and the notices were read in the outermost
 
@@ -668,7 +678,7 @@ bool still_true(NameIndex& index, const timespec& mtime, const timespec& ctime) 
 
 // Whether a watch of the directory pays for its tear-down.
 bool worth_watching(const NameIndex& index) {
-    return watch_at_once_for_tests || index.large || index.uses >= USES_BEFORE_WATCH;
+    return watch_at_once_for_tests || index.read_ns >= WATCH_PAYS_NS;
 }
 
 // A quiet directory's index is watched from now on: it still holds when
@@ -683,16 +693,15 @@ bool watched_from_now(NameIndex& index) {
                                same_time(ctime, index.ctime));
 }
 
-// Reads the directory `dir_fd`, of `size` bytes and looked up `uses` times
-// so far, into a new index.
+// Reads the directory `dir_fd`, whose reads so far took `read_ns`, into a
+// new index.
 std::shared_ptr<NameIndex> read_index(int dir_fd, const DirKey& key, const timespec& mtime, const timespec& ctime,
-                                      uint64_t size, uint32_t uses) {
+                                      int64_t read_ns) {
     auto index = std::make_shared<NameIndex>();
     index->key = key;
     index->mtime = mtime;
     index->ctime = ctime;
-    index->uses = uses;
-    index->large = size > SMALL_DIR_BYTES;
+    index->read_ns = read_ns;
     index->dir = DirFd::owned(fcntl(dir_fd, F_DUPFD_CLOEXEC, 0));
     if (!index->dir.valid())
         return nullptr;
@@ -719,15 +728,15 @@ std::shared_ptr<NameIndex> read_index(int dir_fd, const DirKey& key, const times
     close(read_fd);
     AliasJobBuilder builder(&key);
     for (uint32_t i = 0; i < index->count(); ++i)
-        builder.note(index->view(i));
+        builder.note(index->view(i), index->traits(i));
     if (builder.may_collide()) {
         // Of two names that upper-case alike, one holds an upper-case letter.
         for (uint32_t i = 0; i < index->count(); ++i) {
             const std::string_view host = index->view(i);
-            if (!has_upper(host) || !is_dos_name(host))
+            if ((index->traits(i) & (NAME_IS_DOS | NAME_HAS_UPPER)) != (NAME_IS_DOS | NAME_HAS_UPPER))
                 continue;
             index->each_same_upper(host, [&](uint32_t j) {
-                if (j != i && is_dos_name(index->view(j))) {
+                if (j != i && index->dos(j)) {
                     builder.note_variant(host);
                     builder.note_variant(index->view(j));
                 }
@@ -766,49 +775,76 @@ void keep(std::shared_ptr<NameIndex> index) {
 
 std::shared_ptr<NameIndex> name_index(int dir_fd, const DirKey* known) {
     const int64_t now = monotonic_ns();
+    const uint64_t look = run_look();
+    auto found_now = [&](const std::shared_ptr<NameIndex>& index) {
+        index->last_used = ++use_clock;
+        index->look = look;
+        index->tidy();
+        return index;
+    };
+    // Found true already in this look of a run: as it is, the run's own
+    // changes applied.
+    if (known && look != 0) {
+        for (auto& index : indexes)
+            if (index->key == *known && index->look == look && !index->stale)
+                return found_now(index);
+    }
     take_notices_once();
     // A watched directory known by the caller was compared with its stamps
     // moments ago: with the notices taken, it holds as it is.
     if (known) {
         for (auto& index : indexes) {
             if (index->key == *known && index->watch >= 0 && !index->stale &&
-                now - index->checked_ns < STAMPS_EVERY_NS) {
-                index->last_used = ++use_clock;
-                index->tidy();
-                return index;
-            }
+                now - index->checked_ns < STAMPS_EVERY_NS)
+                return found_now(index);
         }
     }
     DirKey key;
     timespec mtime, ctime;
-    uint64_t size;
-    if (!dir_status(dir_fd, key, mtime, ctime, &size))
+    if (!dir_status(dir_fd, key, mtime, ctime))
         return nullptr;
-    uint32_t uses = 1;
+    int64_t read_ns = 0;
     for (auto it = indexes.begin(); it != indexes.end(); ++it) {
         NameIndex& found = **it;
         if (!(found.key == key))
             continue;
-        uses = ++found.uses;
-        if (still_true(found, mtime, ctime) && (!worth_watching(found) || watched_from_now(found))) {
-            found.last_used = ++use_clock;
+        read_ns = found.read_ns;
+        if ((look != 0 && found.look == look && !found.stale) ||
+            (still_true(found, mtime, ctime) && (!worth_watching(found) || watched_from_now(found)))) {
             found.checked_ns = now;
-            found.tidy();
-            return *it;
+            return found_now(*it);
         }
         stop_watching(found);
         indexes.erase(it);
         break;
     }
-    std::shared_ptr<NameIndex> index = read_index(dir_fd, key, mtime, ctime, size, uses);
+    std::shared_ptr<NameIndex> index = read_index(dir_fd, key, mtime, ctime, read_ns);
     if (!index)
         return nullptr;
-    index->last_used = ++use_clock;
+    index->read_ns += monotonic_ns() - now;
     index->checked_ns = now;
     // Kept also when it must be read again at its next use: it counts the
-    // uses that make a watch worth it.
+    // time of the reads that make a watch worth it.
     keep(index);
-    return index;
+    return found_now(index);
+}
+
+void dos_begin_run() {
+    if (runs++ == 0)
+        end_run_look();   // what was seen before the run is looked at again
+}
+
+void dos_end_run() {
+    if (runs > 0)
+        --runs;
+}
+
+uint64_t run_look() {
+    return runs > 0 ? looks : 0;
+}
+
+void end_run_look() {
+    ++looks;
 }
 
 NoticesOnce::NoticesOnce() {
@@ -854,6 +890,10 @@ void note_removed(NameIndex& held, const std::string& name) {
         index.remove(i);
 }
 
+void found_out_of_date(NameIndex& held) {
+    kept_for(held).stale = true;
+}
+
 bool listed_kind(const NameIndex& index, const std::string& name, uint8_t& kind, uint8_t& link) {
     uint32_t i = index.find_exact(name);
     if (i == NONE)
@@ -863,19 +903,51 @@ bool listed_kind(const NameIndex& index, const std::string& name, uint8_t& kind,
     return true;
 }
 
+namespace {
+
+// The first eight bytes of a name as one number, in the names' byte order:
+// most names are told apart by it without comparing their texts.
+uint64_t order_key(const char* name) {
+    uint64_t key = 0;
+    for (int i = 0; i < 8; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == 0)
+            return key << (8 * (8 - i));
+        key = key << 8 | c;
+    }
+    return key;
+}
+
+}   // namespace
+
 std::shared_ptr<const Listing> listing_part(const NameIndex& index, const std::string& after, size_t count) {
     count = std::max<size_t>(count, 1);
     // "." and ".." take their byte-order places among the names.
     constexpr uint32_t DOT = NONE - 1, DOTDOT = NONE - 2;
     auto text = [&](uint32_t i) { return i == DOT ? "." : (i == DOTDOT ? ".." : index.name(i)); };
-    auto before = [&](uint32_t a, uint32_t b) { return strcmp(text(a), text(b)) < 0; };
-    std::vector<uint32_t> picked;
+    struct Picked {
+        uint64_t key;
+        uint32_t i;
+    };
+    auto before = [&](const Picked& a, const Picked& b) {
+        return a.key != b.key ? a.key < b.key : strcmp(text(a.i), text(b.i)) < 0;
+    };
+    const uint64_t after_key = order_key(after.c_str());
+    auto follows = [&](const char* name, uint64_t key) {
+        return key != after_key ? key > after_key : strcmp(name, after.c_str()) > 0;
+    };
+    std::vector<Picked> picked;
+    picked.reserve(index.live() + 2);
     for (uint32_t i : {DOT, DOTDOT})
-        if (strcmp(text(i), after.c_str()) > 0)
-            picked.push_back(i);
-    for (uint32_t i = 0; i < index.count(); ++i)
-        if (index.is_live(i) && strcmp(index.name(i), after.c_str()) > 0)
-            picked.push_back(i);
+        if (const uint64_t key = order_key(text(i)); follows(text(i), key))
+            picked.push_back(Picked{key, i});
+    for (uint32_t i = 0; i < index.count(); ++i) {
+        if (!index.is_live(i))
+            continue;
+        const char* name = index.name(i);
+        if (const uint64_t key = order_key(name); follows(name, key))
+            picked.push_back(Picked{key, i});
+    }
     auto part = std::make_shared<Listing>();
     if (picked.size() > count) {
         std::nth_element(picked.begin(), picked.begin() + long(count), picked.end(), before);
@@ -884,7 +956,8 @@ std::shared_ptr<const Listing> listing_part(const NameIndex& index, const std::s
     }
     std::sort(picked.begin(), picked.end(), before);
     part->entries.reserve(picked.size());
-    for (uint32_t i : picked) {
+    for (const Picked& p : picked) {
+        const uint32_t i = p.i;
         ListEntry e{uint32_t(part->names.size()), {}, KIND_DOTS, 0};
         if (i == DOT || i == DOTDOT) {
             shown_to_fcb(text(i), e.fcb);

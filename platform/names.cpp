@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -138,16 +139,16 @@ void assign_aliases(const AliasJob& job, const DirKey* key, std::vector<std::str
 
 AliasJobBuilder::AliasJobBuilder(const DirKey* key) : memory_(key ? memory_of(*key, false) : nullptr) {}
 
-void AliasJobBuilder::note(std::string_view host) {
-    if (!is_dos_name(host)) {
+void AliasJobBuilder::note(std::string_view host, uint8_t traits) {
+    if (!(traits & NAME_IS_DOS)) {
         job_.hosts.emplace_back(host);
         return;
     }
-    if (host.find('~') != std::string_view::npos)
+    if (traits & NAME_HAS_TILDE)
         job_.taken.push_back(ascii_upper(host));
     if (remembered(memory_, host))
         job_.hosts.emplace_back(host);
-    upper_ = upper_ || has_upper(host);
+    upper_ = upper_ || (traits & NAME_HAS_UPPER) != 0;
 }
 
 void AliasJobBuilder::note_variant(std::string_view host) {
@@ -211,29 +212,59 @@ AliasJob alias_job(const std::vector<std::string_view>& hosts, const DirKey* key
     return job.finish();
 }
 
+namespace {
+
+// Each byte's part in a host name: allowed in a DOS name, an upper-case
+// letter, a '~', a dot.
+constexpr uint8_t CHAR_DOS = 0x01, CHAR_UPPER = 0x02, CHAR_TILDE = 0x04, CHAR_DOT = 0x08;
+
+constexpr std::array<uint8_t, 256> char_classes() {
+    std::array<uint8_t, 256> table{};
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] = CHAR_DOS;
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[c] = CHAR_DOS;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[c] = CHAR_DOS | CHAR_UPPER;
+    for (const char* p = "!#$%&'()-@^_`{}~"; *p; ++p)
+        table[static_cast<unsigned char>(*p)] = CHAR_DOS;
+    table['~'] |= CHAR_TILDE;
+    table['.'] = CHAR_DOT;
+    return table;
+}
+
+constexpr std::array<uint8_t, 256> CHAR_CLASSES = char_classes();
+
+}   // namespace
+
 bool dos_name_char(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-        return true;
-    return c != 0 && strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+    return (CHAR_CLASSES[c] & CHAR_DOS) != 0;
 }
 
 bool is_dos_name(std::string_view host) {
-    size_t dot = host.find('.');
-    size_t name_len = dot == std::string_view::npos ? host.size() : dot;
-    if (name_len < 1 || name_len > 8)
-        return false;
-    for (size_t i = 0; i < name_len; ++i)
-        if (!dos_name_char(static_cast<unsigned char>(host[i])))
-            return false;
-    if (dot == std::string_view::npos)
-        return true;
-    size_t ext_len = host.size() - dot - 1;
-    if (ext_len < 1 || ext_len > 3)
-        return false;
-    for (size_t i = dot + 1; i < host.size(); ++i)
-        if (!dos_name_char(static_cast<unsigned char>(host[i])))
-            return false;
-    return true;
+    return (name_traits(host) & NAME_IS_DOS) != 0;
+}
+
+uint8_t name_traits(std::string_view host) {
+    // A DOS name: 1 to 8 name characters, optionally a dot and 1 to 3
+    // extension characters, all of them allowed ones.
+    uint8_t seen = 0, all = CHAR_DOS;
+    size_t name_length = host.size(), dots = 0;
+    for (size_t i = 0; i < host.size(); ++i) {
+        const uint8_t c = CHAR_CLASSES[static_cast<unsigned char>(host[i])];
+        seen |= c;
+        if (c & CHAR_DOT) {
+            if (dots++ == 0)
+                name_length = i;
+            continue;
+        }
+        all &= c;
+    }
+    const size_t ext_length = dots == 0 ? 0 : host.size() - name_length - 1;
+    const bool dos = all == CHAR_DOS && dots <= 1 && name_length >= 1 && name_length <= 8 &&
+                     (dots == 0 || (ext_length >= 1 && ext_length <= 3));
+    return uint8_t((dos ? NAME_IS_DOS : 0) | ((seen & CHAR_UPPER) ? NAME_HAS_UPPER : 0) |
+                   ((seen & CHAR_TILDE) ? NAME_HAS_TILDE : 0));
 }
 
 void shown_to_fcb(const std::string& shown, char fcb[11]) {

@@ -77,6 +77,12 @@ inline bool has_wildcard(const std::string& name) { return name.find_first_of("?
 bool dos_name_char(unsigned char c);
 // 1 to 8 name characters, optionally '.' and 1 to 3 extension characters.
 bool is_dos_name(std::string_view host);
+// What the naming rules ask of a host name, found in one pass over it:
+// whether it is a DOS name, holds an upper-case letter, holds a '~'.
+inline constexpr uint8_t NAME_IS_DOS = 0x01;
+inline constexpr uint8_t NAME_HAS_UPPER = 0x02;
+inline constexpr uint8_t NAME_HAS_TILDE = 0x04;
+uint8_t name_traits(std::string_view host);
 // NAME.EXT -> 11-character FCB form, space padded.
 void shown_to_fcb(const std::string& shown, char fcb[11]);
 // Cuts a typed name to DOS form as the FCB parser does: the name up to the
@@ -148,7 +154,9 @@ struct AliasJob {
 class AliasJobBuilder {
 public:
     explicit AliasJobBuilder(const DirKey* key);
-    void note(std::string_view host);
+    void note(std::string_view host) { note(host, name_traits(host)); }
+    // The same for a name whose name_traits are `traits`.
+    void note(std::string_view host, uint8_t traits);
     // A DOS name that another DOS name of the directory upper-cases alike.
     void note_variant(std::string_view host);
     // Two names that upper-case alike differ in case, so one of them holds
@@ -230,6 +238,9 @@ void watch_before_change(NameIndex* index);
 // notice, when it comes, changes nothing more.
 void note_added(NameIndex& index, const std::string& name, uint8_t kind, uint8_t link);
 void note_removed(NameIndex& index, const std::string& name);
+// The host showed that the index the directory has now is out of date (a
+// name it lists is gone, during a run): it is read again at its next use.
+void found_out_of_date(NameIndex& index);
 // What the index lists for the host name `name`: false when it lists no
 // such name.
 bool listed_kind(const NameIndex& index, const std::string& name, uint8_t& kind, uint8_t& link);
@@ -343,6 +354,11 @@ int walk_to_dir(int drive, const std::vector<std::string>& comps, Walk& walk);
 void before_act();
 // Drops every held directory: an abandoned command leaves none held.
 void release_all_holds();
+// A run of a mass operation (dos_begin_run) looks at the directories it
+// works in once between two waits for the user: the number of that look,
+// never 0, during a run, else 0. Every wait for a key starts a new look.
+uint64_t run_look();
+void end_run_look();
 
 // ---- Paths -----------------------------------------------------------------
 
@@ -397,11 +413,15 @@ std::string new_host_name(const std::string& typed);
 
 // ---- Attributes and dates ------------------------------------------------------
 
-// DOS attributes of a host entry (after links), from its stat data; the
-// extended attribute is read through `path` (see entry_path).
-uint8_t host_attributes(const std::string& path, const std::string& name, const struct stat& st);
+// DOS attributes of the entry `name` (after links) of the directory `dir`
+// of `drive`, open as `at`, from its stat data; the extended attribute is
+// read by the name in the open directory where the host can, else through
+// entry_path.
+uint8_t host_attributes(int drive, const std::vector<std::string>& dir, const OpenedDir& at, const std::string& name,
+                        const struct stat& st);
 // Hidden and system alone: the extended attribute or the name, no stat.
-uint8_t host_hidden_system(const std::string& path, const std::string& name, bool is_dir);
+uint8_t host_hidden_system(int drive, const std::vector<std::string>& dir, const OpenedDir& at, const std::string& name,
+                           bool is_dir);
 // Sets read-only, hidden, system and archive on the open entry `fd`, a
 // file or directory opened for reading or writing, or with `path_only` an
 // O_PATH descriptor (an entry the program may not read); `name` gives the
@@ -409,8 +429,9 @@ uint8_t host_hidden_system(const std::string& path, const std::string& name, boo
 int set_fd_attributes(int fd, const std::string& name, uint8_t attr, const struct stat* known = nullptr,
                       bool path_only = false);
 // set_fd_attributes for a file the program has just made, open for
-// reading or writing, which holds no extended attribute yet: none is read.
-int set_new_file_attributes(int fd, const std::string& name, uint8_t attr);
+// reading or writing, whose stat is `st` and which holds no extended
+// attribute yet: none is read.
+int set_new_file_attributes(int fd, const std::string& name, uint8_t attr, const struct stat& st);
 // Adds the archive bit after a write (only where the extended attribute
 // holds the bits; without it archive is the default already).
 void mark_archive(int fd);

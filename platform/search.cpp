@@ -60,10 +60,6 @@ void fill_names(DosDirEntry& out, const char* host, const ListEntry& e, uint8_t 
     out.aliased = same_upper_text(host, shown) ? 0 : 1;
 }
 
-std::string path_of(const Search& s, const char* host) {
-    return entry_path(s.drive, s.dir, s.at, host);
-}
-
 bool describe(const Search& s, const char* host, const ListEntry& e, DosDirEntry& out) {
     if (e.kind == KIND_DOTS && s.dir.empty())
         return false;   // a root has no "." or ".."
@@ -74,7 +70,7 @@ bool describe(const Search& s, const char* host, const ListEntry& e, DosDirEntry
         // only where the search attribute could keep the entry out.
         const uint8_t dir_bit = e.kind == KIND_FILE ? 0 : ATTR_DIRECTORY;
         if ((s.attr & (ATTR_HIDDEN | ATTR_SYSTEM)) != (ATTR_HIDDEN | ATTR_SYSTEM) && e.kind != KIND_DOTS &&
-            !admitted(host_hidden_system(path_of(s, host), host, dir_bit != 0), s.attr))
+            !admitted(host_hidden_system(s.drive, s.dir, s.at, host, dir_bit != 0), s.attr))
             return false;
         fill_names(out, host, e, dir_bit);
         return true;
@@ -96,7 +92,7 @@ bool describe(const Search& s, const char* host, const ListEntry& e, DosDirEntry
     }
     if (!(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
         return false;
-    uint8_t attr = e.kind == KIND_DOTS ? ATTR_DIRECTORY : host_attributes(path_of(s, host), host, st);
+    uint8_t attr = e.kind == KIND_DOTS ? ATTR_DIRECTORY : host_attributes(s.drive, s.dir, s.at, host, st);
     if (!admitted(attr, s.attr))
         return false;
     fill_names(out, host, e, attr);

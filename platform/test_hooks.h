@@ -63,8 +63,8 @@ void platform_test_without_notices(bool without);
 // as the clock says).
 void platform_test_quiet_directories(bool quiet);
 // Every directory is watched as soon as its index must outlive a change,
-// whatever its size and its uses so far (false: only where a watch pays
-// for its tear-down).
+// whatever its reads have cost so far (false: only where a watch pays for
+// its tear-down).
 void platform_test_watch_at_once(bool at_once);
 
 // A new output takes its name through its descriptor's entry in /proc, as
@@ -74,6 +74,9 @@ void platform_test_link_through_proc(bool through_proc);
 
 // Extended attributes behave as on a file system that refuses them.
 void platform_test_refuse_xattrs(bool refuse);
+// Extended attributes are read by path, as on a host without getxattrat
+// (false: by the name in the open directory again, where the host can).
+void platform_test_without_getxattrat(bool without);
 
 // The DOS names that a directory holding `host_names` shows, in the same
 // order (the names need not be sorted; aliases follow byte order).

@@ -20,7 +20,7 @@
 //                                  reaches <offset> finds it cut there, as
 //                                  if another program had just truncated it
 //   FAULT_RENAME=<errno>           every rename fails
-//   FAULT_FLUSH=<errno>            every fdatasync and fsync fails
+//   FAULT_FLUSH=<errno>            every fdatasync, fsync and syncfs fails
 //   FAULT_CLOSE=<errno>            closes of a file whose path holds
 //                                  FAULT_CLOSE_MATCH fail after closing it,
 //                                  as a network file system reports a write
@@ -207,6 +207,17 @@ int flushed(const char* call, int fd, int (*real)(int)) {
 }   // namespace
 
 extern "C" {
+
+// The flush of a whole file system: failing as the others do, and not
+// noted, as it names no file.
+int syncfs(int fd) {
+    static auto* real = next<int(int)>("syncfs");
+    if (faults().flush.armed) {
+        errno = faults().flush.value;
+        return -1;
+    }
+    return real(fd);
+}
 
 int fdatasync(int fd) {
     static auto* real = next<int(int)>("fdatasync");

@@ -1,8 +1,10 @@
 // A model of one directory that the program and others change at once.
 // Steps: the program's own creates, copies, renames and deletes through
-// the DOS services; changes by others made on the host directly (names
-// that come and go, bursts of them, one renamed back and forth a thousand
-// times, the directory's stamps moved); and re-reads of the directory.
+// the DOS services, alone or several in one run of a mass operation
+// (dos_begin_run), which may wait for a key in its middle; changes by
+// others made on the host directly (names that come and go, bursts of
+// them, one renamed back and forth a thousand times, the directory's
+// stamps moved); and re-reads of the directory.
 // After each step the directory as the program shows it is compared with
 // a plain reference: its listable entries in byte order of host names,
 // each with the DOS name the naming rules give it, and every name found
@@ -217,6 +219,7 @@ public:
             {2, &Model::own_delete},
             {1, &Model::own_rmdir},
             {1, &Model::own_mass_delete},
+            {3, &Model::own_run},
             {1, &Model::read_again},
         };
         unsigned total = 0;
@@ -739,6 +742,44 @@ private:
         }
         if ((rc == DOS_OK) != (deleted > 0)) return "dos_fcb_delete gave " + std::to_string(rc);
         return std::string();
+    }
+
+    // A run of a mass operation: a few of the program's own changes in one
+    // look at the directory, each checked as it is made. Others change the
+    // directory only while the run waits for a key, as for a question,
+    // after which the run sees their changes; and what they change after
+    // the run is seen by the next step.
+    std::string own_run(const Pick& pick) {
+        using Step = std::string (Model::*)(const Pick&);
+        static const Step own[] = {&Model::own_create, &Model::own_output, &Model::own_copy, &Model::own_mkdir,
+                                   &Model::own_rename, &Model::own_delete, &Model::own_rmdir, &Model::own_mass_delete};
+        static const Step others[] = {&Model::outside_make, &Model::outside_remove, &Model::outside_rename,
+                                      &Model::outside_burst, &Model::outside_touch};
+        std::string whole = "a run of";
+        dos_begin_run();
+        std::string problem;
+        for (unsigned k = 2 + pick(5); k > 0 && problem.empty(); --k) {
+            const bool waits = pick(4) == 0;
+            if (waits) {
+                what_.clear();
+                problem = (this->*others[pick(unsigned(std::size(others)))])(pick);
+                whole += " [" + what_ + ", then a key]";
+                console_test_input("y");
+                console_key_noecho('X');
+                if (!problem.empty()) break;
+                settle();
+            }
+            what_.clear();
+            problem = (this->*own[pick(unsigned(std::size(own)))])(pick);
+            whole += " [" + what_ + "]";
+            if (problem.empty()) {
+                settle();
+                problem = check();
+            }
+        }
+        dos_end_run();
+        what_ = whole;
+        return problem;
     }
 
     // Every index is dropped (the aliases of the run stay): the next look

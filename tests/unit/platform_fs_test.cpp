@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -724,6 +725,60 @@ TEST_F(PlatformFs, HiddenSystemArchiveRoundTripThroughTheExtendedAttribute) {
     EXPECT_EQ(attr_of("FILE"), ATTR_ARCHIVE);   // 0x01 there is not the read-only bit
 }
 
+// The DOS bits are read by the entry's name in its open directory where
+// the host can (getxattrat), else by its path; both read the same: Samba's
+// text, its binary record, one longer than a first read takes, none at all
+// (the defaults), on a file, a directory and through a link.
+TEST_F(PlatformFs, TheDosBitsReadByNameAndByPathAreTheSame) {
+    std::string long_record = "0x26";
+    long_record.push_back('\0');
+    long_record.append(400, 'x');
+    const struct {
+        const char* name;
+        std::string value;   // "" for none
+        uint8_t attr;
+    } cases[] = {
+        {"text.txt", "0x22", ATTR_HIDDEN | ATTR_ARCHIVE},
+        {"record.txt", std::string("0x24\0\0\4\0", 8), ATTR_SYSTEM | ATTR_ARCHIVE},
+        {"long.txt", long_record, ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE},
+        {"plain.txt", "", ATTR_ARCHIVE},
+        {".dot", "", ATTR_HIDDEN | ATTR_ARCHIVE},
+        {"dir", "0x12", ATTR_DIRECTORY | ATTR_HIDDEN},
+        {"link.txt", "", ATTR_HIDDEN | ATTR_ARCHIVE},   // shows text.txt's
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.name) == "dir") {
+            make_dir(host(c.name));
+        } else if (std::string(c.name) == "link.txt") {
+            ASSERT_EQ(symlink("text.txt", host(c.name).c_str()), 0);
+        } else {
+            put(c.name);
+        }
+        if (!c.value.empty()) {
+            ASSERT_EQ(setxattr(host(c.name).c_str(), "user.DOSATTRIB", c.value.data(), c.value.size(), 0), 0) << c.name;
+        }
+    }
+    for (bool by_path : {false, true}) {
+        SCOPED_TRACE(by_path ? "by path" : "by name");
+        platform_test_without_getxattrat(by_path);
+        std::vector<std::string> listed;
+        DosDirEntry e;
+        for (int rc = dos_fcb_search_first(ALL, 0x16, e); rc == DOS_OK; rc = dos_fcb_search_next(e))
+            listed.push_back(std::string(e.name) + " " + std::to_string(e.attr));
+        std::vector<std::string> expected;
+        for (const auto& c : cases) {
+            ASSERT_EQ(dos_find_first(c.name, 0x16, e), DOS_OK) << c.name;
+            EXPECT_EQ(e.attr, c.attr) << c.name;
+            EXPECT_EQ(attr_of(e.name), c.attr) << c.name;
+            expected.push_back(std::string(e.name) + " " + std::to_string(c.attr));
+        }
+        std::sort(expected.begin(), expected.end());
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, expected);
+    }
+    platform_test_without_getxattrat(false);
+}
+
 TEST_F(PlatformFs, RefusedExtendedAttributesRefuseOnlyHiddenAndSystemChanges) {
     put("file");
     put(".dot");
@@ -958,8 +1013,8 @@ TEST_F(PlatformFs, LinksOutOfTheDriveAreNoWayOutForWrites) {
 // directory changed moments ago, watched from the start, and for a quiet
 // one, trusted by its time stamps and watched from the program's first
 // change of it), with notices only where a watch pays (these small
-// directories are read again instead, until they are used often), and
-// again as on a host that gives none.
+// directories are read again instead, until their reads have cost as much
+// as a watch), and again as on a host that gives none.
 class NameIndexTest : public PlatformFs {
 protected:
     void TearDown() override {
@@ -1141,6 +1196,90 @@ TEST_F(NameIndexTest, ChangesBetweenTheFilesOfAMassCopyAreSeen) {
         EXPECT_EQ(names(0x00).size(), size_t(FILES - 1));
         ASSERT_EQ(dos_change_dir("\\"), DOS_OK);
     });
+}
+
+// The watches of directories the program holds: the "inotify wd:" lines of
+// the fdinfo of each of its inotify descriptors.
+int watches_held() {
+    int watches = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(fd.path(), error).string() != "anon_inode:inotify") continue;
+        std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+        for (std::string line; std::getline(info, line);) watches += line.rfind("inotify wd:", 0) == 0 ? 1 : 0;
+    }
+    return watches;
+}
+
+// A short run holds no watch: the host's tear-down of one when the
+// program ends would cost more than all its work. Not for a large
+// directory read moments after it changed, nor for one that a mass copy
+// changes file after file, nor one that single copies change one after
+// the other, nor one that others change between the copies.
+TEST_F(NameIndexTest, AShortRunHoldsNoWatch) {
+    make_dir(host("big"));
+    for (int i = 0; i < 3000; ++i) put("big/b" + std::to_string(i) + ".txt");
+    make_dir(host("dest"));
+    ASSERT_EQ(dos_change_dir("BIG"), DOS_OK);
+    EXPECT_EQ(names(0x00).size(), 3000u);
+    ASSERT_EQ(dos_change_dir("\\"), DOS_OK);
+    auto output = [](const std::string& path) {
+        int h;
+        ASSERT_EQ(dos_create_output(path.c_str(), nullptr, h), DOS_OK) << path;
+        EXPECT_EQ(dos_write(h, "copy", 4), 4);
+        ASSERT_EQ(dos_commit_output(h, ATTR_ARCHIVE), DOS_OK);
+    };
+    dos_begin_run();
+    for (int i = 0; i < 200; ++i) output("DEST\\M" + std::to_string(i) + ".TXT");
+    dos_end_run();
+    for (int i = 0; i < 40; ++i) {
+        put("dest/theirs" + std::to_string(i));
+        output("DEST\\C" + std::to_string(i) + ".TXT");
+    }
+    ASSERT_EQ(dos_change_dir("DEST"), DOS_OK);
+    EXPECT_EQ(names(0x00).size(), 280u);
+    EXPECT_EQ(watches_held(), 0);
+}
+
+// In a run the names are those the run found first: a name that others
+// removed meanwhile is written as a new file all the same, and one they
+// made is written over, not joined by a second file of its name.
+TEST_F(NameIndexTest, AnOutputOfARunFindsWhatOthersChangedMeanwhile) {
+    with_and_without_notices([&] {
+        fresh_root();
+        put("gone.txt", "old");
+        put("made.txt", "old");
+        ASSERT_EQ(unlink(host("made.txt").c_str()), 0);
+        dos_begin_run();
+        EXPECT_EQ(names(0x00), (std::vector<std::string>{"GONE.TXT"}));
+        ASSERT_EQ(unlink(host("gone.txt").c_str()), 0);
+        put("made.txt", "theirs");
+        for (const char* name : {"GONE.TXT", "MADE.TXT"}) {
+            int h;
+            ASSERT_EQ(dos_create_output(name, nullptr, h), DOS_OK) << name;
+            EXPECT_EQ(dos_write(h, "new", 3), 3);
+            ASSERT_EQ(dos_commit_output(h, ATTR_ARCHIVE), DOS_OK) << name;
+        }
+        dos_end_run();
+        EXPECT_EQ(test_support::read_file(host("gone.txt")), "new");
+        EXPECT_EQ(test_support::read_file(host("made.txt")), "new");
+        EXPECT_EQ(names(0x00), (std::vector<std::string>{"GONE.TXT", "MADE.TXT"}));
+    });
+}
+
+// A directory that others keep changing, read again at each look-up, is
+// watched once its reads have cost the run as much as a watch's tear-down:
+// its changes are then learnt from the notices.
+TEST_F(NameIndexTest, ADirectoryReadAgainAndAgainIsWatchedOnceThatPays) {
+    for (int i = 0; i < 5000; ++i) put("n" + std::to_string(i) + ".txt");
+    int reads = 0;
+    for (; reads < 2000 && watches_held() == 0; ++reads) {
+        put("new" + std::to_string(reads) + ".txt", std::to_string(reads));
+        ASSERT_EQ(read_dos(("NEW" + std::to_string(reads) + ".TXT").c_str()), std::to_string(reads));
+    }
+    EXPECT_EQ(watches_held(), 1) << "after " << reads << " reads";
+    put("last.txt", "last");
+    EXPECT_EQ(read_dos("LAST.TXT"), "last");
 }
 
 // More names come behind the program's back than one read of the notices
@@ -1769,6 +1908,70 @@ TEST_F(PlatformFs, SigtermWhileAnOutputIsMadeWaitsAndRemovesIt) {
         EXPECT_FALSE(exists(host("new.dat")));
         EXPECT_TRUE(temporaries(root_).empty());
     }
+}
+
+// In a batch an output over an old file waits, the old file whole in its
+// place and the output listed nowhere, until the batch names the waiting
+// outputs together in the order they were written; a new name is given at
+// once. One that cannot take its name (a directory came there meanwhile)
+// is reported with the path it was made as and removed, and the rest are
+// named all the same. SIGTERM while outputs wait removes them all and
+// leaves every old file.
+TEST_F(PlatformFs, ABatchNamesTheOutputsOverOldFilesTogether) {
+    auto output = [](const char* path, const std::string& bytes) {
+        int h;
+        ASSERT_EQ(dos_create_output(path, nullptr, h), DOS_OK) << path;
+        EXPECT_EQ(dos_write(h, bytes.data(), bytes.size()), long(bytes.size()));
+        ASSERT_EQ(dos_commit_output(h, ATTR_ARCHIVE), DOS_OK) << path;
+    };
+    put("a.txt", "old a");
+    put("b.txt", "old b");
+    dos_begin_outputs();
+    output("A.TXT", "new a");
+    output("NEW.TXT", "new");
+    output("B.TXT", "new b");
+    output("A.TXT", "newer a");
+    EXPECT_EQ(read_dos("A.TXT"), "old a");
+    EXPECT_EQ(read_dos("B.TXT"), "old b");
+    EXPECT_EQ(read_dos("NEW.TXT"), "new");
+    EXPECT_EQ(names(0x16), (std::vector<std::string>{"A.TXT", "B.TXT", "NEW.TXT"}));
+    EXPECT_EQ(temporaries(root_).size(), 3u);
+    EXPECT_EQ(dos_waiting_bytes(2), 17u);
+    ASSERT_EQ(unlink(host("b.txt").c_str()), 0);
+    make_dir(host("b.txt"));
+    const std::vector<DosOutputFailure> failed = dos_settle_outputs(true);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].path, "B.TXT");
+    EXPECT_EQ(failed[0].error, DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(read_dos("A.TXT"), "newer a");
+    EXPECT_TRUE(std::filesystem::is_directory(host("b.txt")));
+    EXPECT_TRUE(temporaries(root_).empty());
+    EXPECT_EQ(dos_waiting_bytes(2), 0u);
+    // After the batch, an output over a file takes its name at once.
+    output("A.TXT", "last a");
+    EXPECT_EQ(read_dos("A.TXT"), "last a");
+
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::string error;
+        if (platform_init(error) != 0)
+            _exit(10);
+        dos_begin_outputs();
+        int h;
+        for (const char* path : {"A.TXT", "FRESH.TXT"})
+            if (dos_create_output(path, nullptr, h) != DOS_OK || dos_write(h, "killed", 6) != 6 ||
+                dos_commit_output(h, ATTR_ARCHIVE) != DOS_OK)
+                _exit(11);
+        raise(SIGTERM);
+        _exit(12);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(read_dos("A.TXT"), "last a");
+    EXPECT_EQ(read_dos("FRESH.TXT"), "killed");   // a new name was given at once
+    EXPECT_TRUE(temporaries(root_).empty());
 }
 
 TEST_F(PlatformFs, SigtermRemovesAnOutputNotYetCommitted) {
