@@ -464,6 +464,7 @@ int notices = -2;   // the inotify descriptor; -1 when the host gives none
 bool notices_refused_for_tests = false;
 bool quiet_for_tests = false;
 bool watch_at_once_for_tests = false;
+int64_t watch_pays_ns = WATCH_PAYS_NS;
 
 int notice_fd() {
     if (notices == -2)
@@ -678,7 +679,7 @@ bool still_true(NameIndex& index, const timespec& mtime, const timespec& ctime) 
 
 // Whether a watch of the directory pays for its tear-down.
 bool worth_watching(const NameIndex& index) {
-    return watch_at_once_for_tests || index.read_ns >= WATCH_PAYS_NS;
+    return watch_at_once_for_tests || index.read_ns >= watch_pays_ns;
 }
 
 // A quiet directory's index is watched from now on: it still holds when
@@ -912,7 +913,7 @@ uint64_t order_key(const char* name) {
     for (int i = 0; i < 8; ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
         if (c == 0)
-            return key << (8 * (8 - i));
+            return i == 0 ? 0 : key << (8 * (8 - i));
         key = key << 8 | c;
     }
     return key;
@@ -1106,4 +1107,9 @@ void platform_test_quiet_directories(bool quiet) {
 void platform_test_watch_at_once(bool at_once) {
     forget_listings();
     watch_at_once_for_tests = at_once;
+}
+
+void platform_test_watch_pays_after(int64_t ns) {
+    forget_listings();
+    watch_pays_ns = ns < 0 ? WATCH_PAYS_NS : ns;
 }

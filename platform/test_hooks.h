@@ -66,6 +66,9 @@ void platform_test_quiet_directories(bool quiet);
 // whatever its reads have cost so far (false: only where a watch pays for
 // its tear-down).
 void platform_test_watch_at_once(bool at_once);
+// A watch pays once the reads of a directory have cost this many
+// nanoseconds (a negative figure: the program's own again).
+void platform_test_watch_pays_after(int64_t ns);
 
 // A new output takes its name through its descriptor's entry in /proc, as
 // for a program without the right to link by descriptor (false: by

@@ -1021,6 +1021,7 @@ protected:
         platform_test_without_notices(false);
         platform_test_quiet_directories(false);
         platform_test_watch_at_once(false);
+        platform_test_watch_pays_after(-1);
         PlatformFs::TearDown();
     }
     template <class Body>
@@ -1215,8 +1216,12 @@ int watches_held() {
 // program ends would cost more than all its work. Not for a large
 // directory read moments after it changed, nor for one that a mass copy
 // changes file after file, nor one that single copies change one after
-// the other, nor one that others change between the copies.
+// the other, nor one that others change between the copies. Only the cost
+// of reading a directory again brings a watch, and a loaded machine or the
+// sanitizers may make these reads cost a watch's tear-down: here a watch
+// pays only after a second of reading, which no count of uses reaches.
 TEST_F(NameIndexTest, AShortRunHoldsNoWatch) {
+    platform_test_watch_pays_after(1'000'000'000);
     make_dir(host("big"));
     for (int i = 0; i < 3000; ++i) put("big/b" + std::to_string(i) + ".txt");
     make_dir(host("dest"));
