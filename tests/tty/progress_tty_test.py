@@ -75,11 +75,10 @@ def run(term, binary, name, delay, source, data, keys, entry, output):
         check(written == data, "%s: the copy differs from its source" % name)
     lines = screen.splitlines()
     first = next(i for i, line in enumerate(lines) if line.startswith("   1. "))
-    # The slow run's command line is longer and may wrap onto one more row
-    # than the fast one's, which leaves fewer empty rows below.
-    while lines and not lines[-1].strip():
-        lines.pop()
-    return lines[first:], seen
+    # The program's screen ends at the shell's word of its exit: the shell's
+    # prompt may or may not be drawn below it yet.
+    last = max(i for i, line in enumerate(lines) if line.startswith("exited="))
+    return lines[first:last + 1], seen
 
 
 def main():
