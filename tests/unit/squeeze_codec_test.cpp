@@ -91,9 +91,8 @@ protected:
                 out += static_cast<char>(v);
             return true;
         };
-        sq_rle_pass(in, take);
+        const uint16_t sum = sq_rle_pass(in, take);
         EXPECT_TRUE(ended);
-        const uint16_t sum = sq.checksum;
 
         dos_seek(handle, 0, 0);
         in = input_area(handle, 7);
@@ -198,9 +197,9 @@ TEST_F(SqueezeCodec, FibonacciCountsAreScaledUntilCodesFitSixteenBits) {
     int n = 0;
     for (int s = 0; s < SQ_SYMBOLS; ++s)
         if (sq.node[s].weight != 0) list[n++] = static_cast<int16_t>(s);
-    heap_build(list, n);
-    huff_build_tree(list, n);
-    EXPECT_EQ(huff_assign_codes(0, sq.root), 1);
+    heap_build(sq, list, n);
+    huff_build_tree(sq, list, n);
+    EXPECT_EQ(huff_assign_codes(sq, 0, sq.root), 1);
 
     const std::string file = squeeze_bytes(data, "FIB.DAT");
     int longest = 0;
@@ -240,7 +239,7 @@ TEST_F(SqueezeCodec, ScalingNeverDropsAWeight) {
     for (int s = 0; s < 200; ++s) sq.node[s].weight = 60000;
     sq.node[200].weight = 1;
     sq.node[SQ_END].weight = 1;
-    const uint16_t divisor = sq_scale_weights(0xFFFF);
+    const uint16_t divisor = sq_scale_weights(sq, 0xFFFF);
     EXPECT_GT(divisor, 1);
     for (int s = 0; s <= 200; ++s) EXPECT_GT(sq.node[s].weight, 0) << s;
     EXPECT_GT(sq.node[SQ_END].weight, 0);
@@ -291,8 +290,8 @@ TEST_F(SqueezeCodec, SourceThatChangesBetweenPassesIsNotPassedOff) {
     int handle = -1;
     ASSERT_EQ(dos_open("IN.BIN", 0, handle), DOS_OK);
     InputArea in = input_area(handle, memory_buffer_size / 2);
-    sq_count_symbols(in);
-    sq_analyze();
+    sq_count_symbols(sq, in);
+    sq_analyze(sq);
     // Same length, other bytes (a symbol the first pass never saw among them).
     std::string second = first;
     second[100] = '#';
@@ -302,7 +301,7 @@ TEST_F(SqueezeCodec, SourceThatChangesBetweenPassesIsNotPassedOff) {
     OutputArea out = output_area(in.in_limit, memory_buffer_size);
     int out_handle = -1;
     ASSERT_EQ(dos_create("OUT.SQ", 0, out_handle), DOS_OK);
-    EXPECT_EQ(sq_encode_all(in, out, out_handle, "IN.BIN"), SQ_SOURCE_CHANGED);
+    EXPECT_EQ(sq_encode_all(sq, in, out, out_handle, "IN.BIN"), SQ_SOURCE_CHANGED);
     dos_close(out_handle);
     dos_close(handle);
 }

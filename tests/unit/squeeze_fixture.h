@@ -13,6 +13,7 @@
 #include "core/state.h"
 #include "core/store.h"
 #include "squeeze/sq_format.h"
+#include "squeeze/squeeze.h"
 #include "test_support.h"
 
 namespace squeeze_test {
@@ -53,6 +54,7 @@ protected:
     Decoded unsqueeze_bytes(const std::string& file, unsigned area = 0, int fill_symbol = -1);
 
     long estimate_ = -1;   // sq_analyze's result in the last squeeze_bytes
+    SqEncoder sq{};        // the squeezer's state in the last squeeze_bytes
 };
 
 }   // namespace squeeze_test

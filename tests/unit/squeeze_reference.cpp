@@ -59,7 +59,8 @@ int sq_rle_next(RleMachine& m) {
     return -1;
 }
 
-void packer_start(BytePacker& p, InputArea& in) {
+void packer_start(BytePacker& p, const SqEncoder& sq, InputArea& in) {
+    p.sq = &sq;
     rle_start(p.rle, in);
     p.cur_code = 0;
     p.cur_bits = 0;
@@ -87,9 +88,9 @@ int sq_next_out_byte(BytePacker& p) {
         }
         int s = sq_rle_next(p.rle);
         if (s < 0) s = SQ_END;
-        if (sq.code_len[s] == 0) p.unknown_symbol = true;
-        p.cur_code = sq.code[s];
-        p.cur_bits = sq.code_len[s];
+        if (p.sq->code_len[s] == 0) p.unknown_symbol = true;
+        p.cur_code = p.sq->code[s];
+        p.cur_bits = p.sq->code_len[s];
         p.cur_sym = s;
     }
 }

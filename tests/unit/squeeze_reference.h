@@ -9,6 +9,8 @@
 
 #include "core/buffer_io.h"
 
+struct SqEncoder;
+
 namespace squeeze_ref {
 
 enum RleState {
@@ -32,8 +34,9 @@ void rle_start(RleMachine& m, InputArea& in);
 // after it).
 int sq_rle_next(RleMachine& m);
 
-// The coded stream a byte at a time from sq.code and sq.code_len.
+// The coded stream a byte at a time from the encoder's code and code_len.
 struct BytePacker {
+    const SqEncoder* sq;
     RleMachine rle;
     uint16_t cur_code;     // unsent bits of the current code, next bit lowest
     int cur_bits;          // their number
@@ -41,7 +44,7 @@ struct BytePacker {
     bool unknown_symbol;   // a symbol without a code was met
 };
 
-void packer_start(BytePacker& p, InputArea& in);
+void packer_start(BytePacker& p, const SqEncoder& sq, InputArea& in);
 // The next byte of the bit stream, or -1 when it is complete.
 int sq_next_out_byte(BytePacker& p);
 
