@@ -87,8 +87,8 @@ struct SqSourceBytes {
 
     void take_area() {
         if (in.in_pos < in.in_limit) {
-            p = memory_buffer + in.in_pos;
-            end = memory_buffer + in.in_limit;
+            p = in.base + in.in_pos;
+            end = in.base + in.in_limit;
         } else {
             p = end = nullptr;
         }
@@ -104,7 +104,7 @@ struct SqSourceBytes {
     }
 
     int refill() {
-        if (p != nullptr) in.in_pos = static_cast<uint16_t>(p - memory_buffer);
+        if (p != nullptr) in.in_pos = static_cast<uint16_t>(p - in.base);
         const int c = buf_getc(in);
         take_area();
         if (c >= 0) sum += static_cast<uint32_t>(c);
@@ -113,7 +113,7 @@ struct SqSourceBytes {
 
     // Hands the position back to the input area.
     void finish() {
-        if (p != nullptr) in.in_pos = static_cast<uint16_t>(p - memory_buffer);
+        if (p != nullptr) in.in_pos = static_cast<uint16_t>(p - in.base);
     }
 };
 
