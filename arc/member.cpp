@@ -26,11 +26,12 @@ namespace {
 // last byte of the bit stream, which holds the end symbol's final bits; the
 // bits before it would otherwise decode as a few more bytes.
 uint32_t squeezed_left = 0;
+UsqDecoder squeezed;
 
 int squeezed_byte(void*) {
     if (squeezed_left == 0) return -1;
     --squeezed_left;
-    return usq_getc();
+    return usq_getc(squeezed);
 }
 
 int crunched_byte(void*) { return crunch_byte(); }
@@ -123,7 +124,7 @@ int copy_squeezed(OutputArea& out, int out_handle, uint32_t length) {
         out,
         [&left](uint8_t* to, size_t room) {
             if (left == 0) return size_t{0};
-            const size_t got = usq_read_crc(to, std::min(room, static_cast<size_t>(left)), member_crc);
+            const size_t got = usq_read_crc(squeezed, to, std::min(room, static_cast<size_t>(left)), member_crc);
             left -= static_cast<uint32_t>(got);
             return got;
         },
@@ -149,7 +150,7 @@ ByteSource open_member_reader(const FileEntry& entry, ByteReader& in, SqHeader* 
         return repeat_source(repeat_state);
     case ARC_SQUEEZED:
         // Reads only the node table: a member has no magic, checksum or name.
-        if (sq_read_header(in, SQ_MEMBER_TREE, tree, tree_info) != SQ_HEADER_OK) return empty_source();
+        if (sq_read_header(squeezed, in, SQ_MEMBER_TREE, tree, tree_info) != SQ_HEADER_OK) return empty_source();
         squeezed_left = entry.size;
         return {squeezed_byte, nullptr};
     case ARC_CRUNCHED_OLD:

@@ -29,8 +29,9 @@ namespace {
 constexpr char BACK11[] = "\b\b\b\b\b\b\b\b\b\b\b";
 constexpr char BACK13[] = "\b\b\b\b\b\b\b\b\b\b\b\b\b";
 
-// The squeezer's state, one file at a time.
+// The squeezer's and the unsqueezer's state, one file at a time.
 SqEncoder encoder;
+UsqDecoder decoder;
 
 // The source file of an action, open for reading until the action is done
 // with it, and closed on every way out, an abandoned command included.
@@ -239,7 +240,7 @@ void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_cu
 
     SqHeader header;
     SqHeaderInfo info;
-    if (sq_read_header(reader, SQ_FILE_HEADER, &header, &info) != SQ_HEADER_OK) {
+    if (sq_read_header(decoder, reader, SQ_FILE_HEADER, &header, &info) != SQ_HEADER_OK) {
         source_file.close();
         // A header cut short by a read error says nothing about the file.
         if (reader_failed(reader))
@@ -262,7 +263,7 @@ void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_cu
         return;
     }
     OutputFile out(path.c_str());
-    const UsqResult r = usq_decode_all(area, out.handle(), info.checksum);
+    const UsqResult r = usq_decode_all(decoder, area, out.handle(), info.checksum);
     if (r == USQ_WRITE_FAILED) out.abandon_write_failed(dest_letter(dest_dir));
     DosStamp stamp;
     if (r == USQ_DONE && read_trailer(reader, stamp) != 0) {

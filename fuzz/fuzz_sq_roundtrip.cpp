@@ -18,6 +18,7 @@ constexpr size_t BUFFER_SIZE = 65520;
 constexpr size_t MAX_INPUT = 16384;   // the rest of the buffer holds the header
 uint8_t buffer[BUFFER_SIZE];
 SqEncoder sq;
+UsqDecoder usq;
 
 InputArea serve_input(const uint8_t* bytes, size_t n) {
     std::memcpy(buffer, bytes, n);
@@ -53,10 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteReader reader = file_reader(in);
     SqHeader header;
     SqHeaderInfo info;
-    if (sq_read_header(reader, SQ_FILE_HEADER, &header, &info) != SQ_HEADER_OK) __builtin_trap();
+    if (sq_read_header(usq, reader, SQ_FILE_HEADER, &header, &info) != SQ_HEADER_OK) __builtin_trap();
     std::string back;
     uint16_t sum = 0;
-    for (int c = usq_getc(); c >= 0; c = usq_getc()) {
+    for (int c = usq_getc(usq); c >= 0; c = usq_getc(usq)) {
         back += static_cast<char>(c);
         sum = static_cast<uint16_t>(sum + c);
         if (back.size() > size) __builtin_trap();

@@ -116,7 +116,7 @@ TEST_F(SqueezeDecoder, HeaderResults) {
         EXPECT_EQ(unsqueeze_bytes(c.file).header, c.result) << c.what;
         // After any failed header the decoder yields nothing.
         if (c.result != 0) {
-            EXPECT_LT(usq_getc(), 0) << c.what;
+            EXPECT_LT(usq_getc(usq), 0) << c.what;
         }
     }
 }
@@ -214,7 +214,7 @@ TEST_F(SqueezeDecoder, DataCutShortEndsWithAChecksumDifference) {
         const size_t sure = back.bytes.size() - 3;
         EXPECT_EQ(back.bytes.substr(0, sure), data.substr(0, sure)) << keep;
     }
-    EXPECT_LT(usq_getc(), 0) << "the end stays the end";
+    EXPECT_LT(usq_getc(usq), 0) << "the end stays the end";
 }
 
 TEST_F(SqueezeDecoder, StoredNamesLongerThanTwelveCharactersReadCorrectly) {

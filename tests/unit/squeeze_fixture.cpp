@@ -100,13 +100,13 @@ Decoded SqueezeFiles::unsqueeze_bytes(const std::string& file, unsigned area, in
     SqHeaderInfo info;
     if (fill_symbol >= 0)
         for (SqNode& node : header.nodes) node.left = node.right = static_cast<int16_t>(~fill_symbol);
-    decoded.header = sq_read_header(reader, SQ_FILE_HEADER, &header, &info);
+    decoded.header = sq_read_header(usq, reader, SQ_FILE_HEADER, &header, &info);
     if (decoded.header == SQ_HEADER_OK) {
         decoded.stored = info.name;
         int out_handle = -1;
         EXPECT_EQ(dos_create("OUT.BIN", 0, out_handle), DOS_OK);
         mark_guard(2 * area);
-        decoded.result = usq_decode_all(out, out_handle, info.checksum);
+        decoded.result = usq_decode_all(usq, out, out_handle, info.checksum);
         EXPECT_TRUE(guard_intact(2 * area)) << "the decoder wrote beyond its output area";
         dos_close(out_handle);
         decoded.bytes = test_support::read_file(host_file(c_dir(), "OUT.BIN"));

@@ -14,6 +14,7 @@
 #include "core/store.h"
 #include "squeeze/sq_format.h"
 #include "squeeze/squeeze.h"
+#include "squeeze/unsqueeze.h"
 #include "test_support.h"
 
 namespace squeeze_test {
@@ -55,6 +56,7 @@ protected:
 
     long estimate_ = -1;   // sq_analyze's result in the last squeeze_bytes
     SqEncoder sq{};        // the squeezer's state in the last squeeze_bytes
+    UsqDecoder usq{};      // the decoder's state in the last unsqueeze_bytes
 };
 
 }   // namespace squeeze_test

@@ -162,7 +162,7 @@ std::ostream& operator<<(std::ostream& os, const Step& s) {
               << s.pending << ", budget " << s.budget << "}";
 }
 
-Step state_after(int symbol) {
+Step state_after(const UsqDecoder& usq, int symbol) {
     return {symbol, usq.in->in->in_pos, usq.bits_left, usq.bit_buffer & ((1 << usq.bits_left) - 1), usq.in->member_remaining};
 }
 
@@ -195,7 +195,7 @@ protected:
         SqHeader header;
         SqHeaderInfo info;
         std::vector<Step> steps;
-        if (sq_read_header(reader, layout, &header, &info) != SQ_HEADER_OK) {
+        if (sq_read_header(usq, reader, layout, &header, &info) != SQ_HEADER_OK) {
             ADD_FAILURE() << "unusable header";
             dos_close(handle);
             return steps;
@@ -206,7 +206,7 @@ protected:
             if (way == Way::LookupBlocks || way == Way::LookupBigBlocks) {
                 const int block = way == Way::LookupBlocks ? 7 : USQ_SYMBOL_BLOCK;
                 std::vector<uint8_t> symbols(static_cast<size_t>(block));
-                const int n = usq_decode_symbols(symbols.data(), block);
+                const int n = usq_decode_symbols(usq, symbols.data(), block);
                 for (int i = 0; i < n; ++i) steps.push_back({symbols[static_cast<size_t>(i)], 0, 0, 0, 0});
                 if (n < block) break;
                 continue;
@@ -219,12 +219,12 @@ protected:
             }
             int symbol = -1;
             uint8_t one;
-            if (usq_decode_symbols(&one, 1) == 1) symbol = one;
-            steps.push_back(state_after(symbol));
+            if (usq_decode_symbols(usq, &one, 1) == 1) symbol = one;
+            steps.push_back(state_after(usq, symbol));
             if (symbol < 0) break;
         }
         // Where the input stands: the state at the end and the next raw byte.
-        steps.push_back(way == Way::Walk ? walker_after(walker, -2) : state_after(-2));
+        steps.push_back(way == Way::Walk ? walker_after(walker, -2) : state_after(usq, -2));
         steps.back().symbol = read_member_byte(reader);
         dos_close(handle);
         return steps;
@@ -310,7 +310,7 @@ TEST_F(SqueezeLookup, TableEntriesAreWhatTheWalkFinds) {
         ByteReader reader = file_reader(in);
         SqHeader header;
         SqHeaderInfo info;
-        ASSERT_EQ(sq_read_header(reader, SQ_FILE_HEADER, &header, &info), SQ_HEADER_OK) << tree.what;
+        ASSERT_EQ(sq_read_header(usq, reader, SQ_FILE_HEADER, &header, &info), SQ_HEADER_OK) << tree.what;
         dos_close(handle);
         int settled = 0;
         int in_runs = 0;
@@ -378,7 +378,7 @@ TEST_F(SqueezeLookup, WholeFilesDecodeToTheWalksBytes) {
             ByteReader reader = file_reader(in);
             SqHeader header;
             SqHeaderInfo info;
-            ASSERT_EQ(sq_read_header(reader, SQ_FILE_HEADER, &header, &info), SQ_HEADER_OK);
+            ASSERT_EQ(sq_read_header(usq, reader, SQ_FILE_HEADER, &header, &info), SQ_HEADER_OK);
             squeeze_ref::Walker walker;
             squeeze_ref::walker_start(walker, reader, header.nodes, header.node_count);
             RepeatState walked;
@@ -412,18 +412,18 @@ TEST_F(SqueezeLookup, WholeFilesDecodeToTheWalksBytes) {
                 ASSERT_EQ(dos_open("IN.SQ", 0, handle), DOS_OK);
                 in = input_area(handle, 64);
                 reader = file_reader(in);
-                ASSERT_EQ(sq_read_header(reader, SQ_FILE_HEADER, &header, &info), SQ_HEADER_OK);
+                ASSERT_EQ(sq_read_header(usq, reader, SQ_FILE_HEADER, &header, &info), SQ_HEADER_OK);
                 std::string read;
                 std::vector<uint8_t> block(chunk);
                 uint16_t crc = 0;
                 for (int guard = 0; guard < 1 << 24; ++guard) {
                     if (chunk == 1) {
-                        const int c = usq_getc();
+                        const int c = usq_getc(usq);
                         if (c < 0) break;
                         read += static_cast<char>(c);
                         continue;
                     }
-                    const size_t n = way.with_crc ? usq_read_crc(block.data(), chunk, crc) : usq_read(block.data(), chunk);
+                    const size_t n = way.with_crc ? usq_read_crc(usq, block.data(), chunk, crc) : usq_read(usq, block.data(), chunk);
                     read.append(reinterpret_cast<const char*>(block.data()), n);
                     if (n < chunk) break;
                 }
