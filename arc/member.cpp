@@ -34,7 +34,18 @@ int squeezed_byte(void*) {
     return usq_getc(squeezed);
 }
 
-int crunched_byte(void*) { return crunch_byte(); }
+CrunchState crunch;
+const uint8_t* crunched_at = nullptr;
+size_t crunched_left = 0;
+
+int crunched_byte(void*) {
+    if (crunched_left == 0 && (crunched_left = crunch_read(crunch, crunched_at)) == 0) {
+        if (crunch.status == DECODE_TOO_LONG) abandon(ERR_NO_MEMORY);
+        return -1;
+    }
+    --crunched_left;
+    return *crunched_at++;
+}
 
 int squashed_byte(void*) { return lzw_byte(); }
 
@@ -154,11 +165,13 @@ ByteSource open_member_reader(const FileEntry& entry, ByteReader& in, SqHeader* 
         squeezed_left = entry.size;
         return {squeezed_byte, nullptr};
     case ARC_CRUNCHED_OLD:
-        crunch_init(entry.method, in);
+        crunched_left = 0;
+        crunch_init(crunch, entry.method, in);
         return {crunched_byte, nullptr};
     case ARC_CRUNCHED_RLE:
     case ARC_CRUNCHED_NEW:
-        crunch_init(entry.method, in);
+        crunched_left = 0;
+        crunch_init(crunch, entry.method, in);
         repeat_start(repeat_state, {crunched_byte, nullptr});
         return repeat_source(repeat_state);
     case ARC_CRUNCHED:

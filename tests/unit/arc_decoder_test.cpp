@@ -112,11 +112,24 @@ TEST(ArcRepeats, AbandonedRunDoesNotLeakIntoTheNextMember) {
 
 // ---- Hashed LZW (methods 5 to 7) ------------------------------------------
 
+// The decoder the tests below look into.
+CrunchState crunch;
+
 // The table as a member's decoding starts it; no data is read.
 void fresh_table(int method) {
     static InputArea nothing = input_area(-1, 0);
     static ByteReader none = budget_reader(nothing, 0);
-    crunch_init(method, none);
+    crunch_init(crunch, method, none);
+}
+
+// A member decoded by `crunch` itself, a block at a time.
+Bytes decode_hashed(int method, const Bytes& packed) {
+    MemoryMember member(packed);
+    crunch_init(crunch, method, member.reader());
+    Bytes decoded;
+    const uint8_t* block = nullptr;
+    for (size_t n; (n = crunch_read(crunch, block)) > 0;) decoded.insert(decoded.end(), block, block + n);
+    return decoded;
 }
 
 int slot_of_single(uint8_t c) {
@@ -152,11 +165,11 @@ TEST(ArcCrunch, InitialTableWithTheNewHash) {
 
 TEST(ArcCrunch, CodesArePackedTwoInThreeBytes) {
     MemoryMember member({0x41, 0x23, 0x45, 0x67, 0x89});
-    crunch_init(5, member.reader());
-    EXPECT_EQ(crunch_read_code(), 0x412);
-    EXPECT_EQ(crunch_read_code(), 0x345);
-    EXPECT_EQ(crunch_read_code(), 0x678);
-    EXPECT_EQ(crunch_read_code(), -1);   // the lone nibble 9 is no code
+    crunch_init(crunch, 5, member.reader());
+    EXPECT_EQ(crunch_read_code(crunch), 0x412);
+    EXPECT_EQ(crunch_read_code(crunch), 0x345);
+    EXPECT_EQ(crunch_read_code(crunch), 0x678);
+    EXPECT_EQ(crunch_read_code(crunch), -1);   // the lone nibble 9 is no code
 }
 
 TEST(ArcCrunch, ReferencePackedDataComesBack) {
@@ -177,6 +190,7 @@ TEST(ArcCrunch, FullTableGoesOnDecoding) {
     const Bytes packed = arc_test::crunch_hashed(random, false, &codes);
     EXPECT_GT(codes, 3840 + 1000);
     EXPECT_EQ(decode(ARC_CRUNCHED_OLD, packed), random);
+    EXPECT_EQ(decode_hashed(ARC_CRUNCHED_OLD, packed), random);
     EXPECT_EQ(crunch.entries_left, 0);
 }
 
@@ -185,7 +199,7 @@ TEST(ArcCrunch, CodeOfTheSlotBeingFilledIsThePreviousStringAndItsFirstByte) {
     // fills only in that very step.
     fresh_table(5);
     const int a = slot_of_single('a');
-    const int aa = crunch_place(static_cast<uint16_t>(a), 'a');
+    const int aa = crunch_place(crunch, static_cast<uint16_t>(a), 'a');
     EXPECT_EQ(decode(ARC_CRUNCHED_OLD, arc_test::crunch_hashed(bytes_of("aaa"), false)), bytes_of("aaa"));
     fresh_table(5);
     EXPECT_EQ(crunch.table[aa].in_use, 0);
@@ -203,7 +217,7 @@ TEST(ArcCrunch, DamagedStreamsEndTheData) {
     fresh_table(5);
     const int a = slot_of_single('a');
     int free_slot = 0;
-    const int filled_next = crunch_place(static_cast<uint16_t>(a), 'a');
+    const int filled_next = crunch_place(crunch, static_cast<uint16_t>(a), 'a');
     fresh_table(5);
     while (crunch.table[free_slot].in_use != 0 || free_slot == filled_next) ++free_slot;
     // A free slot that is not the one being filled names no string.
