@@ -47,7 +47,22 @@ int crunched_byte(void*) {
     return *crunched_at++;
 }
 
-int squashed_byte(void*) { return lzw_byte(); }
+LzwState lzw;
+bool lzw_reported = false;
+
+// What the end of an LZW member's data asks the user to be told.
+void report_lzw_end() {
+    if (lzw_reported) return;
+    lzw_reported = true;
+    if (lzw.status == DECODE_BAD_WIDTH) warn(ERR_PACKED_BITS, lzw.width_found, LZW_CRUNCHED_WIDTH);
+    if (lzw.status == DECODE_TOO_LONG) abandon(ERR_NO_MEMORY);
+}
+
+int squashed_byte(void*) {
+    const int c = lzw_byte(lzw);
+    if (c < 0) report_lzw_end();
+    return c;
+}
 
 // The output area, filled by the copy loops below and written by
 // flush_member_output whenever it is full.
@@ -99,8 +114,9 @@ int copy_bytes(ByteSource source, OutputArea& out, int out_handle) {
 // Method 9: the decoded strings, a block at a time.
 int copy_strings(OutputArea& out, int out_handle) {
     const uint8_t* text;
-    for (int length; (length = lzw_next_string(text)) > 0;)
+    for (int length; (length = lzw_next_string(lzw, text)) > 0;)
         if (put_block(out, out_handle, text, static_cast<size_t>(length)) != 0) return 1;
+    report_lzw_end();
     return 0;
 }
 
@@ -111,7 +127,7 @@ int copy_strings_expanded(OutputArea& out, int out_handle) {
     RepeatState state;
     repeat_start(state, empty_source());
     const uint8_t* text;
-    for (int length; (length = lzw_next_string(text)) > 0;) {
+    for (int length; (length = lzw_next_string(lzw, text)) > 0;) {
         size_t at = 0;
         const size_t count = static_cast<size_t>(length);
         do {
@@ -123,6 +139,7 @@ int copy_strings_expanded(OutputArea& out, int out_handle) {
             if (out.out_pos == out.out_end && flush_member_output(out, out_handle) != 0) return 1;
         } while (at < count || state.repeat_left > 0);
     }
+    report_lzw_end();
     return 0;
 }
 
@@ -175,11 +192,13 @@ ByteSource open_member_reader(const FileEntry& entry, ByteReader& in, SqHeader* 
         repeat_start(repeat_state, {crunched_byte, nullptr});
         return repeat_source(repeat_state);
     case ARC_CRUNCHED:
-        lzw_init(entry.method, in);
+        lzw_reported = false;
+        lzw_init(lzw, entry.method, in);
         repeat_start(repeat_state, {squashed_byte, nullptr});
         return repeat_source(repeat_state);
     case ARC_SQUASHED:
-        lzw_init(entry.method, in);
+        lzw_reported = false;
+        lzw_init(lzw, entry.method, in);
         return {squashed_byte, nullptr};
     default:
         return empty_source();

@@ -26,6 +26,7 @@ constexpr size_t OUTPUT_LIMIT = 64u << 20;
 
 InputArea in;
 ByteReader reader;
+LzwState lzw;
 
 void load(const uint8_t* data, size_t size) {
     std::memcpy(area, data, size);
@@ -57,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         if (method == 8 || method == 9) {
             load(data, size);
-            lzw_init(method, reader);
+            lzw_init(lzw, method, reader);
             size_t total = 0;
             const uint8_t* start = nullptr;
-            for (int length; (length = lzw_next_string(start)) > 0;) {
+            for (int length; (length = lzw_next_string(lzw, start)) > 0;) {
                 if (length > LZW_BLOCK + LZW_MAX_STRING) std::abort();
                 if (start < lzw.window || start + length > lzw.window + LZW_WINDOW_SIZE) std::abort();
                 total += static_cast<size_t>(length);

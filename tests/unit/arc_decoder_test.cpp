@@ -37,13 +37,16 @@ Bytes decode(int method, const Bytes& packed) {
     return decoded;
 }
 
-// The same member decoded as extraction does, a block at a time.
+// The variable-width decoder the tests look into.
+LzwState lzw;
+
+// The same member decoded by `lzw` as extraction does, a block at a time.
 Bytes decode_blocks(int method, const Bytes& packed) {
     MemoryMember member(packed);
-    lzw_init(method, member.reader());
+    lzw_init(lzw, method, member.reader());
     Bytes decoded;
     const uint8_t* start = nullptr;
-    for (int length; (length = lzw_next_string(start)) > 0;) decoded.insert(decoded.end(), start, start + length);
+    for (int length; (length = lzw_next_string(lzw, start)) > 0;) decoded.insert(decoded.end(), start, start + length);
     return decoded;
 }
 
@@ -236,9 +239,9 @@ TEST(ArcLzw, CodeBeingDefinedDecodesToPreviousStringAndItsFirstByte) {
     EXPECT_EQ(decode(ARC_SQUASHED, {0x41, 0x84, 0x04, 0x1C, 0x08}), bytes_of("ABABABA"));
     EXPECT_EQ(decode(ARC_CRUNCHED, {0x0C, 0x41, 0x84, 0x04, 0x1C, 0x08}), bytes_of("ABABABA"));
     MemoryMember member({0x41, 0x84, 0x04, 0x1C, 0x08});
-    lzw_init(9, member.reader());
+    lzw_init(lzw, 9, member.reader());
     const int expected[] = {0x041, 0x042, 0x101, 0x103};
-    for (int code : expected) EXPECT_EQ(lzw_read_code(), code);
+    for (int code : expected) EXPECT_EQ(lzw_read_code(lzw), code);
 }
 
 // The reference decoder's strings for the same codes, one at a time.
@@ -283,6 +286,7 @@ TEST(ArcLzw, ReferencePackedDataComesBack) {
 TEST(ArcLzw, FullTwelveBitTableStaysAtTheTopWidth) {
     const Bytes random = random_bytes(40000, 4);
     EXPECT_EQ(decode(ARC_CRUNCHED, arc_test::pack_member(ARC_CRUNCHED, random)), random);
+    decode_blocks(ARC_CRUNCHED, arc_test::pack_member(ARC_CRUNCHED, random));
     EXPECT_EQ(lzw.next_free, 4096);
     EXPECT_EQ(lzw.width, 12);
 }
@@ -405,8 +409,9 @@ TEST(ArcDecoders, VariableWidthLzwIsTheReferences) {
             const Bytes want = arc_ref::lzw_decoded(method, streams[i]);
             EXPECT_TRUE(decode_blocks(method, streams[i]) == want) << method << ", stream " << i;
             MemoryMember member(streams[i]);
-            lzw_init(method, member.reader());
-            EXPECT_TRUE(drain({[](void*) { return lzw_byte(); }, nullptr}) == want) << method << ", stream " << i;
+            lzw_init(lzw, method, member.reader());
+            EXPECT_TRUE(drain({[](void* s) { return lzw_byte(*static_cast<LzwState*>(s)); }, &lzw}) == want)
+                << method << ", stream " << i;
         }
     }
 }

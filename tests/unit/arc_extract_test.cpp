@@ -250,7 +250,15 @@ TEST_F(ArcFiles, FullThirteenBitTableAndClearCodes) {
         EXPECT_EQ(x.messages, "");
         EXPECT_TRUE(x.bytes == noise);
     }
-    extract(entries[0]);
+    // The decoder of the first, run to its end as extraction runs it.
+    static LzwState lzw;
+    select_member(entries[0]);
+    InputArea in = input_area(archive_handle, stream_split(memory_buffer_size));
+    ByteReader reader = member_reader(in);
+    lzw_init(lzw, entries[0].method, reader);
+    const uint8_t* text;
+    while (lzw_next_string(lzw, text) > 0) {
+    }
     EXPECT_EQ(lzw.next_free, 8192);
     EXPECT_EQ(lzw.width, 13);
 }
