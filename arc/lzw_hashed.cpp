@@ -178,3 +178,11 @@ size_t crunch_read(CrunchState& s, const uint8_t*& block) {
     block = s.block;
     return n;
 }
+
+void crunch_start(CrunchState& s, const DecoderInput& input) { crunch_init(s, input.method, *input.in); }
+
+DecodedBlock crunch_block(CrunchState& s) {
+    const uint8_t* block = nullptr;
+    const size_t n = crunch_read(s, block);
+    return {block, n, n > 0 ? DECODE_MORE : s.status, 0, 0};
+}

@@ -60,6 +60,11 @@ void crunch_init(CrunchState& s, int method, ByteReader& in);
 // inside them; DECODE_CORRUPT at a code that names a free slot other than
 // the one being filled, or a string no slot takes.
 size_t crunch_read(CrunchState& s, const uint8_t*& block);
+// The decoder as the method table starts and reads it (arc/methods.h):
+// crunch_init on the member's packed bytes, and crunch_read with the
+// status of its end.
+void crunch_start(CrunchState& s, const DecoderInput& input);
+DecodedBlock crunch_block(CrunchState& s);
 // The next code, 0..4095, or -1 once the data has ended (s.status says how).
 int crunch_read_code(CrunchState& s);
 int crunch_hash_old(uint16_t pred, uint8_t c);   // methods 5 and 6

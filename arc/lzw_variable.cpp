@@ -15,7 +15,6 @@ namespace {
 // Ends the data as `why` says, unless it has ended already.
 int end_of_data(LzwState& s, DecodeStatus why) {
     if (s.status == DECODE_MORE) s.status = why;
-    s.current_left = 0;
     return -1;
 }
 
@@ -243,8 +242,6 @@ void lzw_init(LzwState& s, int method, ByteReader& in) {
     s.first_code = false;
     s.status = DECODE_MORE;
     s.width_found = -1;
-    s.current = nullptr;
-    s.current_left = 0;
     // The window begins with the single bytes, each where its code says.
     for (int c = 0; c < 256; ++c) {
         s.window[c] = static_cast<uint8_t>(c);
@@ -285,12 +282,11 @@ int lzw_next_string(LzwState& s, const uint8_t*& start) {
     return s.window_pos - begin;
 }
 
-int lzw_byte(LzwState& s) {
-    if (s.current_left == 0) {
-        const int length = lzw_next_string(s, s.current);
-        if (length <= 0) return -1;
-        s.current_left = length;
-    }
-    --s.current_left;
-    return *s.current++;
+void lzw_start(LzwState& s, const DecoderInput& input) { lzw_init(s, input.method, *input.in); }
+
+DecodedBlock lzw_block(LzwState& s) {
+    const uint8_t* start = nullptr;
+    const int length = lzw_next_string(s, start);
+    if (length > 0) return {start, static_cast<size_t>(length), DECODE_MORE, 0, 0};
+    return {nullptr, 0, s.status, s.width_found, s.max_width};
 }

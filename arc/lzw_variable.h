@@ -71,8 +71,6 @@ struct LzwState {
     bool first_code;                    // the code taken is the member's first: it adds no string
     DecodeStatus status;                // DECODE_MORE until the data ends; then how it ended
     int width_found;                    // method 8: the width byte read (-1 when there was none)
-    const uint8_t* current;             // lzw_byte: the block being handed out
-    int current_left;                   // lzw_byte: bytes of that block still to come
     int window_pos;                     // end of the output in the window
     int prev_pos;                       // window offset of the previous string, or -1 before the first
     uint8_t window[LZW_WINDOW_SIZE];    // the single bytes, then the member's recent output
@@ -92,6 +90,10 @@ void lzw_init(LzwState& s, int method, ByteReader& in);
 // width byte is not 12 (s.width_found), and DECODE_TOO_LONG for a string
 // longer than the window keeps room for, which drops its block.
 int lzw_next_string(LzwState& s, const uint8_t*& start);
-// The decoded bytes one at a time, from the same blocks: 0..255, or -1.
-int lzw_byte(LzwState& s);
+// The decoder as the method table starts and reads it (arc/methods.h):
+// lzw_init on the member's packed bytes, and lzw_next_string with the
+// status of its end (for DECODE_BAD_WIDTH, the width found and the one
+// read).
+void lzw_start(LzwState& s, const DecoderInput& input);
+DecodedBlock lzw_block(LzwState& s);
 int lzw_read_code(LzwState& s);   // next code, or -1 at the end

@@ -78,6 +78,22 @@ size_t reader_read(ByteReader& r, uint8_t* to, size_t count) {
     return got;
 }
 
+size_t reader_take(ByteReader& r, const uint8_t*& at) {
+    size_t n = reader_ahead(r, at);
+    if (n == 0) {
+        // Refills the area, or finds the end; the byte taken is the first
+        // of the block.
+        if (read_member_byte(r) < 0) return 0;
+        const uint8_t* rest;
+        const size_t more = reader_ahead(r, rest);
+        at = r.in->base + r.in->in_pos - 1;
+        reader_skip(r, more);
+        return more + 1;
+    }
+    reader_skip(r, n);
+    return n;
+}
+
 namespace {
 
 int next_raw_byte(void* state) { return read_member_byte(*static_cast<ByteReader*>(state)); }

@@ -112,6 +112,11 @@ inline void reader_skip(ByteReader& r, size_t n) {
     r.member_remaining -= n;
 }
 
+// Takes the bytes reader_ahead gives, refilling the area first when it
+// holds none: their count, with `at` pointing at the first in the input
+// area (valid until the next read), or 0 at the end of the reader.
+size_t reader_take(ByteReader& r, const uint8_t*& at);
+
 // ---- Byte sources ------------------------------------------------------
 
 // A byte source hands out a stream of bytes: next(state) gives the next

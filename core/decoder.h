@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/buffer_io.h"
+#include "core/crc16.h"
+
 // A decoder goes on in DECODE_MORE until its data ends; then its status is
 // one of the others and stays so:
 //
@@ -36,4 +39,12 @@ struct DecodedBlock {
     DecodeStatus status;   // DECODE_MORE while the data goes on
     int width_found;       // DECODE_BAD_WIDTH: the data's width (-1 when the data has none)
     int width_read;        // DECODE_BAD_WIDTH: the width the decoder reads
+};
+
+// What a decoder of archive members is started on.
+struct DecoderInput {
+    ByteReader* in;    // the member's packed bytes; it outlives the decode
+    int method;        // the member's method number
+    PendingCrc* crc;   // the output written and not yet in its CRC, which a decoder
+                       // that waits on its look-ups may take steps of meanwhile
 };

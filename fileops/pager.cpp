@@ -229,7 +229,8 @@ bool page_source(const FileEntry& entry, ByteReader& reader, int to_printer, uns
     int16_t lines = 0;
     ByteSource source;
     if (zoom_mode != ZOOM_OFF) {
-        source = open_member_reader(entry, reader, &header, &info);
+        member_start(zoom_decoder, entry, reader);
+        source = member_source(zoom_decoder);
     } else if (sq_read_header(squeezed_file, reader, SQ_FILE_HEADER, &header, &info) == SQ_HEADER_OK) {
         if (to_printer == 0) {
             char shown[sizeof header.name];

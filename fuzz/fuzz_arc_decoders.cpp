@@ -13,7 +13,6 @@
 #include "core/buffer_io.h"
 #include "core/errors.h"
 #include "core/store.h"
-#include "squeeze/sq_format.h"
 
 namespace {
 
@@ -46,12 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     --size;
     try {
         load(data, size);
-        SqHeader tree;
-        SqHeaderInfo info;
         FileEntry entry{};
         entry.method = static_cast<uint8_t>(method);
         entry.size = 0xFFFFFFFFu;
-        const ByteSource source = open_member_reader(entry, reader, &tree, &info);
+        member_start(zoom_decoder, entry, reader);
+        const ByteSource source = member_source(zoom_decoder);
         size_t produced = 0;
         for (int c; (c = source_next(source)) >= 0 && c <= 255;)
             if (++produced > OUTPUT_LIMIT) std::abort();

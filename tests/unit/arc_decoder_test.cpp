@@ -15,7 +15,6 @@
 #include "arc_test_codec.h"
 #include "core/state.h"
 #include "platform/test_hooks.h"
-#include "squeeze/sq_format.h"
 
 namespace {
 
@@ -28,10 +27,9 @@ using arc_test::MemoryMember;
 // cut before its width byte) are kept off the test output.
 Bytes decode(int method, const Bytes& packed) {
     MemoryMember member(packed);
-    SqHeader tree;
-    SqHeaderInfo info;
     console_test_capture();
-    Bytes decoded = drain(open_member_reader(arc_test::member_entry(method), member.reader(), &tree, &info));
+    member_start(zoom_decoder, arc_test::member_entry(method), member.reader());
+    Bytes decoded = drain(member_source(zoom_decoder));
     console_test_output();
     console_test_release();
     return decoded;
@@ -103,9 +101,8 @@ TEST(ArcRepeats, ReferencePackedRunsComeBack) {
 TEST(ArcRepeats, AbandonedRunDoesNotLeakIntoTheNextMember) {
     {
         MemoryMember member({0x41, 0x90, 0xFF});
-        SqHeader tree;
-        SqHeaderInfo info;
-        const ByteSource source = open_member_reader(arc_test::member_entry(ARC_PACKED), member.reader(), &tree, &info);
+        member_start(zoom_decoder, arc_test::member_entry(ARC_PACKED), member.reader());
+        const ByteSource source = member_source(zoom_decoder);
         EXPECT_EQ(source_next(source), 0x41);
         EXPECT_EQ(source_next(source), 0x41);   // in the middle of the run
     }
@@ -408,10 +405,13 @@ TEST(ArcDecoders, VariableWidthLzwIsTheReferences) {
         for (size_t i = 0; i < streams.size(); ++i) {
             const Bytes want = arc_ref::lzw_decoded(method, streams[i]);
             EXPECT_TRUE(decode_blocks(method, streams[i]) == want) << method << ", stream " << i;
+            // The same through the method table's start and block read.
             MemoryMember member(streams[i]);
-            lzw_init(lzw, method, member.reader());
-            EXPECT_TRUE(drain({[](void* s) { return lzw_byte(*static_cast<LzwState*>(s)); }, &lzw}) == want)
-                << method << ", stream " << i;
+            ByteReader& reader = member.reader();
+            lzw_start(lzw, {&reader, method, nullptr});
+            Bytes blocks;
+            for (DecodedBlock b; (b = lzw_block(lzw)).count > 0;) blocks.insert(blocks.end(), b.bytes, b.bytes + b.count);
+            EXPECT_TRUE(blocks == want) << method << ", stream " << i;
         }
     }
 }

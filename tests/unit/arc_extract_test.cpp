@@ -121,7 +121,7 @@ TEST_F(ArcPeer, EveryMethodThePeerWritesExtractsAndViewsExactly) {
             EXPECT_EQ(x.messages, "") << archive << " " << name << " method " << int(entry.method);
             EXPECT_TRUE(x.bytes == expected[name])
                 << archive << " " << name << " method " << int(entry.method) << ": " << first_difference(x.bytes, expected[name]);
-            EXPECT_EQ(member_crc, entry.crc);
+            EXPECT_EQ(x.crc, entry.crc);
             const Bytes seen = view(entry);
             EXPECT_TRUE(seen == expected[name])
                 << archive << " " << name << " method " << int(entry.method) << ": " << first_difference(seen, expected[name]);
@@ -322,7 +322,7 @@ TEST_F(ArcFiles, StoredMembersEmptyWrongCrcAndAreaSized) {
     arc_test::Extracted x = extract(entries[0]);
     EXPECT_EQ(x.result, 0);
     EXPECT_TRUE(x.bytes.empty());
-    EXPECT_EQ(member_crc, 0);
+    EXPECT_EQ(x.crc, 0);
     EXPECT_EQ(x.messages, "");
 
     x = extract(entries[1]);
@@ -351,7 +351,7 @@ TEST_F(ArcFiles, FullDiskEndsTheExtractionWithoutAMessage) {
         int out = -1;
         ASSERT_EQ(dos_create("D:\\OUT.BIN", 0, out), DOS_OK);
         select_member(entry);
-        EXPECT_EQ(extract_member(out, entry), EXTRACT_WRITE_FAILED) << int(entry.method);
+        EXPECT_EQ(extract_member(zoom_decoder, out, entry), EXTRACT_WRITE_FAILED) << int(entry.method);
         dos_close(out);
         dos_delete("D:\\OUT.BIN");
         EXPECT_EQ(messages(), "");

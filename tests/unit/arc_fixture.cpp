@@ -13,7 +13,6 @@
 #include "core/state.h"
 #include "platform/dos.h"
 #include "platform/test_hooks.h"
-#include "squeeze/sq_format.h"
 
 namespace arc_test {
 
@@ -108,7 +107,8 @@ Extracted ArcFiles::extract(const FileEntry& entry, const std::string& out_name)
         return x;
     }
     select_member(entry);
-    x.result = extract_member(out, entry);
+    x.result = extract_member(zoom_decoder, out, entry);
+    x.crc = zoom_decoder.crc.crc;
     dos_close(out);
     x.messages = messages();
     for (const auto& item : std::filesystem::directory_iterator(dir())) {
@@ -124,10 +124,8 @@ Bytes ArcFiles::view(const FileEntry& entry, uint64_t* left) {
     select_member(entry);
     InputArea in = input_area(archive_handle, std::min(memory_buffer_size, 2048u));
     ByteReader reader = member_reader(in);
-    SqHeader tree;
-    SqHeaderInfo info;
-    const ByteSource source = open_member_reader(entry, reader, &tree, &info);
-    const Bytes bytes = drain(source);
+    member_start(zoom_decoder, entry, reader);
+    const Bytes bytes = drain(member_source(zoom_decoder));
     if (left != nullptr) *left = reader.member_remaining;
     return bytes;
 }

@@ -45,6 +45,7 @@ Bytes drain(ByteSource source, size_t limit = 64u << 20);
 
 struct Extracted {
     int result = -1;
+    uint16_t crc = 0;   // the CRC extraction took of the bytes it wrote
     Bytes bytes;
     std::string messages;
 };
