@@ -57,7 +57,7 @@ ByteReader member_reader(InputArea& in) { return budget_reader(in, member_budget
 
 void member_start(MemberDecoder& m, const FileEntry& entry, ByteReader& in) {
     m.method = arc_method(entry.method);
-    repeat_start(m.repeat, empty_source());
+    repeat_start(m.repeat);
     m.block = nullptr;
     m.block_left = 0;
     m.output_left = m.method != nullptr && m.method->ends_at_length ? entry.size : UINT64_MAX;

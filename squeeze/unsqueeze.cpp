@@ -219,7 +219,7 @@ SqHeaderResult sq_read_header(UsqDecoder& d, ByteReader& in, SqLayout layout, Sq
     // Until the header is known whole, the data is ended: cut short, or
     // damaged (a count, or a name, out of bounds).
     d.status = DECODE_TRUNCATED;
-    repeat_start(d.repeat, empty_source());
+    repeat_start(d.repeat);
     d.symbol_pos = 0;
     d.symbol_end = 0;
     info->name = header->name;
@@ -292,16 +292,6 @@ size_t usq_read(UsqDecoder& d, uint8_t* to, size_t count) {
         // The copies a last marker owes are written; then the data has ended.
         if (!more && d.repeat.repeat_left == 0) break;
     }
-    return done;
-}
-
-size_t usq_read_crc(UsqDecoder& d, uint8_t* to, size_t count, uint16_t& crc) {
-    PendingCrc pending = {to, to, crc};
-    d.crc = &pending;
-    const size_t done = usq_read(d, to, count);
-    d.crc = nullptr;
-    crc16_fold(pending);
-    crc = pending.crc;
     return done;
 }
 

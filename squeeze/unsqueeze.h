@@ -51,7 +51,7 @@ struct UsqDecoder {
     int bits_left;         // 0..16 pending bits
     int fill_bits;         // the top pending bits that no input byte gave
     DecodeStatus status;   // DECODE_MORE until the symbols end; then how they ended
-    PendingCrc* crc;       // a CRC of the bytes written that the fast loop steps, or null
+    PendingCrc* crc;       // the caller's CRC of the bytes written, which the fast loop steps; or null
     RepeatState repeat;    // usq_read's run-length layer over the symbols
     int symbol_bits;       // mean code length so far, in 1/256 bits: where the fast loop's second place starts
     int symbol_pos;        // next of the symbols usq_read decoded ahead
@@ -90,13 +90,13 @@ SqHeaderResult sq_read_header(UsqDecoder& d, ByteReader& in, SqLayout layout, Sq
 // cycle of the stored table or a child it stored beyond itself. When
 // d.crc is set, the fast loop takes steps of it meanwhile.
 int usq_decode_symbols(UsqDecoder& d, uint8_t* symbols, int max);
+// The adapters over it for squeezed files (an archive member's symbols go
+// through the member layer's repeat layer instead):
 // The symbols through the run-length layer: up to `count` decoded bytes
-// into `to`; fewer only when the data has ended.
+// into `to`; fewer only when the data has ended. When d.crc is set, its
+// end follows the bytes written, so that the fast loop may take them in
+// (the caller folds the rest, crc16_fold).
 size_t usq_read(UsqDecoder& d, uint8_t* to, size_t count);
-// usq_read, continuing `crc` (CRC-16/ARC) over the bytes read. The CRC is
-// taken mostly while the decoder waits on its table look-ups, over the bytes
-// already written, so that it costs next to nothing; the rest at the end.
-size_t usq_read_crc(UsqDecoder& d, uint8_t* to, size_t count, uint16_t& crc);
 // Next decoded byte 0..255, or a negative value once the data has ended.
 int usq_getc(UsqDecoder& d);
 // usq_getc as a byte source over `d`.

@@ -381,11 +381,11 @@ TEST_F(SqueezeLookup, WholeFilesDecodeToTheWalksBytes) {
             ASSERT_EQ(sq_read_header(usq, reader, SQ_FILE_HEADER, &header, &info), SQ_HEADER_OK);
             squeeze_ref::Walker walker;
             squeeze_ref::walker_start(walker, reader, header.nodes, header.node_count);
-            RepeatState walked;
-            repeat_start(walked, {[](void* w) { return squeeze_ref::walk_symbol(*static_cast<squeeze_ref::Walker*>(w)); }, &walker});
+            squeeze_ref::ByteRepeats walked;
+            squeeze_ref::repeats_start(walked, {[](void* w) { return squeeze_ref::walk_symbol(*static_cast<squeeze_ref::Walker*>(w)); }, &walker});
             std::string expected;
             uint16_t sum = 0;
-            for (int c; (c = expand_repeats(walked)) >= 0;) {
+            for (int c; (c = squeeze_ref::expand_repeats(walked)) >= 0;) {
                 expected += static_cast<char>(c);
                 sum = static_cast<uint16_t>(sum + c);
             }
@@ -423,7 +423,14 @@ TEST_F(SqueezeLookup, WholeFilesDecodeToTheWalksBytes) {
                         read += static_cast<char>(c);
                         continue;
                     }
-                    const size_t n = way.with_crc ? usq_read_crc(usq, block.data(), chunk, crc) : usq_read(usq, block.data(), chunk);
+                    // The CRC of the block as the member layer takes it:
+                    // pending while the decoder writes, folded after.
+                    PendingCrc pending = {block.data(), block.data(), crc};
+                    if (way.with_crc) usq.crc = &pending;
+                    const size_t n = usq_read(usq, block.data(), chunk);
+                    usq.crc = nullptr;
+                    crc16_fold(pending);
+                    crc = pending.crc;
                     read.append(reinterpret_cast<const char*>(block.data()), n);
                     if (n < chunk) break;
                 }

@@ -136,4 +136,25 @@ int walk_symbol(Walker& w) {
     return -1;
 }
 
+void repeats_start(ByteRepeats& r, ByteSource inner) {
+    repeat_start(r.state);
+    r.inner = inner;
+}
+
+int expand_repeats(ByteRepeats& r) {
+    if (r.state.repeat_left > 0) {
+        --r.state.repeat_left;
+        return r.state.last_byte;
+    }
+    for (;;) {
+        const int c = source_next(r.inner);
+        if (c < 0 || c > 255) return c;
+        uint8_t out;
+        const int copies = repeat_step(r.state, static_cast<uint8_t>(c), out);
+        if (copies == 0) continue;
+        r.state.repeat_left = copies - 1;
+        return out;
+    }
+}
+
 }   // namespace squeeze_ref

@@ -2,12 +2,14 @@
 // written step by step as the format describes them: a state machine that
 // gives one run-length value per call, and a packer that builds one output
 // byte per call from the codes. The tests hold the squeezer's passes, which
-// run both as loops over the input area, against them.
+// run both as loops over the input area, against them; and the decoders'
+// repeat layer and symbol walk, a byte and a bit at a time.
 #pragma once
 
 #include <cstdint>
 
 #include "core/buffer_io.h"
+#include "core/run_length.h"
 
 struct SqEncoder;
 
@@ -73,5 +75,16 @@ struct Walker {
 void walker_start(Walker& w, ByteReader& in, const SqNode* tree, int node_count);
 // The next symbol 0..255, or -1 once the data has ended.
 int walk_symbol(Walker& w);
+
+// The 90h repeat layer a byte at a time over a byte source, by its rule
+// (repeat_step): what the block form, repeat_expand, is held against.
+struct ByteRepeats {
+    RepeatState state;
+    ByteSource inner;
+};
+
+void repeats_start(ByteRepeats& r, ByteSource inner);
+// The layer's next byte, or the inner source's end value.
+int expand_repeats(ByteRepeats& r);
 
 }   // namespace squeeze_ref
