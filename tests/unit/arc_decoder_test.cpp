@@ -338,9 +338,6 @@ TEST(ArcLzw, LeadingClearCodeIsTheByteZero) {
 
 // ---- Two decodes at once ---------------------------------------------------
 
-// A second member decoder beside zoom_decoder.
-MemberDecoder other_decoder;
-
 // Two members decoded side by side, a block of a few bytes to a few
 // thousand from one, then from the other: each gives its own data, as a
 // decoder that kept any of its state outside its MemberDecoder would not.
@@ -354,31 +351,21 @@ TEST(ArcDecoders, TwoMembersDecodedInterleavedGiveTheirOwnData) {
     Bytes noise = random_bytes(9000, 5);
     // Runs, so that a marker's copies are owed from one block to the next.
     noise.insert(noise.begin() + 3000, 700, 0x41);
-    std::mt19937 rng(29);
+    unsigned seed = 29;
     for (const Pair& pair : pairs) {
-        const Bytes* const data[2] = {&text, &noise};
         MemoryMember first(arc_test::pack_member(pair.first, text));
         MemoryMember second(arc_test::pack_member(pair.second, noise));
-        MemberDecoder* const decoders[2] = {&zoom_decoder, &other_decoder};
         member_start(zoom_decoder, arc_test::member_entry(pair.first), first.reader());
-        member_start(other_decoder, arc_test::member_entry(pair.second), second.reader());
-        Bytes got[2];
-        bool ended[2] = {false, false};
-        for (int turn = 0; !(ended[0] && ended[1]) && turn < 100000; ++turn) {
-            const int k = turn % 2;
-            if (ended[k]) continue;
-            std::vector<uint8_t> block(1 + rng() % (turn % 3 == 0 ? 9 : 4000));
-            const size_t n = member_read(*decoders[k], block.data(), block.size());
-            got[k].insert(got[k].end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(n));
-            // A decoder that goes on past its data is stopped.
-            ended[k] = n < block.size() || got[k].size() > 2 * data[k]->size();
-        }
-        for (int k = 0; k < 2; ++k) {
-            const int method = k == 0 ? pair.first : pair.second;
-            EXPECT_TRUE(got[k] == *data[k]) << "method " << method << " beside " << (k == 0 ? pair.second : pair.first)
-                                            << ": " << got[k].size() << " bytes of " << data[k]->size();
-            EXPECT_EQ(decoders[k]->status, DECODE_DONE) << "method " << method;
-        }
+        member_start(arc_test::other_decoder, arc_test::member_entry(pair.second), second.reader());
+        // A decoder that goes on past its data is stopped.
+        const std::array<Bytes, 2> got =
+            arc_test::read_interleaved(zoom_decoder, arc_test::other_decoder, {2 * text.size(), 2 * noise.size()}, seed++);
+        EXPECT_TRUE(got[0] == text) << "method " << pair.first << " beside " << pair.second << ": " << got[0].size()
+                                    << " bytes of " << text.size();
+        EXPECT_TRUE(got[1] == noise) << "method " << pair.second << " beside " << pair.first << ": " << got[1].size()
+                                     << " bytes of " << noise.size();
+        EXPECT_EQ(zoom_decoder.status, DECODE_DONE) << "method " << pair.first;
+        EXPECT_EQ(arc_test::other_decoder.status, DECODE_DONE) << "method " << pair.second;
     }
 }
 

@@ -466,6 +466,44 @@ TEST_F(ArcFiles, ArchiveEndingInsideAMember) {
     }
 }
 
+// Squeezed members decoded side by side with another squeezed member and
+// with a crunched one, a block at a time from each in turn: each gives its
+// own data, and a squeezed one its length.
+TEST_F(ArcFiles, SqueezedMembersDecodedBesideAnotherGiveTheirOwnData) {
+    if (!test_support::need_tool("arc")) GTEST_SKIP() << "arc is not installed";
+    std::mt19937 rng(7);
+    Bytes skewed;
+    Bytes other;
+    for (int i = 0; i < 4000; ++i) skewed.push_back(static_cast<uint8_t>("abcd"[rng() % 4]));
+    for (int i = 0; i < 3000; ++i) other.push_back(static_cast<uint8_t>("eeeefggh"[rng() % 8]));
+    put("a.txt", skewed);
+    put("b.txt", other);
+    // The peer keeps its members in the order of their names.
+    ASSERT_EQ(test_support::run_shell("cd '" + dir() + "' && arc a sq.arc a.txt b.txt >/dev/null 2>&1"), 0);
+    const std::vector<FileEntry> peer = open_archive("SQ.ARC");
+    ASSERT_EQ(peer.size(), 2u);
+    ASSERT_EQ(peer[0].method, ARC_SQUEEZED);
+    ASSERT_EQ(peer[1].method, ARC_SQUEEZED);
+    const Bytes whole = get("sq.arc");
+    const auto packed = [&whole](const FileEntry& entry) {
+        const auto start = whole.begin() + static_cast<ptrdiff_t>(entry.data_offset);
+        return Bytes(start, start + static_cast<ptrdiff_t>(entry.packed_size));
+    };
+    const Bytes text = bytes_of(std::string(2000, 'q') + "crunched beside a squeezed member\n");
+    for (const bool both_squeezed : {true, false}) {
+        arc_test::MemoryMember first(packed(peer[0]));
+        arc_test::MemoryMember second(both_squeezed ? packed(peer[1]) : arc_test::pack_member(ARC_CRUNCHED, text));
+        member_start(zoom_decoder, peer[0], first.reader());
+        member_start(arc_test::other_decoder, both_squeezed ? peer[1] : arc_test::member_entry(ARC_CRUNCHED),
+                     second.reader());
+        const Bytes& second_data = both_squeezed ? other : text;
+        const std::array<Bytes, 2> got = arc_test::read_interleaved(
+            zoom_decoder, arc_test::other_decoder, {2 * skewed.size(), 2 * second_data.size()}, both_squeezed ? 3 : 4);
+        EXPECT_TRUE(got[0] == skewed) << got[0].size() << " bytes of " << skewed.size();
+        EXPECT_TRUE(got[1] == second_data) << got[1].size() << " bytes of " << second_data.size();
+    }
+}
+
 TEST_F(ArcFiles, SqueezedMemberCutShortNeverReadsTheNextMember) {
     if (!test_support::need_tool("arc")) GTEST_SKIP() << "arc is not installed";
     std::mt19937 rng(5);

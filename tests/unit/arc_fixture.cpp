@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "arc/listing.h"
 #include "core/buffer_io.h"
@@ -30,6 +31,25 @@ MemoryMember::MemoryMember(const Bytes& packed)
 MemoryMember::~MemoryMember() {
     memory_buffer = saved_buffer_;
     memory_buffer_size = saved_size_;
+}
+
+MemberDecoder other_decoder;
+
+std::array<Bytes, 2> read_interleaved(MemberDecoder& first, MemberDecoder& second, const std::array<size_t, 2>& limit,
+                                      unsigned seed) {
+    std::mt19937 rng(seed);
+    MemberDecoder* const decoders[2] = {&first, &second};
+    std::array<Bytes, 2> got;
+    bool ended[2] = {false, false};
+    for (int turn = 0; !(ended[0] && ended[1]); ++turn) {
+        const int k = turn % 2;
+        if (ended[k]) continue;
+        Bytes block(1 + rng() % (turn % 3 == 0 ? 9 : 4000));
+        const size_t n = member_read(*decoders[k], block.data(), block.size());
+        got[k].insert(got[k].end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(n));
+        ended[k] = n < block.size() || got[k].size() > limit[k];
+    }
+    return got;
 }
 
 FileEntry member_entry(int method, uint32_t length) {
