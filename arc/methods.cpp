@@ -50,9 +50,11 @@ constexpr MethodCodec SQUEEZED = method_codec<SqueezedMember, squeezed_start, sq
 constexpr MethodCodec HASHED_LZW = method_codec<CrunchState, crunch_start, crunch_block>();
 constexpr MethodCodec VARIABLE_LZW = method_codec<LzwState, lzw_start, lzw_block>();
 
-// Packers have been seen to drop the last byte of a squeezed member's bit
-// stream, which holds the end symbol's final bits; the bits before it
-// would otherwise decode as a few bytes more than its length.
+// One row per method; what a new one needs is said at the top of
+// arc/methods.h. A squeezed member ends at its length: packers have been
+// seen to drop the last byte of its bit stream, which holds the end
+// symbol's final bits, and the bits before it would otherwise decode as a
+// few bytes more.
 // clang-format off
 constexpr ArcMethodRow ARC_METHODS[] = {
     // number            stowage     repeats ends at length  codec
