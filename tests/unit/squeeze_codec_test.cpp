@@ -306,6 +306,42 @@ TEST_F(SqueezeCodec, SourceThatChangesBetweenPassesIsNotPassedOff) {
     dos_close(handle);
 }
 
+// Two squeezes side by side, each pass of one followed by the same pass of
+// the other, each with an SqEncoder of its own: each file is the one its
+// squeeze gives alone, as a squeezer that kept any of its counts, tree or
+// codes outside its SqEncoder would not give.
+TEST_F(SqueezeCodec, TwoSqueezesSideBySideGiveTheFilesEachGivesAlone) {
+    const std::string data[2] = {skewed_bytes(30000, 3), "AAAA" + random_bytes(5000, 4) + repeat(0x90, 40)};
+    const char* const names[2] = {"ONE.TXT", "TWO.BIN"};
+    const char* const outputs[2] = {"ONE.SQ", "TWO.SQ"};
+    std::string alone[2];
+    for (int k = 0; k < 2; ++k) alone[k] = squeeze_bytes(data[k], names[k]);
+    static SqEncoder encoders[2];
+    const unsigned area = memory_buffer_size / 2;
+    int handles[2] = {-1, -1};
+    for (int k = 0; k < 2; ++k) {
+        put_c(names[k], data[k]);
+        ASSERT_EQ(dos_open(names[k], 0, handles[k]), DOS_OK);
+        InputArea in = input_area(handles[k], area);
+        sq_count_symbols(encoders[k], in);
+    }
+    for (SqEncoder& encoder : encoders) sq_analyze(encoder);
+    for (int k = 0; k < 2; ++k) {
+        dos_seek(handles[k], 0, 0);
+        InputArea in = input_area(handles[k], area);
+        OutputArea out = output_area(area, 2 * area);
+        int out_handle = -1;
+        ASSERT_EQ(dos_create(outputs[k], 0, out_handle), DOS_OK);
+        EXPECT_EQ(sq_encode_all(encoders[k], in, out, out_handle, names[k]), SQ_ENCODED) << names[k];
+        dos_close(out_handle);
+        dos_close(handles[k]);
+    }
+    for (int k = 0; k < 2; ++k) {
+        const std::string file = test_support::read_file(squeeze_test::host_file(c_dir(), outputs[k]));
+        EXPECT_TRUE(file == alone[k]) << names[k] << ": " << file.size() << " bytes, alone " << alone[k].size();
+    }
+}
+
 TEST(SqueezeName, OutputNameTakesQInTheExtension) {
     // clang-format off
     const struct {
