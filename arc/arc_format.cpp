@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "arc/methods.h"
 #include "core/errors.h"
 #include "platform/dos.h"
 
@@ -23,13 +24,6 @@ constexpr int AT_LENGTH = 25;
 constexpr int LEAD_SIZE = AT_NAME;
 static_assert(LEAD_SIZE + ARC_FIELDS_SIZE == ARC_HEADER_SIZE);
 
-// clang-format off
-const char* const stowage_texts[ARC_MAX_METHOD + 1] = {
-    "Unknown!", "   --   ", "   --   ", " Packed ", "Squeezed",
-    "crunched", "crunched", "crunched", "Crunched", "Squashed",
-};
-// clang-format on
-
 // Reads up to `count` bytes, going on after a short read; returns the
 // number read. Fewer come at the end of the file, or where a read failed,
 // which sets `failed`: the bytes before it are good, the rest is unknown.
@@ -45,9 +39,9 @@ long read_up_to(int handle, uint8_t* bytes, long count, bool& failed) {
 }
 
 // Whether the two bytes at `lead` open a member, so that its 27 field
-// bytes follow: the marker and a method 1..9.
+// bytes follow: the marker and a method of the method table.
 bool opens_member(const uint8_t* lead) {
-    return lead[AT_MARKER] == ARC_MARKER && lead[AT_METHOD] != ARC_END && lead[AT_METHOD] <= ARC_MAX_METHOD;
+    return lead[AT_MARKER] == ARC_MARKER && arc_method(lead[AT_METHOD]) != nullptr;
 }
 
 // Whether a header of which `have` bytes are at `bytes` lacks bytes that
@@ -62,8 +56,8 @@ uint32_t get32(const uint8_t* p) { return get16(p) | (static_cast<uint32_t>(get1
 }   // namespace
 
 const char* stowage_text(int method) {
-    if (method < 1 || method > ARC_MAX_METHOD) return stowage_texts[0];
-    return stowage_texts[method];
+    const ArcMethodRow* const row = arc_method(method);
+    return row != nullptr ? row->stowage : "Unknown!";
 }
 
 namespace {
@@ -95,8 +89,8 @@ int old_form_at(int handle, int64_t at, uint32_t packed_size) {
 
 // The header at offset `at` of the archive, of which `have` bytes are at
 // `bytes`: 1 with the record filled; 0 at the end mark, on a short header
-// (silently), or after message 13 (not an archive) or message 14 (method
-// above 9); -1, silently, when the byte that tells a method 1 header's
+// (silently), or after message 13 (not an archive) or message 14 (a method
+// without a row); -1, silently, when the byte that tells a method 1 header's
 // form could not be read. A method 1 header moves the file position.
 int parse_header(int handle, int64_t at, const uint8_t* bytes, long have, ArcHeader& record) {
     if (have < LEAD_SIZE) return 0;
@@ -105,7 +99,7 @@ int parse_header(int handle, int64_t at, const uint8_t* bytes, long have, ArcHea
         warn(ERR_NOT_ARCHIVE);
         return 0;
     }
-    if (method > ARC_MAX_METHOD) {
+    if (method != ARC_END && arc_method(method) == nullptr) {
         warn(ERR_UNKNOWN_VERSION, static_cast<int>(method));
         return 0;
     }

@@ -1,5 +1,5 @@
-// The ARC archive format: member headers, method numbers with their stowage
-// texts, the header reader and the saving factor.
+// The ARC archive format: member headers, method numbers, the header
+// reader, the stowage texts (of the method table) and the saving factor.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,6 @@ enum ArcMethod {
     ARC_CRUNCHED_NEW = 7,   // 12-bit hashed LZW, new hash, then repeat expansion
     ARC_CRUNCHED = 8,       // 9-12 bit LZW with clear code, then repeat expansion
     ARC_SQUASHED = 9,       // 9-13 bit LZW with clear code
-    ARC_MAX_METHOD = 9
 };
 
 // The listing's record of one header: the 27 field bytes in file order, then
@@ -58,14 +57,16 @@ inline int arc_header_size(const ArcHeader& record) {
     return record.old_form != 0 ? ARC_OLD_HEADER_SIZE : ARC_HEADER_SIZE;
 }
 
-// Eight characters for the listing's stowage column; "Unknown!" outside 1..9.
+// Eight characters for the listing's stowage column, from the method table
+// (arc/methods.h); "Unknown!" for a method it has no row of.
 const char* stowage_text(int method);
 
 // 1 when a member header was read into `record`, the archive then standing
 // at the member's data; 0 at the end mark, on a header cut short by the end
 // of the file (silently), or after message 13 (not an archive) or message
-// 14 (method above 9); -1, silently, when a read failed before the header
-// was known whole (for method 1, with the byte that tells its form).
+// 14 (a method without a row of the method table); -1, silently, when a
+// read failed before the header was known whole (for method 1, with the
+// byte that tells its form).
 int read_arc_header(int handle, ArcHeader& record);
 // Reads consecutive headers, skipping each member's data; returns 0..128.
 // A read that fails is not the end of the archive: `read_failed` is then

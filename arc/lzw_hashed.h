@@ -2,9 +2,11 @@
 // codes that are slot numbers of a 4096-slot string table placed by a hash.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/buffer_io.h"
+#include "core/decoder.h"
 
 // Codes are 12 bits, two codes in three bytes, high bits first:
 //   b1 b2 b3 -> code1 = b1 << 4 | b2 >> 4, code2 = (b2 & 0Fh) << 8 | b3.
@@ -21,6 +23,9 @@ inline constexpr int CRUNCH_MAX_ADDED = CRUNCH_TABLE_SIZE - 256;
 // string is 1 + 3840 bytes, and the code that names the slot being filled
 // adds one byte more: 3842 bytes fit with room to spare.
 inline constexpr int CRUNCH_STACK_SIZE = 4096;
+// Decoded bytes handed on per read: whole strings up to this many, so that
+// a block holds this and one string more.
+inline constexpr int CRUNCH_BLOCK = 4096;
 
 struct StringEntry {
     uint8_t in_use;         // 1 when the slot holds a string
@@ -29,32 +34,41 @@ struct StringEntry {
     uint16_t prefix_code;   // slot of the string without its last byte, or CRUNCH_NO_PREFIX
 };
 
+// The decoder of one member, all of its state.
 struct CrunchState {
-    ByteReader* in;                         // the member's packed bytes
-    StringEntry table[CRUNCH_TABLE_SIZE];   // the strings by slot, the single bytes placed first
-    bool new_hash;                          // method 7
-    int entries_left;                       // strings that may still be added
-    int prev_code;                          // code decoded last
-    uint8_t lead_byte;                      // first byte of the string decoded last
-    int nibble;                             // low half of a split code pair's middle byte, or -1
-    uint8_t stack[CRUNCH_STACK_SIZE];       // one string, last byte at the bottom
-    int stack_top;                          // bytes on the stack
-    bool first_call;                        // no code taken yet: the first names a single byte
-    bool ended;                             // the data has ended (end of input or damage)
+    ByteReader* in;                                    // the member's packed bytes
+    StringEntry table[CRUNCH_TABLE_SIZE];              // the strings by slot, the single bytes placed first
+    bool new_hash;                                     // method 7
+    int entries_left;                                  // strings that may still be added
+    int prev_code;                                     // code decoded last
+    uint8_t lead_byte;                                 // first byte of the string decoded last
+    int nibble;                                        // low half of a split code pair's middle byte, or -1
+    bool first_call;                                   // no code taken yet: the first names a single byte
+    DecodeStatus status;                               // DECODE_MORE until the data ends; then how it ended
+    uint8_t stack[CRUNCH_STACK_SIZE];                  // one string as the prefix chain gives it, last byte at the top end
+    uint8_t block[CRUNCH_BLOCK + CRUNCH_STACK_SIZE];   // whole strings decoded, in order
 };
 
-extern CrunchState crunch;
-
-// Prepares the decoder for a member of method 5, 6 or 7 whose packed bytes
-// `in` gives; `in` must outlive the decode.
-void crunch_init(int method, ByteReader& in);
-// Next decoded byte 0..255, or -1 once the member's data ends. Damaged data
-// (a code that names a free slot other than the one being filled, or an
-// unplaceable string) ends the data early; the CRC check reports it.
-int crunch_byte();
-int crunch_read_code();                          // 0..4095, or -1 at the end
+// Starts `s` on a member of method 5, 6 or 7 whose packed bytes `in` gives;
+// `in` must outlive the decode.
+void crunch_init(CrunchState& s, int method, ByteReader& in);
+// The next decoded strings, about CRUNCH_BLOCK bytes: their count, with
+// `block` pointing at them in s.block (valid until the next call), or 0
+// once the data has ended, s.status then saying how: DECODE_DONE at the end
+// of the packed bytes, or in the lone nibble that pads the last pair;
+// DECODE_TRUNCATED where they ran out inside a code, or the archive ended
+// inside them; DECODE_CORRUPT at a code that names a free slot other than
+// the one being filled, or a string no slot takes.
+size_t crunch_read(CrunchState& s, const uint8_t*& block);
+// The decoder as the method table starts and reads it (arc/methods.h):
+// crunch_init on the member's packed bytes, and crunch_read with the
+// status of its end.
+void crunch_start(CrunchState& s, const DecoderInput& input);
+DecodedBlock crunch_block(CrunchState& s);
+// The next code, 0..4095, or -1 once the data has ended (s.status says how).
+int crunch_read_code(CrunchState& s);
 int crunch_hash_old(uint16_t pred, uint8_t c);   // methods 5 and 6
 int crunch_hash_new(uint16_t pred, uint8_t c);   // method 7
 // Slot for the string (pred, c), linked onto its collision chain; -1 when
 // the table has no free slot.
-int crunch_place(uint16_t pred, uint8_t c);
+int crunch_place(CrunchState& s, uint16_t pred, uint8_t c);

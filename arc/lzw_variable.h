@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/buffer_io.h"
+#include "core/decoder.h"
 
 // Codes are sequence numbers: 0..255 single bytes, 256 clears the table,
 // new strings take 257, 258, ... Codes are packed least significant bit
@@ -49,6 +50,7 @@ struct LzwEntry {
     uint16_t prefix;   // code of the string without its last byte
 };
 
+// The decoder of one member, all of its state.
 struct LzwState {
     ByteReader* in;                     // the member's packed bytes
     int method;                         // 8 or 9
@@ -67,25 +69,31 @@ struct LzwState {
     uint8_t lead_byte;                  // first byte of the string decoded last
     bool first_call;                    // no code taken yet (method 8: nor its width byte)
     bool first_code;                    // the code taken is the member's first: it adds no string
-    bool ended;                         // the data has ended (end of input, bad width, damage)
-    const uint8_t* current;             // lzw_byte: the block being handed out
-    int current_left;                   // lzw_byte: bytes of that block still to come
+    DecodeStatus status;                // DECODE_MORE until the data ends; then how it ended
+    int width_found;                    // method 8: the width byte read (-1 when there was none)
     int window_pos;                     // end of the output in the window
     int prev_pos;                       // window offset of the previous string, or -1 before the first
     uint8_t window[LZW_WINDOW_SIZE];    // the single bytes, then the member's recent output
 };
 
-extern LzwState lzw;
-
-// Prepares the decoder for a member of method 8 or 9 whose packed bytes
-// `in` gives; `in` must outlive the decode.
-void lzw_init(int method, ByteReader& in);
-// The next stretch of whole decoded strings, about LZW_BLOCK bytes: its
-// length, with `start` pointing at it in the window (valid until the next
-// call), or 0 at the end of the data. A method 8 member whose width byte is
-// not 12 gets message 21 and no data; a code above the next free code is
-// damage and ends the data.
-int lzw_next_string(const uint8_t*& start);
-// The decoded bytes one at a time, from the same blocks: 0..255, or -1.
-int lzw_byte();
-int lzw_read_code();   // next code, or -1 at the end
+// Starts `s` on a member of method 8 or 9 whose packed bytes `in` gives;
+// `in` must outlive the decode.
+void lzw_init(LzwState& s, int method, ByteReader& in);
+// The one decode path: the next stretch of whole decoded strings, about
+// LZW_BLOCK bytes, decoded by the fast loop (arc/lzw_variable_fast.cpp)
+// and, where it stops, a code at a time here. Returns its length, with
+// `start` pointing at it in the window (valid until the next call), or 0
+// once the data has ended, s.status then saying how: DECODE_DONE at the
+// end of the packed bytes, DECODE_TRUNCATED where the archive ended inside
+// them, DECODE_CORRUPT at a code above the next free code (or a first code
+// that is no single byte), DECODE_BAD_WIDTH for a method 8 member whose
+// width byte is not 12 (s.width_found), and DECODE_TOO_LONG for a string
+// longer than the window keeps room for, which drops its block.
+int lzw_next_string(LzwState& s, const uint8_t*& start);
+// The decoder as the method table starts and reads it (arc/methods.h):
+// lzw_init on the member's packed bytes, and lzw_next_string with the
+// status of its end (for DECODE_BAD_WIDTH, the width found and the one
+// read).
+void lzw_start(LzwState& s, const DecoderInput& input);
+DecodedBlock lzw_block(LzwState& s);
+int lzw_read_code(LzwState& s);   // next code, or -1 at the end

@@ -1,133 +1,49 @@
-// Member data: the budgeted reader over the open archive, the decoder for
-// each method, the repeat layer, and extraction into a file with its CRC.
+// Member data over the method table: the budgeted reader over the open
+// archive, the one read loop that takes a method's blocks through its
+// repeat layer, the byte source of the pager and print, and extraction
+// into a file with its CRC.
 #include "arc/member.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "arc/arc_format.h"
-#include "arc/lzw_hashed.h"
-#include "arc/lzw_variable.h"
-#include "core/crc16.h"
 #include "core/errors.h"
 #include "core/store.h"
 #include "platform/dos.h"
-#include "squeeze/sq_format.h"
-#include "squeeze/unsqueeze.h"
 
 int archive_handle = -1;
 uint32_t member_budget = 0;
-uint16_t member_crc = 0;
-RepeatState repeat_state = {false, 0, 0, {nullptr, nullptr}};
+MemberDecoder zoom_decoder;
 
 namespace {
 
-// A squeezed member ends at its length. Packers have been seen to drop the
-// last byte of the bit stream, which holds the end symbol's final bits; the
-// bits before it would otherwise decode as a few more bytes.
-uint32_t squeezed_left = 0;
-
-int squeezed_byte(void*) {
-    if (squeezed_left == 0) return -1;
-    --squeezed_left;
-    return usq_getc();
-}
-
-int crunched_byte(void*) { return crunch_byte(); }
-
-int squashed_byte(void*) { return lzw_byte(); }
-
-// The output area, filled by the copy loops below and written by
-// flush_member_output whenever it is full.
-int put_block(OutputArea& out, int out_handle, const uint8_t* bytes, size_t count) {
-    while (count > 0) {
-        const size_t room = static_cast<size_t>(out.out_end - out.out_pos);
-        const size_t n = std::min(room, count);
-        std::memcpy(memory_buffer + out.out_pos, bytes, n);
-        out.out_pos = static_cast<uint16_t>(out.out_pos + n);
-        bytes += n;
-        count -= n;
-        if (out.out_pos == out.out_end && flush_member_output(out, out_handle) != 0) return 1;
+// The next block of the method's decoder into the block in hand: false
+// once the data has ended, m.status then saying how.
+bool next_block(MemberDecoder& m) {
+    if (m.status != DECODE_MORE) return false;
+    const DecodedBlock block = m.method->codec.read_block(m.state);
+    if (block.count > 0) {
+        m.block = block.bytes;
+        m.block_left = block.count;
+        return true;
     }
-    return 0;
+    m.status = block.status == DECODE_MORE ? DECODE_DONE : block.status;
+    m.width_found = block.width_found;
+    m.width_read = block.width_read;
+    return false;
 }
 
-// The output area filled by fill(to, room), which gives fewer than `room`
-// bytes only at the end of the data, and written by flush() whenever it is
-// full and at the end, so that it is left empty.
-template <typename Fill, typename Flush>
-int fill_output(OutputArea& out, Fill fill, Flush flush) {
-    for (;;) {
-        const size_t room = static_cast<size_t>(out.out_end - out.out_pos);
-        const size_t got = fill(memory_buffer + out.out_pos, room);
-        out.out_pos = static_cast<uint16_t>(out.out_pos + got);
-        const bool ended = got < room;
-        if ((ended || out.out_pos == out.out_end) && flush() != 0) return 1;
-        if (ended) return 0;
+int member_byte(void* state) {
+    MemberDecoder& m = *static_cast<MemberDecoder*>(state);
+    if (m.text_pos == m.text_end) {
+        m.text_pos = 0;
+        m.text_end = member_read(m, m.text, sizeof m.text);
+        if (m.text_end == 0) {
+            report_member_end(m);
+            return -1;
+        }
     }
-}
-
-// Methods 1 and 2: straight from the input area to the output area.
-int copy_stored(ByteReader& in, OutputArea& out, int out_handle) {
-    return fill_output(
-        out, [&in](uint8_t* to, size_t room) { return reader_read(in, to, room); },
-        [&] { return flush_member_output(out, out_handle); });
-}
-
-// Methods 3 to 7: byte by byte from the method's source.
-int copy_bytes(ByteSource source, OutputArea& out, int out_handle) {
-    for (;;) {
-        const int c = source_next(source);
-        if (c < 0 || c > 255) return 0;
-        memory_buffer[out.out_pos++] = static_cast<uint8_t>(c);
-        if (out.out_pos == out.out_end && flush_member_output(out, out_handle) != 0) return 1;
-    }
-}
-
-// Method 9: the decoded strings, a block at a time.
-int copy_strings(OutputArea& out, int out_handle) {
-    const uint8_t* text;
-    for (int length; (length = lzw_next_string(text)) > 0;)
-        if (put_block(out, out_handle, text, static_cast<size_t>(length)) != 0) return 1;
-    return 0;
-}
-
-// Method 8: the strings go through the repeat layer on their way to the
-// output area, its marker state going on from one block to the next (a
-// marker at the end of one string takes its count from the next).
-int copy_strings_expanded(OutputArea& out, int out_handle) {
-    RepeatState state;
-    repeat_start(state, empty_source());
-    const uint8_t* text;
-    for (int length; (length = lzw_next_string(text)) > 0;) {
-        size_t at = 0;
-        const size_t count = static_cast<size_t>(length);
-        do {
-            size_t used = 0;
-            const size_t room = static_cast<size_t>(out.out_end - out.out_pos);
-            const size_t written = repeat_expand(state, text + at, count - at, used, memory_buffer + out.out_pos, room);
-            out.out_pos = static_cast<uint16_t>(out.out_pos + written);
-            at += used;
-            if (out.out_pos == out.out_end && flush_member_output(out, out_handle) != 0) return 1;
-        } while (at < count || state.repeat_left > 0);
-    }
-    return 0;
-}
-
-// Method 4: the decoded bytes a block at a time, no more than the member's
-// length. The decoder continues the CRC as it goes (usq_read_crc), so the
-// area is written without flush_member_output's CRC.
-int copy_squeezed(OutputArea& out, int out_handle, uint32_t length) {
-    uint32_t left = length;
-    return fill_output(
-        out,
-        [&left](uint8_t* to, size_t room) {
-            if (left == 0) return size_t{0};
-            const size_t got = usq_read_crc(to, std::min(room, static_cast<size_t>(left)), member_crc);
-            left -= static_cast<uint32_t>(got);
-            return got;
-        },
-        [&] { return buf_flush(out, out_handle); });
+    return m.text[m.text_pos++];
 }
 
 }   // namespace
@@ -139,79 +55,86 @@ void select_member(const FileEntry& entry) {
 
 ByteReader member_reader(InputArea& in) { return budget_reader(in, member_budget); }
 
-ByteSource open_member_reader(const FileEntry& entry, ByteReader& in, SqHeader* tree, SqHeaderInfo* tree_info) {
-    switch (entry.method) {
-    case ARC_STORED_OLD:
-    case ARC_STORED:
-        return reader_source(in);
-    case ARC_PACKED:
-        repeat_start(repeat_state, reader_source(in));
-        return repeat_source(repeat_state);
-    case ARC_SQUEEZED:
-        // Reads only the node table: a member has no magic, checksum or name.
-        if (sq_read_header(in, SQ_MEMBER_TREE, tree, tree_info) != SQ_HEADER_OK) return empty_source();
-        squeezed_left = entry.size;
-        return {squeezed_byte, nullptr};
-    case ARC_CRUNCHED_OLD:
-        crunch_init(entry.method, in);
-        return {crunched_byte, nullptr};
-    case ARC_CRUNCHED_RLE:
-    case ARC_CRUNCHED_NEW:
-        crunch_init(entry.method, in);
-        repeat_start(repeat_state, {crunched_byte, nullptr});
-        return repeat_source(repeat_state);
-    case ARC_CRUNCHED:
-        lzw_init(entry.method, in);
-        repeat_start(repeat_state, {squashed_byte, nullptr});
-        return repeat_source(repeat_state);
-    case ARC_SQUASHED:
-        lzw_init(entry.method, in);
-        return {squashed_byte, nullptr};
-    default:
-        return empty_source();
+void member_start(MemberDecoder& m, const FileEntry& entry, ByteReader& in) {
+    m.method = arc_method(entry.method);
+    repeat_start(m.repeat);
+    m.block = nullptr;
+    m.block_left = 0;
+    m.output_left = m.method != nullptr && m.method->ends_at_length ? entry.size : UINT64_MAX;
+    // A method without a row is data that cannot be read.
+    m.status = m.method != nullptr ? DECODE_MORE : DECODE_CORRUPT;
+    m.width_found = -1;
+    m.width_read = 0;
+    m.end_reported = false;
+    m.crc = {nullptr, nullptr, 0};
+    m.text_pos = 0;
+    m.text_end = 0;
+    if (m.method != nullptr) m.method->codec.start(m.state, {&in, entry.method, &m.crc});
+}
+
+size_t member_read(MemberDecoder& m, uint8_t* to, size_t room) {
+    room = static_cast<size_t>(std::min<uint64_t>(room, m.output_left));
+    const bool repeats = m.method != nullptr && m.method->repeat_layer;
+    size_t done = 0;
+    while (done < room) {
+        // The copies a last marker owes are written before the next block.
+        if (m.block_left == 0 && m.repeat.repeat_left == 0 && !next_block(m)) break;
+        size_t used;
+        if (repeats) {
+            used = 0;
+            done += repeat_expand(m.repeat, m.block, m.block_left, used, to + done, room - done);
+        } else {
+            used = std::min(m.block_left, room - done);
+            std::memcpy(to + done, m.block, used);
+            done += used;
+        }
+        m.block += used;
+        m.block_left -= used;
+        // A decoder that steps the CRC may take in what is written.
+        if (m.crc.at != nullptr) m.crc.end = to + done;
     }
+    m.output_left -= done;
+    if (m.output_left == 0 && m.status == DECODE_MORE) m.status = DECODE_DONE;
+    return done;
 }
 
-void crc16_update(const uint8_t* bytes, size_t count) { member_crc = crc16_block(member_crc, bytes, count); }
-
-int flush_member_output(OutputArea& out, int out_handle) {
-    crc16_update(memory_buffer + out.out_start, static_cast<size_t>(out.out_pos - out.out_start));
-    return buf_flush(out, out_handle) != 0 ? 1 : 0;
+void report_member_end(MemberDecoder& m) {
+    if (m.end_reported) return;
+    m.end_reported = true;
+    if (m.status == DECODE_BAD_WIDTH) warn(ERR_PACKED_BITS, m.width_found, m.width_read);
+    if (m.status == DECODE_TOO_LONG) abandon(ERR_NO_MEMORY);
 }
 
-ExtractResult extract_member(int out_handle, const FileEntry& entry) {
-    member_crc = 0;
+ByteSource member_source(MemberDecoder& m) { return {member_byte, &m}; }
+
+ExtractResult extract_member(MemberDecoder& m, int out_handle, const FileEntry& entry) {
     const unsigned split = stream_split(memory_buffer_size);
     InputArea in = input_area(archive_handle, split);
     OutputArea out = output_area(split, memory_buffer_size);
     ByteReader reader = member_reader(in);
-
-    SqHeader tree;
-    SqHeaderInfo tree_info;
-    const ByteSource source = open_member_reader(entry, reader, &tree, &tree_info);
-    int failed;
-    switch (entry.method) {
-    case ARC_STORED_OLD:
-    case ARC_STORED:
-        failed = copy_stored(reader, out, out_handle);
-        break;
-    case ARC_SQUEEZED:
-        // A header that is not usable leaves the decoder ended.
-        failed = copy_squeezed(out, out_handle, entry.size);
-        break;
-    case ARC_CRUNCHED:
-        failed = copy_strings_expanded(out, out_handle);
-        break;
-    case ARC_SQUASHED:
-        failed = copy_strings(out, out_handle);
-        break;
-    default:
-        failed = copy_bytes(source, out, out_handle);
-        break;
+    member_start(m, entry, reader);
+    uint8_t* const area = memory_buffer + out.out_start;
+    m.crc = {area, area, 0};
+    // The bytes of the area go into the CRC, then out; the area is left
+    // empty.
+    const auto flush = [&] {
+        m.crc.end = memory_buffer + out.out_pos;
+        crc16_fold(m.crc);
+        m.crc.at = area;
+        m.crc.end = area;
+        return buf_flush(out, out_handle);
+    };
+    for (;;) {
+        const size_t room = static_cast<size_t>(out.out_end - out.out_pos);
+        const size_t got = member_read(m, memory_buffer + out.out_pos, room);
+        out.out_pos = static_cast<uint16_t>(out.out_pos + got);
+        if (got < room) break;
+        if (flush() != 0) return EXTRACT_WRITE_FAILED;
     }
-    if (failed != 0 || flush_member_output(out, out_handle) != 0) return EXTRACT_WRITE_FAILED;
+    report_member_end(m);
+    if (flush() != 0) return EXTRACT_WRITE_FAILED;
     if (reader_failed(reader)) return EXTRACT_READ_FAILED;
-    if (member_crc == entry.crc) return EXTRACT_DONE;
+    if (m.crc.crc == entry.crc) return EXTRACT_DONE;
     warn(ERR_CRC_FAILED);
     return EXTRACT_CRC_DIFFERS;
 }

@@ -1,24 +1,47 @@
 // Reading archive members: positioning at a member, the member's budgeted
-// reader, the decoder chosen by its method (with the state of its repeat
-// layer), the CRC and extraction.
+// reader, and its decode over the method table: the decoded bytes a block
+// at a time, as a byte source, or extracted into a file with their CRC.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "arc/methods.h"
 #include "core/buffer_io.h"
+#include "core/crc16.h"
 #include "core/run_length.h"
 
 struct FileEntry;
-struct SqHeader;
-struct SqHeaderInfo;
 
 extern int archive_handle;       // the open archive while zoomed
 extern uint32_t member_budget;   // packed size of the member select_member positioned at
-extern uint16_t member_crc;
 
-// The repeat layer of the member being read (methods 3, 6, 7 and 8).
-extern RepeatState repeat_state;
+// Bytes the byte source takes from a member's decode at a time.
+inline constexpr int MEMBER_TEXT_BLOCK = 512;
+
+// The decode of one member, all of its state: the decoder of its method,
+// the repeat layer after it, the block in hand and the CRC of what
+// extraction wrote. Each decode that runs has one of its own.
+struct MemberDecoder {
+    const ArcMethodRow* method;   // the member's row; null for a method without one, which reads as empty
+    RepeatState repeat;           // the 90h layer over the decoded blocks, where the row has it
+    const uint8_t* block;         // the rest of the block in hand, in the decoder's memory
+    size_t block_left;
+    uint64_t output_left;   // decoded bytes the member may still give
+    DecodeStatus status;    // DECODE_MORE until the data ends; then how it ended
+    int width_found;        // DECODE_BAD_WIDTH: the width the data has (-1: none)
+    int width_read;         // DECODE_BAD_WIDTH: the width the decoder reads
+    bool end_reported;      // report_member_end has been called
+    PendingCrc crc;         // extraction: the CRC of the bytes written; {null, null} otherwise
+    size_t text_pos;        // member_source: the next byte of `text`
+    size_t text_end;        // member_source: the end of the bytes in `text`
+    uint8_t text[MEMBER_TEXT_BLOCK];
+    alignas(ARC_DECODER_STATE_ALIGN) unsigned char state[ARC_DECODER_STATE_SIZE];   // the method's decoder
+};
+
+// The decoder that the zoom's commands (extraction, view and print) use in
+// turn, in static storage: its tables are part of the program's memory.
+extern MemberDecoder zoom_decoder;
 
 // Seeks the archive to the member's data and arms its budget of packed
 // bytes. A failed seek arms a budget of 0: the member reads as empty.
@@ -26,14 +49,22 @@ void select_member(const FileEntry& entry);
 // The reader of the member select_member positioned at, over `in`, an
 // input area over archive_handle: it ends at the member's packed size.
 ByteReader member_reader(InputArea& in);
-// Prepares the decoder of the entry's method over `in` and returns its
-// byte source; `tree` and `tree_info` hold a method 4 member's node table
-// while it is read. `in`, `tree` and `tree_info` must outlive the source.
-// A squeezed member ends at its length at the latest.
-ByteSource open_member_reader(const FileEntry& entry, ByteReader& in, SqHeader* tree, SqHeaderInfo* tree_info);
-void crc16_update(const uint8_t* bytes, size_t count);
-// CRC over the pending output, then buf_flush: 0, or 1 when the write failed.
-int flush_member_output(OutputArea& out, int out_handle);
+
+// Starts `m` on the member `entry` whose packed bytes `in` gives; `in`
+// must outlive the decode.
+void member_start(MemberDecoder& m, const FileEntry& entry, ByteReader& in);
+// Up to `room` decoded bytes into `to`: the blocks of the method's
+// decoder, through the repeat layer where its row has it. Fewer only when
+// the data has ended, m.status then saying how. Prints nothing.
+size_t member_read(MemberDecoder& m, uint8_t* to, size_t room);
+// Once member_read has found the end: the message the end asks for, if any,
+// given once. A data width the decoder does not read shows message 21; a
+// string too long for the decoder abandons the command with message 7
+// (CommandAbandoned).
+void report_member_end(MemberDecoder& m);
+// The decoded bytes as a byte source, for the pager and print; its end
+// is reported (report_member_end) when it is reached.
+ByteSource member_source(MemberDecoder& m);
 
 enum ExtractResult {
     EXTRACT_DONE = 0,           // decoded to the end with the header's CRC
@@ -42,8 +73,9 @@ enum ExtractResult {
     EXTRACT_READ_FAILED = 3,    // reading the archive failed, which ended the data; nothing shown
 };
 
-// Decodes the member select_member positioned at into `out_handle`. A
-// decoder that abandons the command (message 7) throws CommandAbandoned
-// out of it with the output handle still open, for the caller to close
-// and remove the partial file.
-ExtractResult extract_member(int out_handle, const FileEntry& entry);
+// Decodes the member select_member positioned at into `out_handle` with
+// `m`; m.crc.crc is then the CRC of the bytes written. A decoder that
+// abandons the command (message 7) throws CommandAbandoned out of it with
+// the output handle still open, for the caller to close and remove the
+// partial file.
+ExtractResult extract_member(MemberDecoder& m, int out_handle, const FileEntry& entry);

@@ -6,15 +6,17 @@
 #include "core/progress.h"
 #include "platform/dos.h"
 
-InputArea input_area(int handle, unsigned limit) { return {handle, static_cast<uint16_t>(limit), IN_EMPTY, false}; }
+InputArea input_area(int handle, unsigned limit) {
+    return {memory_buffer, handle, static_cast<uint16_t>(limit), IN_EMPTY, false};
+}
 
 OutputArea output_area(unsigned start, unsigned end) {
     return {static_cast<uint16_t>(start), static_cast<uint16_t>(start), static_cast<uint16_t>(end)};
 }
 
 int buf_getc(InputArea& in) {
-    if (in.in_pos < in.in_limit) return memory_buffer[in.in_pos++];
-    const long got = dos_read(in.in_handle, memory_buffer, in.in_limit);
+    if (in.in_pos < in.in_limit) return in.base[in.in_pos++];
+    const long got = dos_read(in.in_handle, in.base, in.in_limit);
     if (got <= 0) {
         if (got < 0) in.read_failed = true;
         in.in_pos = IN_EMPTY;
@@ -24,7 +26,7 @@ int buf_getc(InputArea& in) {
     in.in_pos = 0;
     // Between two refills a long job shows its progress and takes its abort keys.
     job_advance(static_cast<uint64_t>(got));
-    return memory_buffer[in.in_pos++];
+    return in.base[in.in_pos++];
 }
 
 int buf_flush(OutputArea& out, int out_handle) {
@@ -45,8 +47,14 @@ void buf_putw(OutputArea& out, int word) {
 int read_member_byte(ByteReader& r) {
     if (r.member_remaining == 0) return -1;
     const int c = buf_getc(*r.in);
-    // The input ended inside the budget: nothing more is read.
-    r.member_remaining = c < 0 ? 0 : r.member_remaining - 1;
+    if (c >= 0) {
+        --r.member_remaining;
+        return c;
+    }
+    // The input ended inside the budget: nothing more is read. A whole file
+    // ends where its input does.
+    r.cut_short = r.member_remaining != READ_WHOLE_FILE;
+    r.member_remaining = 0;
     return c;
 }
 
@@ -68,6 +76,22 @@ size_t reader_read(ByteReader& r, uint8_t* to, size_t count) {
         got += n;
     }
     return got;
+}
+
+size_t reader_take(ByteReader& r, const uint8_t*& at) {
+    size_t n = reader_ahead(r, at);
+    if (n == 0) {
+        // Refills the area, or finds the end; the byte taken is the first
+        // of the block.
+        if (read_member_byte(r) < 0) return 0;
+        const uint8_t* rest;
+        const size_t more = reader_ahead(r, rest);
+        at = r.in->base + r.in->in_pos - 1;
+        reader_skip(r, more);
+        return more + 1;
+    }
+    reader_skip(r, n);
+    return n;
 }
 
 namespace {

@@ -15,8 +15,11 @@
 
 inline constexpr uint16_t IN_EMPTY = 0xFFFF;   // in_pos value that forces a refill
 
-// memory_buffer[0, in_limit) holds input read from in_handle.
+// base[0, in_limit) holds input read from in_handle. The area lies at the
+// bottom of the memory buffer; a caller that reads two streams at once
+// gives the second a place of its own.
 struct InputArea {
+    uint8_t* base;       // where the area lies
     int in_handle;       // the handle that refills read from
     uint16_t in_limit;   // bytes held after a refill; also the size of the next refill
     uint16_t in_pos;     // offset of the next byte; IN_EMPTY forces a refill
@@ -43,7 +46,8 @@ inline unsigned stream_split(unsigned size) {
     return size >= 2 * STREAM_OUTPUT_SIZE - 16 ? size - STREAM_OUTPUT_SIZE : size / 2;
 }
 
-// An empty input area of `limit` bytes over `handle`.
+// An empty input area of `limit` bytes over `handle`, at the bottom of the
+// memory buffer.
 InputArea input_area(int handle, unsigned limit);
 // An empty output area from `start` to `end`.
 OutputArea output_area(unsigned start, unsigned end);
@@ -78,10 +82,11 @@ inline constexpr uint64_t READ_WHOLE_FILE = UINT64_MAX;
 struct ByteReader {
     InputArea* in;
     uint64_t member_remaining;   // bytes it may still take; READ_WHOLE_FILE for a file
+    bool cut_short;              // the input ended, or failed, before the budget was spent
 };
 
-inline ByteReader file_reader(InputArea& in) { return {&in, READ_WHOLE_FILE}; }
-inline ByteReader budget_reader(InputArea& in, uint64_t budget) { return {&in, budget}; }
+inline ByteReader file_reader(InputArea& in) { return {&in, READ_WHOLE_FILE, false}; }
+inline ByteReader budget_reader(InputArea& in, uint64_t budget) { return {&in, budget, false}; }
 
 // Next raw byte 0..255, or -1 at the end: the budget is spent, the input
 // ended or a read failed. After the first -1 the reader stays at its end.
@@ -97,7 +102,7 @@ inline bool reader_failed(const ByteReader& r) { return r.in->read_failed; }
 inline size_t reader_ahead(const ByteReader& r, const uint8_t*& at) {
     const InputArea& in = *r.in;
     if (in.in_pos >= in.in_limit) return 0;
-    at = memory_buffer + in.in_pos;
+    at = in.base + in.in_pos;
     const size_t held = static_cast<size_t>(in.in_limit - in.in_pos);
     return r.member_remaining < held ? static_cast<size_t>(r.member_remaining) : held;
 }
@@ -106,6 +111,11 @@ inline void reader_skip(ByteReader& r, size_t n) {
     r.in->in_pos = static_cast<uint16_t>(r.in->in_pos + n);
     r.member_remaining -= n;
 }
+
+// Takes the bytes reader_ahead gives, refilling the area first when it
+// holds none: their count, with `at` pointing at the first in the input
+// area (valid until the next read), or 0 at the end of the reader.
+size_t reader_take(ByteReader& r, const uint8_t*& at);
 
 // ---- Byte sources ------------------------------------------------------
 

@@ -42,9 +42,25 @@ inline uint16_t crc16_step(uint16_t crc, const uint8_t* bytes) {
                                  t[2][bytes[5]] ^ t[1][bytes[6]] ^ t[0][bytes[7]]);
 }
 
+// A CRC taken of bytes as they are written: those from `at` to `end` have
+// been written and are not yet in `crc`. A decoder whose loop waits on its
+// look-ups takes steps of it meanwhile (crc16_step); the writer folds the
+// rest in before the bytes go (crc16_fold).
+struct PendingCrc {
+    const uint8_t* at;
+    const uint8_t* end;
+    uint16_t crc;
+};
+
 // Continues `crc` over `count` bytes; crc16_block(0, data, n) is the CRC of
 // data. Folds with carry-less multiplication where the processor has it,
 // else runs the tables.
 uint16_t crc16_block(uint16_t crc, const uint8_t* bytes, size_t count);
 // The same with the tables alone.
 uint16_t crc16_block_tables(uint16_t crc, const uint8_t* bytes, size_t count);
+
+// Folds the pending bytes into the CRC: afterwards none are pending.
+inline void crc16_fold(PendingCrc& pending) {
+    pending.crc = crc16_block(pending.crc, pending.at, static_cast<size_t>(pending.end - pending.at));
+    pending.at = pending.end;
+}

@@ -18,12 +18,11 @@ inline constexpr uint64_t REPEAT_MARKERS = 0x9090909090909090u;   // the marker 
 struct RepeatState {
     bool marker_pending;   // a marker was read, its count byte not yet
     uint8_t last_byte;     // the byte a marker repeats
-    int repeat_left;       // copies of last_byte the byte source still owes
-    ByteSource inner;      // where the byte source reads the layer's input
+    int repeat_left;       // copies of last_byte still owed to the output
 };
 
-// Clears the layer: no marker pending, last byte 0, reading from `inner`.
-void repeat_start(RepeatState& state, ByteSource inner);
+// Clears the layer: no marker pending, last byte 0, nothing owed.
+inline void repeat_start(RepeatState& state) { state = {false, 0, 0}; }
 
 // The rule itself, for one input byte: sets `out` and returns how many times
 // it is to be written (0 while a marker waits for its count).
@@ -46,13 +45,8 @@ inline int repeat_step(RepeatState& state, uint8_t byte, uint8_t& out) {
     return 1;
 }
 
-// The layer's next byte over state.inner, or the inner source's end value.
-int expand_repeats(RepeatState& state);
-// The layer as a byte source; the state must outlive it.
-ByteSource repeat_source(RepeatState& state);
-
-// The layer over a block of its input into a block of output, for the
-// loops that decode whole files: input from `in` (`count` bytes) until it
+// The layer over a block of its input into a block of output, the one form
+// every decoder applies it in: input from `in` (`count` bytes) until it
 // is used up or `room` bytes are written; `used` receives the input taken.
 // The state goes on from one block to the next: a marker may take its
 // count from the next input, and the copies that did not fit are owed

@@ -162,7 +162,7 @@ CopyResult copy_file(const FileEntry& entry, const char* dest_path, int dest_is_
         JobProgress job(zoom_mode != ZOOM_OFF ? entry.packed_size : static_cast<uint64_t>(dos_file_length(source)));
         bool whole = true;
         if (zoom_mode != ZOOM_OFF) {
-            const ExtractResult r = extract_member(out.handle(), entry);
+            const ExtractResult r = extract_member(zoom_decoder, out.handle(), entry);
             if (r == EXTRACT_WRITE_FAILED) out.abandon_write_failed('A' + drive);
             if (r == EXTRACT_READ_FAILED) {
                 warn(ERR_CANT_READ, source_name);

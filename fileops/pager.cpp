@@ -53,6 +53,9 @@ struct PagerOutput {
 
 PagerOutput output;
 
+// The decoder of a squeezed file being shown.
+UsqDecoder squeezed_file;
+
 void flush_printer() {
     if (output.pending == 0) return;
     if (output.printer_failed == 0 && printer_write(output.buffer, output.pending) != 0) output.printer_failed = 1;
@@ -226,15 +229,16 @@ bool page_source(const FileEntry& entry, ByteReader& reader, int to_printer, uns
     int16_t lines = 0;
     ByteSource source;
     if (zoom_mode != ZOOM_OFF) {
-        source = open_member_reader(entry, reader, &header, &info);
-    } else if (sq_read_header(reader, SQ_FILE_HEADER, &header, &info) == SQ_HEADER_OK) {
+        member_start(zoom_decoder, entry, reader);
+        source = member_source(zoom_decoder);
+    } else if (sq_read_header(squeezed_file, reader, SQ_FILE_HEADER, &header, &info) == SQ_HEADER_OK) {
         if (to_printer == 0) {
             char shown[sizeof header.name];
             printable_name(info.name, shown, sizeof shown);
             scr_printf("Original filename (%s)\n", shown);
         }
         lines = 1;
-        source = usq_source();
+        source = usq_source(squeezed_file);
     } else if (reader_failed(reader)) {
         return false;   // the file's first bytes could not be read
     } else {

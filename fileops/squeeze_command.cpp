@@ -29,6 +29,10 @@ namespace {
 constexpr char BACK11[] = "\b\b\b\b\b\b\b\b\b\b\b";
 constexpr char BACK13[] = "\b\b\b\b\b\b\b\b\b\b\b\b\b";
 
+// The squeezer's and the unsqueezer's state, one file at a time.
+SqEncoder encoder;
+UsqDecoder decoder;
+
 // The source file of an action, open for reading until the action is done
 // with it, and closed on every way out, an abandoned command included.
 class SourceFile {
@@ -151,14 +155,14 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
     JobProgress job(static_cast<uint64_t>(dos_file_length(in.in_handle)));
     scr_printf(" Scanning...");
     dos_seek(in.in_handle, 0, 0);
-    sq_count_symbols(in);
+    sq_count_symbols(encoder, in);
     if (in.read_failed) {
         // A code built from part of the file would squeeze only that part.
         warn(ERR_CANT_READ, name.c_str());
         return;
     }
     scr_printf("%sAnalyzing...", BACK11);
-    const long estimate = sq_analyze();
+    const long estimate = sq_analyze(encoder);
     if (static_cast<int32_t>(estimate) >= static_cast<int32_t>(entry.size)) {
         scr_printf("%s%-15s", BACK13, "");
         source.close();
@@ -195,7 +199,7 @@ void squeeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_curr
     OutputArea area = output_area(in.in_limit, memory_buffer_size);
 
     job.new_pass();
-    const SqEncodeResult r = sq_encode_all(in, area, out.handle(), name.c_str());
+    const SqEncodeResult r = sq_encode_all(encoder, in, area, out.handle(), name.c_str());
     if (r == SQ_WRITE_FAILED) out.abandon_write_failed(letter);
     if (in.read_failed) {
         out.discard();
@@ -236,7 +240,7 @@ void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_cu
 
     SqHeader header;
     SqHeaderInfo info;
-    if (sq_read_header(reader, SQ_FILE_HEADER, &header, &info) != SQ_HEADER_OK) {
+    if (sq_read_header(decoder, reader, SQ_FILE_HEADER, &header, &info) != SQ_HEADER_OK) {
         source_file.close();
         // A header cut short by a read error says nothing about the file.
         if (reader_failed(reader))
@@ -259,7 +263,7 @@ void unsqueeze_file(const FileEntry& entry, const char* dest_dir, int dest_is_cu
         return;
     }
     OutputFile out(path.c_str());
-    const UsqResult r = usq_decode_all(area, out.handle(), info.checksum);
+    const UsqResult r = usq_decode_all(decoder, area, out.handle(), info.checksum);
     if (r == USQ_WRITE_FAILED) out.abandon_write_failed(dest_letter(dest_dir));
     DosStamp stamp;
     if (r == USQ_DONE && read_trailer(reader, stamp) != 0) {

@@ -22,7 +22,6 @@
 #include "platform/dos.h"
 #include "platform/test_hooks.h"
 #include "scratch_drive.h"
-#include "squeeze/sq_format.h"
 
 namespace {
 
@@ -73,9 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             select_member(entry);
             InputArea in = input_area(archive_handle, 2048);
             ByteReader reader = member_reader(in);
-            SqHeader tree;
-            SqHeaderInfo info;
-            const ByteSource source = open_member_reader(entry, reader, &tree, &info);
+            member_start(zoom_decoder, entry, reader);
+            const ByteSource source = member_source(zoom_decoder);
             for (uint64_t count = 0; source_next(source) >= 0; ++count)
                 if (count > (uint64_t{1} << 32)) std::abort();
         } catch (const CommandAbandoned&) {

@@ -13,7 +13,6 @@
 #include "core/buffer_io.h"
 #include "core/errors.h"
 #include "core/store.h"
-#include "squeeze/sq_format.h"
 
 namespace {
 
@@ -26,6 +25,7 @@ constexpr size_t OUTPUT_LIMIT = 64u << 20;
 
 InputArea in;
 ByteReader reader;
+LzwState lzw;
 
 void load(const uint8_t* data, size_t size) {
     std::memcpy(area, data, size);
@@ -45,22 +45,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     --size;
     try {
         load(data, size);
-        SqHeader tree;
-        SqHeaderInfo info;
         FileEntry entry{};
         entry.method = static_cast<uint8_t>(method);
         entry.size = 0xFFFFFFFFu;
-        const ByteSource source = open_member_reader(entry, reader, &tree, &info);
+        member_start(zoom_decoder, entry, reader);
+        const ByteSource source = member_source(zoom_decoder);
         size_t produced = 0;
         for (int c; (c = source_next(source)) >= 0 && c <= 255;)
             if (++produced > OUTPUT_LIMIT) std::abort();
 
         if (method == 8 || method == 9) {
             load(data, size);
-            lzw_init(method, reader);
+            lzw_init(lzw, method, reader);
             size_t total = 0;
             const uint8_t* start = nullptr;
-            for (int length; (length = lzw_next_string(start)) > 0;) {
+            for (int length; (length = lzw_next_string(lzw, start)) > 0;) {
                 if (length > LZW_BLOCK + LZW_MAX_STRING) std::abort();
                 if (start < lzw.window || start + length > lzw.window + LZW_WINDOW_SIZE) std::abort();
                 total += static_cast<size_t>(length);

@@ -18,6 +18,7 @@ namespace {
 
 constexpr size_t BUFFER_SIZE = 65520;
 uint8_t buffer[BUFFER_SIZE];
+UsqDecoder usq;
 
 }   // namespace
 
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         in = input_area(-1, static_cast<unsigned>(size - 1));
         in.in_pos = 0;
         reader = member ? budget_reader(in, size - 1) : file_reader(in);
-        return sq_read_header(reader, member ? SQ_MEMBER_TREE : SQ_FILE_HEADER, &header, &info) == SQ_HEADER_OK;
+        return sq_read_header(usq, reader, member ? SQ_MEMBER_TREE : SQ_FILE_HEADER, &header, &info) == SQ_HEADER_OK;
     };
     if (start()) {
         if (!member) {
@@ -50,25 +51,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // most 256 bytes: the output is bounded by the input.
         const size_t bound = (size * 8 + 1) * 256;
         size_t produced = 0;
-        while (usq_getc() >= 0)
+        while (usq_getc(usq) >= 0)
             if (++produced > bound) __builtin_trap();
-        if (usq_getc() >= 0) __builtin_trap();
+        if (usq_getc(usq) >= 0) __builtin_trap();
         std::vector<uint8_t> blocks;
         start();
         uint8_t block[USQ_SYMBOL_BLOCK];
         for (int n = USQ_SYMBOL_BLOCK; n == USQ_SYMBOL_BLOCK;) {
-            n = usq_decode_symbols(block, USQ_SYMBOL_BLOCK);
+            n = usq_decode_symbols(usq, block, USQ_SYMBOL_BLOCK);
             blocks.insert(blocks.end(), block, block + n);
         }
         const uint16_t block_end = in.in_pos;
         start();
         for (const uint8_t symbol : blocks) {
             uint8_t one;
-            if (usq_decode_symbols(&one, 1) != 1 || one != symbol) __builtin_trap();
+            if (usq_decode_symbols(usq, &one, 1) != 1 || one != symbol) __builtin_trap();
         }
         uint8_t one;
-        if (usq_decode_symbols(&one, 1) != 0 || in.in_pos != block_end) __builtin_trap();
-    } else if (usq_getc() >= 0) {
+        if (usq_decode_symbols(usq, &one, 1) != 0 || in.in_pos != block_end) __builtin_trap();
+    } else if (usq_getc(usq) >= 0) {
         __builtin_trap();
     }
     return 0;

@@ -17,6 +17,8 @@ namespace {
 constexpr size_t BUFFER_SIZE = 65520;
 constexpr size_t MAX_INPUT = 16384;   // the rest of the buffer holds the header
 uint8_t buffer[BUFFER_SIZE];
+SqEncoder sq;
+UsqDecoder usq;
 
 InputArea serve_input(const uint8_t* bytes, size_t n) {
     std::memcpy(buffer, bytes, n);
@@ -34,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     memory_buffer_size = BUFFER_SIZE;
 
     InputArea in = serve_input(data, size);
-    sq_count_symbols(in);
-    sq_analyze();
+    sq_count_symbols(sq, in);
+    sq_analyze(sq);
     for (int s = 0; s < SQ_SYMBOLS; ++s)
         if (sq.code_len[s] > SQ_MAX_CODE_BITS) __builtin_trap();
 
@@ -43,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // does not fit there (its flush has no file to go to) is not checked.
     in = serve_input(data, size);
     OutputArea out = output_area(MAX_INPUT, BUFFER_SIZE);
-    const SqEncodeResult encoded = sq_encode_all(in, out, -1, "FUZZ.DAT");
+    const SqEncodeResult encoded = sq_encode_all(sq, in, out, -1, "FUZZ.DAT");
     if (encoded == SQ_WRITE_FAILED) return 0;
     if (encoded != SQ_ENCODED) __builtin_trap();
     const std::string file(reinterpret_cast<const char*>(buffer + out.out_start), out.out_pos - out.out_start);
@@ -52,10 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteReader reader = file_reader(in);
     SqHeader header;
     SqHeaderInfo info;
-    if (sq_read_header(reader, SQ_FILE_HEADER, &header, &info) != SQ_HEADER_OK) __builtin_trap();
+    if (sq_read_header(usq, reader, SQ_FILE_HEADER, &header, &info) != SQ_HEADER_OK) __builtin_trap();
     std::string back;
     uint16_t sum = 0;
-    for (int c = usq_getc(); c >= 0; c = usq_getc()) {
+    for (int c = usq_getc(usq); c >= 0; c = usq_getc(usq)) {
         back += static_cast<char>(c);
         sum = static_cast<uint16_t>(sum + c);
         if (back.size() > size) __builtin_trap();

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <initializer_list>
 
-SqEncoder sq;
-
 namespace {
 
 // The size estimate: the header's fixed words and name (160 bits), and about
@@ -34,21 +32,21 @@ int put_word(OutputArea& out, int out_handle, int word) {
 
 // ---- First pass --------------------------------------------------------
 
-void sq_count_symbols(InputArea& in) {
+void sq_count_symbols(SqEncoder& sq, InputArea& in) {
     for (HuffNode& node : sq.node) node = HuffNode{0, 0, -1, -1};
     uint32_t count[SQ_SYMBOLS] = {};
     const auto add = [&count](int value) {
         ++count[value];
         return true;
     };
-    sq_rle_pass(in, add);
+    sq.checksum = sq_rle_pass(in, add);
     for (int s = 0; s < SQ_SYMBOLS; ++s)
         sq.node[s].weight = static_cast<uint16_t>(count[s] < SQ_MAX_WEIGHT ? count[s] : SQ_MAX_WEIGHT);
 }
 
 // ---- Code construction -------------------------------------------------
 
-uint16_t sq_scale_weights(uint16_t ceiling) {
+uint16_t sq_scale_weights(SqEncoder& sq, uint16_t ceiling) {
     uint16_t divisor = 1;
     bool raised = true;
     while (raised) {
@@ -75,18 +73,18 @@ uint16_t sq_scale_weights(uint16_t ceiling) {
     return divisor;
 }
 
-bool node_heavier(int a, int b) {
+bool node_heavier(const SqEncoder& sq, int a, int b) {
     const HuffNode& x = sq.node[a];
     const HuffNode& y = sq.node[b];
     return x.weight > y.weight || (x.weight == y.weight && x.depth > y.depth);
 }
 
-void heap_sift_down(int16_t* list, int top, int bottom) {
+void heap_sift_down(SqEncoder& sq, int16_t* list, int top, int bottom) {
     for (;;) {
         int k = 2 * top + 1;
         if (k > bottom) return;
-        if (k < bottom && node_heavier(list[k], list[k + 1])) ++k;
-        if (!node_heavier(list[top], list[k])) return;
+        if (k < bottom && node_heavier(sq, list[k], list[k + 1])) ++k;
+        if (!node_heavier(sq, list[top], list[k])) return;
         const int16_t held = list[top];
         list[top] = list[k];
         list[k] = held;
@@ -94,17 +92,17 @@ void heap_sift_down(int16_t* list, int top, int bottom) {
     }
 }
 
-void heap_build(int16_t* list, int n) {
-    for (int i = (n - 2) / 2; i >= 0; --i) heap_sift_down(list, i, n - 1);
+void heap_build(SqEncoder& sq, int16_t* list, int n) {
+    for (int i = (n - 2) / 2; i >= 0; --i) heap_sift_down(sq, list, i, n - 1);
 }
 
-void huff_build_tree(int16_t* list, int n) {
+void huff_build_tree(SqEncoder& sq, int16_t* list, int n) {
     int next = SQ_FIRST_MERGED;
     while (n > 1) {
         const int a = list[0];
         --n;
         list[0] = list[n];
-        heap_sift_down(list, 0, n - 1);
+        heap_sift_down(sq, list, 0, n - 1);
         const int b = list[0];
         HuffNode& merged = sq.node[next];
         merged.left = static_cast<int16_t>(a);
@@ -114,12 +112,12 @@ void huff_build_tree(int16_t* list, int n) {
             static_cast<uint16_t>(1 + (sq.node[a].depth > sq.node[b].depth ? sq.node[a].depth : sq.node[b].depth));
         list[0] = static_cast<int16_t>(next);
         ++next;
-        heap_sift_down(list, 0, n - 1);
+        heap_sift_down(sq, list, 0, n - 1);
     }
     sq.root = list[0];
 }
 
-int huff_assign_codes(int level, int n) {
+int huff_assign_codes(SqEncoder& sq, int level, int n) {
     const HuffNode& node = sq.node[n];
     if (node.left < 0 && node.right < 0) {
         sq.code_len[n] = static_cast<int16_t>(level);
@@ -128,21 +126,21 @@ int huff_assign_codes(int level, int n) {
     }
     if (node.left >= 0) {
         if (level < 16) sq.path_bits = static_cast<uint16_t>(sq.path_bits & ~(1u << level));
-        if (huff_assign_codes(level + 1, node.left) != 0) return 1;
+        if (huff_assign_codes(sq, level + 1, node.left) != 0) return 1;
     }
     if (node.right >= 0) {
         if (level < 16) sq.path_bits = static_cast<uint16_t>(sq.path_bits | (1u << level));
-        if (huff_assign_codes(level + 1, node.right) != 0) return 1;
+        if (huff_assign_codes(sq, level + 1, node.right) != 0) return 1;
     }
     return 0;
 }
 
-uint16_t sq_build_code() {
+uint16_t sq_build_code(SqEncoder& sq) {
     // Every attempt scales the weights left by the one before, until the
     // longest code fits in 16 bits.
     uint16_t ceiling = 0xFFFF;
     for (;;) {
-        const uint16_t divisor = sq_scale_weights(ceiling);
+        const uint16_t divisor = sq_scale_weights(sq, ceiling);
         ceiling = static_cast<uint16_t>(ceiling / 2);
         int16_t list[SQ_SYMBOLS];
         int n = 0;
@@ -151,15 +149,15 @@ uint16_t sq_build_code() {
             sq.node[s].depth = 0;
             list[n++] = static_cast<int16_t>(s);
         }
-        heap_build(list, n);
-        huff_build_tree(list, n);
+        heap_build(sq, list, n);
+        huff_build_tree(sq, list, n);
         for (int16_t& length : sq.code_len) length = 0;
-        if (huff_assign_codes(0, sq.root) == 0) return divisor;
+        if (huff_assign_codes(sq, 0, sq.root) == 0) return divisor;
     }
 }
 
-long sq_analyze() {
-    const uint16_t divisor = sq_build_code();
+long sq_analyze(SqEncoder& sq) {
+    const uint16_t divisor = sq_build_code(sq);
     uint32_t bits = ESTIMATE_FIXED_BITS;
     for (int s = 0; s < SQ_SYMBOLS; ++s) {
         if (sq.node[s].weight == 0) continue;
@@ -171,7 +169,7 @@ long sq_analyze() {
 
 // ---- Second pass -------------------------------------------------------
 
-int sq_write_header(OutputArea& out, int out_handle, const char* name) {
+int sq_write_header(const SqEncoder& sq, OutputArea& out, int out_handle, const char* name) {
     if (put_word(out, out_handle, SQ_MAGIC) != 0) return 1;
     if (put_word(out, out_handle, sq.checksum) != 0) return 1;
     if (name[0] != '\0' && name[1] == ':') name += 2;
@@ -193,8 +191,8 @@ int sq_write_header(OutputArea& out, int out_handle, const char* name) {
     return 0;
 }
 
-SqEncodeResult sq_encode_all(InputArea& in, OutputArea& out, int out_handle, const char* name) {
-    if (sq_write_header(out, out_handle, name) != 0) return SQ_WRITE_FAILED;
+SqEncodeResult sq_encode_all(SqEncoder& sq, InputArea& in, OutputArea& out, int out_handle, const char* name) {
+    if (sq_write_header(sq, out, out_handle, name) != 0) return SQ_WRITE_FAILED;
     // The second pass sums the source again: a source that changed or failed
     // to read since the first pass does not give the stored sum.
     const uint16_t first_pass = sq.checksum;
@@ -221,7 +219,7 @@ SqEncodeResult sq_encode_all(InputArea& in, OutputArea& out, int out_handle, con
             if (!put(static_cast<uint8_t>(bits))) return false;
         return true;
     };
-    sq_rle_pass(in, code);
+    sq.checksum = sq_rle_pass(in, code);
     if (failed) return SQ_WRITE_FAILED;
     // The last byte's unused high bits are 0.
     if (have > 0 && !put(static_cast<uint8_t>(bits))) return SQ_WRITE_FAILED;

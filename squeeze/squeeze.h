@@ -28,6 +28,8 @@ struct HuffNode {
     int16_t right;
 };
 
+// The squeezer's state for one file: the counts and tree of the first pass,
+// the code the second pass writes. Each squeeze has its own.
 struct SqEncoder {
     HuffNode node[SQ_TREE_NODES];
     int root;                       // node number of the tree's root
@@ -38,22 +40,20 @@ struct SqEncoder {
     bool unknown_symbol;            // the second pass met a symbol the first did not count
 };
 
-extern SqEncoder sq;
-
 // First pass: every run-length value of the source and one SQ_END counted
 // into the leaf weights (saturating at SQ_MAX_WEIGHT), the bytes summed
-// into sq.checksum.
-void sq_count_symbols(InputArea& in);
+// into its checksum.
+void sq_count_symbols(SqEncoder& sq, InputArea& in);
 // Builds the code from the counted weights; returns the estimated size of
 // the squeezed file in bytes.
-long sq_analyze();
-uint16_t sq_build_code();                      // codes of at most 16 bits from the weights; the divisor
-uint16_t sq_scale_weights(uint16_t ceiling);   // returns the divisor
-bool node_heavier(int a, int b);
-void heap_sift_down(int16_t* list, int top, int bottom);
-void heap_build(int16_t* list, int n);
-void huff_build_tree(int16_t* list, int n);
-int huff_assign_codes(int level, int node);   // 0, or 1 when a code is longer than 16 bits
+long sq_analyze(SqEncoder& sq);
+uint16_t sq_build_code(SqEncoder& sq);                        // codes of at most 16 bits from the weights; the divisor
+uint16_t sq_scale_weights(SqEncoder& sq, uint16_t ceiling);   // returns the divisor
+bool node_heavier(const SqEncoder& sq, int a, int b);
+void heap_sift_down(SqEncoder& sq, int16_t* list, int top, int bottom);
+void heap_build(SqEncoder& sq, int16_t* list, int n);
+void huff_build_tree(SqEncoder& sq, int16_t* list, int n);
+int huff_assign_codes(SqEncoder& sq, int level, int node);   // 0, or 1 when a code is longer than 16 bits
 
 enum SqEncodeResult {
     SQ_ENCODED = 0,          // header and coded data written
@@ -63,10 +63,10 @@ enum SqEncodeResult {
 
 // Second pass: the header and the coded data of the source in `in`, through
 // the output area into `out_handle`.
-SqEncodeResult sq_encode_all(InputArea& in, OutputArea& out, int out_handle, const char* name);
+SqEncodeResult sq_encode_all(SqEncoder& sq, InputArea& in, OutputArea& out, int out_handle, const char* name);
 // The header into the output area, flushed as it fills: 0, or 1 when a
 // write failed.
-int sq_write_header(OutputArea& out, int out_handle, const char* name);
+int sq_write_header(const SqEncoder& sq, OutputArea& out, int out_handle, const char* name);
 
 // The name of the squeezed copy of `name` (NAME.EXT): the extension's second
 // character becomes 'Q' (one-character extensions get 'Q' appended, no
@@ -87,8 +87,8 @@ struct SqSourceBytes {
 
     void take_area() {
         if (in.in_pos < in.in_limit) {
-            p = memory_buffer + in.in_pos;
-            end = memory_buffer + in.in_limit;
+            p = in.base + in.in_pos;
+            end = in.base + in.in_limit;
         } else {
             p = end = nullptr;
         }
@@ -104,7 +104,7 @@ struct SqSourceBytes {
     }
 
     int refill() {
-        if (p != nullptr) in.in_pos = static_cast<uint16_t>(p - memory_buffer);
+        if (p != nullptr) in.in_pos = static_cast<uint16_t>(p - in.base);
         const int c = buf_getc(in);
         take_area();
         if (c >= 0) sum += static_cast<uint32_t>(c);
@@ -113,17 +113,16 @@ struct SqSourceBytes {
 
     // Hands the position back to the input area.
     void finish() {
-        if (p != nullptr) in.in_pos = static_cast<uint16_t>(p - memory_buffer);
+        if (p != nullptr) in.in_pos = static_cast<uint16_t>(p - in.base);
     }
 };
 
 // The layer over the whole source: every value goes to sink(value), then
 // SQ_END; sink returns false to stop early. A run of 3 to 255 equal bytes
 // becomes byte, SQ_REPEAT, count; a pair stays two plain bytes; each 90h
-// becomes 90h 00h and never starts a run. The source's sum is left in
-// sq.checksum.
+// becomes 90h 00h and never starts a run. Returns the source's sum.
 template <typename Sink>
-void sq_rle_pass(InputArea& area, Sink& sink) {
+uint16_t sq_rle_pass(InputArea& area, Sink& sink) {
     SqSourceBytes in(area);
     const auto run = [&in, &sink] {
         int last_char = in.next();
@@ -161,5 +160,5 @@ void sq_rle_pass(InputArea& area, Sink& sink) {
     };
     run();
     in.finish();
-    sq.checksum = static_cast<uint16_t>(in.sum);
+    return static_cast<uint16_t>(in.sum);
 }

@@ -11,68 +11,63 @@
 #include "squeeze/sq_format.h"
 #include "squeeze/unsqueeze_fast.h"
 
-// Nothing is decoded before a header has been read.
-UsqDecoder usq = {nullptr, nullptr, 0, 0, 0, 0, true, {false, 0, 0, {nullptr, nullptr}}, 0, 0, 0, {}, {}, {}};
-
 namespace {
 
 constexpr unsigned LOOKUP_MASK = USQ_LOOKUP_SIZE - 1;
 
-// The CRC that usq_read_crc continues. Empty outside usq_read_crc.
-UsqPendingCrc pending_crc = {nullptr, nullptr, 0};
-
 // A squeezed file reads to its end; a method 4 member no further than its
 // packed size.
-int raw_byte() { return read_member_byte(*usq.in); }
+int raw_byte(UsqDecoder& d) { return read_member_byte(*d.in); }
 
 // A little-endian word, or -1 when the input ends inside it.
-int raw_word() {
-    const int low = raw_byte();
+int raw_word(UsqDecoder& d) {
+    const int low = raw_byte(d);
     if (low < 0) return -1;
-    const int high = raw_byte();
+    const int high = raw_byte(d);
     if (high < 0) return -1;
     return low | high << 8;
 }
 
 bool is_end_leaf(int16_t v) { return (static_cast<uint16_t>(v) >> 8) == SQ_END_LEAF_HIGH; }
 
-int end_of_data() {
-    usq.ended = true;
+int end_of_data(UsqDecoder& d, DecodeStatus why) {
+    d.status = why;
     return -1;
 }
 
 // One symbol by the walk from the root, a bit at a time: 0..255, or -1 at
 // the end symbol, at the end of the input, or where the walk goes round a
-// cycle of the stored table. A refill takes two raw bytes; the end of the
-// input inside the pair fills its high byte with ones.
-int walk_symbol() {
+// cycle of the stored table or reaches a child that pointed beyond it. A
+// refill takes two raw bytes; the end of the input inside the pair fills
+// its high byte with ones.
+int walk_symbol(UsqDecoder& d) {
     int node = 0;
     // No path through an acyclic table of N nodes makes N steps.
     int steps = 0;
     for (;;) {
-        if (usq.bits_left == 0) {
-            const int b1 = raw_byte();
-            if (b1 < 0) return end_of_data();
-            int b2 = raw_byte();
-            usq.fill_bits = b2 < 0 ? 8 : 0;
+        if (d.bits_left == 0) {
+            const int b1 = raw_byte(d);
+            if (b1 < 0) return end_of_data(d, DECODE_TRUNCATED);
+            int b2 = raw_byte(d);
+            d.fill_bits = b2 < 0 ? 8 : 0;
             if (b2 < 0) b2 = 0xFF;
-            usq.bit_buffer = static_cast<uint16_t>(b1 | b2 << 8);
-            usq.bits_left = 16;
+            d.bit_buffer = static_cast<uint16_t>(b1 | b2 << 8);
+            d.bits_left = 16;
         }
         // Data that stops without its end symbol (archivers write such
         // members with an odd length) ends with its last real bit: the
         // fill bits would decode as symbols that were never stored.
-        if (usq.bits_left <= usq.fill_bits) return end_of_data();
-        const int bit = usq.bit_buffer & 1;
-        usq.bit_buffer = static_cast<uint16_t>(usq.bit_buffer >> 1);
-        --usq.bits_left;
-        const int16_t v = bit != 0 ? usq.tree[node].right : usq.tree[node].left;
+        if (d.bits_left <= d.fill_bits) return end_of_data(d, DECODE_TRUNCATED);
+        const int bit = d.bit_buffer & 1;
+        d.bit_buffer = static_cast<uint16_t>(d.bit_buffer >> 1);
+        --d.bits_left;
+        const int16_t v = bit != 0 ? d.tree[node].right : d.tree[node].left;
         if (v >= 0) {
-            if (++steps >= usq.node_count) return end_of_data();
+            if (++steps >= d.node_count) return end_of_data(d, DECODE_CORRUPT);
             node = v;
             continue;
         }
-        if (is_end_leaf(v)) return end_of_data();
+        if (is_end_leaf(v)) return end_of_data(d, (d.damaged[node] >> bit & 1) != 0 ? DECODE_CORRUPT : DECODE_DONE);
         return ~v & 0xFF;
     }
 }
@@ -110,15 +105,15 @@ int mean_code_bits(const UsqCode* codes) {
     return sum * 256 / USQ_LOOKUP_SIZE;
 }
 
-// The run-length layer's input: the next symbol decoded ahead, or -1.
-bool have_symbols() {
-    if (usq.symbol_pos < usq.symbol_end) return true;
-    usq.symbol_pos = 0;
-    usq.symbol_end = usq_decode_symbols(usq.symbols, USQ_SYMBOL_BLOCK);
-    return usq.symbol_end > 0;
+// The run-length layer's input: whether symbols decoded ahead are left.
+bool have_symbols(UsqDecoder& d) {
+    if (d.symbol_pos < d.symbol_end) return true;
+    d.symbol_pos = 0;
+    d.symbol_end = usq_decode_symbols(d, d.symbols, USQ_SYMBOL_BLOCK);
+    return d.symbol_end > 0;
 }
 
-int next_byte(void*) { return usq_getc(); }
+int next_byte(void* d) { return usq_getc(*static_cast<UsqDecoder*>(d)); }
 
 }   // namespace
 
@@ -146,26 +141,29 @@ void usq_build_tables(const SqNode* tree, int node_count, UsqCode* codes, UsqRun
     }
 }
 
-int usq_decode_symbols(uint8_t* symbols, int max) {
+int usq_decode_symbols(UsqDecoder& d, uint8_t* symbols, int max) {
+    // Without a CRC to step, the fast loop steps one that has nothing pending.
+    PendingCrc no_crc = {nullptr, nullptr, 0};
+    PendingCrc& crc = d.crc != nullptr ? *d.crc : no_crc;
     int n = 0;
-    while (n < max && !usq.ended) {
-        if (usq.fill_bits == 0) {
+    while (n < max && d.status == DECODE_MORE) {
+        if (d.fill_bits == 0) {
             // The pending bits and the whole pairs of raw bytes ahead are
             // looked at together; afterwards only the pairs whose bits were
             // used are taken, as the walk would have taken them.
             const uint8_t* first = nullptr;
-            const size_t ahead = reader_ahead(*usq.in, first) & ~size_t{1};
+            const size_t ahead = reader_ahead(*d.in, first) & ~size_t{1};
             const uint8_t* const end = first + ahead;
-            const int held = usq.bits_left;
-            UsqLane lane = {usq.bit_buffer & ((1u << held) - 1), held, first, symbols + n};
+            const int held = d.bits_left;
+            UsqLane lane = {d.bit_buffer & ((1u << held) - 1), held, first, symbols + n};
             if (max - n > USQ_FAST_MIN_ROOM && ahead >= USQ_FAST_MIN_BYTES)
-                usq_decode_fast(usq, lane, end, symbols + max, pending_crc);
+                usq_decode_fast(d, lane, end, symbols + max, crc);
             n = static_cast<int>(lane.out - symbols);
             uint64_t bits = lane.bits;
             int have = lane.have;
             const uint8_t* p = lane.p;
-            const UsqRun* const runs = usq.runs;
-            const UsqCode* const codes = usq.codes;
+            const UsqRun* const runs = d.runs;
+            const UsqCode* const codes = d.codes;
             // Near the end of the bytes ahead or of the room: a byte at a
             // time, a code at a time for the last symbols.
             for (;;) {
@@ -196,105 +194,115 @@ int usq_decode_symbols(uint8_t* symbols, int max) {
             // rest of the last pair stays pending.
             const int used = held + static_cast<int>(8 * (p - first)) - have;
             const int pairs = used > held ? (used - held + 15) / 16 : 0;
-            usq.bits_left = held + 16 * pairs - used;
-            usq.bit_buffer = static_cast<uint16_t>(bits & ((1u << usq.bits_left) - 1));
-            if (pairs > 0) reader_skip(*usq.in, static_cast<size_t>(2 * pairs));
+            d.bits_left = held + 16 * pairs - used;
+            d.bit_buffer = static_cast<uint16_t>(bits & ((1u << d.bits_left) - 1));
+            if (pairs > 0) reader_skip(*d.in, static_cast<size_t>(2 * pairs));
             if (n == max) break;
         }
         // What the tables do not settle, the end of the input area and the
         // end of the input: the walk.
-        const int symbol = walk_symbol();
+        const int symbol = walk_symbol(d);
         if (symbol < 0) break;
         symbols[n++] = static_cast<uint8_t>(symbol);
     }
     return n;
 }
 
-SqHeaderResult sq_read_header(ByteReader& in, SqLayout layout, SqHeader* header, SqHeaderInfo* info) {
-    usq.in = &in;
-    usq.tree = header->nodes;
-    usq.node_count = 0;
-    usq.bits_left = 0;
-    usq.fill_bits = 0;
-    usq.ended = true;
-    repeat_start(usq.repeat, empty_source());
-    usq.symbol_pos = 0;
-    usq.symbol_end = 0;
+SqHeaderResult sq_read_header(UsqDecoder& d, ByteReader& in, SqLayout layout, SqHeader* header,
+                              SqHeaderInfo* info) {
+    d.in = &in;
+    d.tree = header->nodes;
+    d.node_count = 0;
+    d.bits_left = 0;
+    d.fill_bits = 0;
+    d.crc = nullptr;
+    // Until the header is known whole, the data is ended: cut short, or
+    // damaged (a count, or a name, out of bounds).
+    d.status = DECODE_TRUNCATED;
+    repeat_start(d.repeat);
+    d.symbol_pos = 0;
+    d.symbol_end = 0;
     info->name = header->name;
     info->checksum = 0;
     header->node_count = 0;
     header->name[0] = '\0';
     if (layout == SQ_FILE_HEADER) {
-        if (raw_word() != SQ_MAGIC) return SQ_HEADER_NOT_SQUEEZED;
-        const int checksum = raw_word();
+        const int magic = raw_word(d);
+        if (magic != SQ_MAGIC) {
+            if (magic >= 0) d.status = DECODE_CORRUPT;
+            return SQ_HEADER_NOT_SQUEEZED;
+        }
+        const int checksum = raw_word(d);
         if (checksum < 0) return SQ_HEADER_DAMAGED;
         int n = 0;
         for (;;) {
-            const int c = raw_byte();
+            const int c = raw_byte(d);
             if (c < 0) return SQ_HEADER_DAMAGED;
             if (c == 0) break;
-            if (n == SQ_NAME_FIELD_MAX - 1) return SQ_HEADER_DAMAGED;
+            if (n == SQ_NAME_FIELD_MAX - 1) {
+                d.status = DECODE_CORRUPT;
+                return SQ_HEADER_DAMAGED;
+            }
             header->name[n++] = static_cast<char>(c);
         }
         header->name[n] = '\0';
         info->checksum = static_cast<uint16_t>(checksum);
     }
-    const int count = raw_word();
+    const int count = raw_word(d);
     if (count < 0) return SQ_HEADER_DAMAGED;
-    if (count > SQ_MAX_NODES) return SQ_HEADER_TOO_MANY_NODES;
-    if (count == 0) return SQ_HEADER_DAMAGED;
+    if (count == 0 || count > SQ_MAX_NODES) {
+        d.status = DECODE_CORRUPT;
+        return count == 0 ? SQ_HEADER_DAMAGED : SQ_HEADER_TOO_MANY_NODES;
+    }
     for (int i = 0; i < count; ++i) {
         int16_t children[2];
-        for (int16_t& child : children) {
-            const int word = raw_word();
+        d.damaged[i] = 0;
+        for (int side = 0; side < 2; ++side) {
+            const int word = raw_word(d);
             if (word < 0) return SQ_HEADER_DAMAGED;
-            child = static_cast<int16_t>(word);
-            // A child beyond the table is damage: reaching it ends the data,
-            // and the checksum (or the member's CRC) reports it.
-            if (child >= count) child = SQ_END_LEAF;
+            int16_t child = static_cast<int16_t>(word);
+            // A child beyond the table is damage: reaching it ends the data
+            // as corrupt, and the checksum (or the member's CRC) reports it.
+            if (child >= count) {
+                child = SQ_END_LEAF;
+                d.damaged[i] = static_cast<uint8_t>(d.damaged[i] | 1 << side);
+            }
+            children[side] = child;
         }
         header->nodes[i].left = children[0];
         header->nodes[i].right = children[1];
     }
     header->node_count = count;
-    usq.node_count = count;
-    usq_build_tables(header->nodes, count, usq.codes, usq.runs);
-    usq.symbol_bits = mean_code_bits(usq.codes);
-    usq.ended = false;
+    d.node_count = count;
+    usq_build_tables(header->nodes, count, d.codes, d.runs);
+    d.symbol_bits = mean_code_bits(d.codes);
+    d.status = DECODE_MORE;
     return SQ_HEADER_OK;
 }
 
-size_t usq_read(uint8_t* to, size_t count) {
+size_t usq_read(UsqDecoder& d, uint8_t* to, size_t count) {
     size_t done = 0;
     while (done < count) {
-        const bool more = have_symbols();
+        const bool more = have_symbols(d);
         size_t used = 0;
-        done += repeat_expand(usq.repeat, usq.symbols + usq.symbol_pos,
-                              static_cast<size_t>(usq.symbol_end - usq.symbol_pos), used, to + done, count - done);
-        usq.symbol_pos += static_cast<int>(used);
-        if (pending_crc.at != nullptr) pending_crc.end = to + done;
+        done += repeat_expand(d.repeat, d.symbols + d.symbol_pos, static_cast<size_t>(d.symbol_end - d.symbol_pos),
+                              used, to + done, count - done);
+        d.symbol_pos += static_cast<int>(used);
+        if (d.crc != nullptr) d.crc->end = to + done;
         // The copies a last marker owes are written; then the data has ended.
-        if (!more && usq.repeat.repeat_left == 0) break;
+        if (!more && d.repeat.repeat_left == 0) break;
     }
     return done;
 }
 
-size_t usq_read_crc(uint8_t* to, size_t count, uint16_t& crc) {
-    pending_crc = {to, to, crc};
-    const size_t done = usq_read(to, count);
-    crc = crc16_block(pending_crc.crc, pending_crc.at, static_cast<size_t>(pending_crc.end - pending_crc.at));
-    pending_crc = {nullptr, nullptr, 0};
-    return done;
-}
-
-int usq_getc() {
+int usq_getc(UsqDecoder& d) {
     uint8_t byte;
-    return usq_read(&byte, 1) == 1 ? byte : -1;
+    return usq_read(d, &byte, 1) == 1 ? byte : -1;
 }
 
-ByteSource usq_source() { return {next_byte, nullptr}; }
+ByteSource usq_source(UsqDecoder& d) { return {next_byte, &d}; }
 
-UsqResult usq_decode_all(OutputArea& out, int out_handle, uint16_t expected_checksum) {
+UsqResult usq_decode_all(UsqDecoder& d, OutputArea& out, int out_handle, uint16_t expected_checksum) {
     // The sum is taken over each area before it is written; it is kept
     // modulo 65536, as stored.
     uint16_t sum = 0;
@@ -304,7 +312,7 @@ UsqResult usq_decode_all(OutputArea& out, int out_handle, uint16_t expected_chec
     };
     for (;;) {
         const size_t room = static_cast<size_t>(out.out_end - out.out_pos);
-        const size_t got = usq_read(memory_buffer + out.out_pos, room);
+        const size_t got = usq_read(d, memory_buffer + out.out_pos, room);
         out.out_pos = static_cast<uint16_t>(out.out_pos + got);
         if (got < room) break;
         if (flush() != 0) return USQ_WRITE_FAILED;

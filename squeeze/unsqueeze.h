@@ -6,11 +6,10 @@
 #include <cstdint>
 
 #include "core/buffer_io.h"
+#include "core/crc16.h"
+#include "core/decoder.h"
 #include "core/run_length.h"
-
-struct SqHeader;
-struct SqHeaderInfo;
-struct SqNode;
+#include "squeeze/sq_format.h"
 
 // Symbols are found by table look-up: the next USQ_LOOKUP_BITS bits of the
 // stream (first bit lowest) index two tables built from the node table. The
@@ -42,7 +41,8 @@ inline constexpr int USQ_RUN_COUNT_SHIFT = 30;
 // Symbols the byte and block readers decode ahead.
 inline constexpr int USQ_SYMBOL_BLOCK = 4096;
 
-// The decoder of one squeezed stream; one decode at a time.
+// The decoder of one squeezed stream, all of its state: each stream
+// decoded has one of its own, which sq_read_header starts.
 struct UsqDecoder {
     ByteReader* in;        // the coded data's raw bytes
     const SqNode* tree;    // node table of the SqHeader being decoded
@@ -50,17 +50,17 @@ struct UsqDecoder {
     uint16_t bit_buffer;   // pending bits of the coded stream, next bit lowest
     int bits_left;         // 0..16 pending bits
     int fill_bits;         // the top pending bits that no input byte gave
-    bool ended;            // the data has ended; every later call says so
-    RepeatState repeat;    // the run-length layer over the symbols
+    DecodeStatus status;   // DECODE_MORE until the symbols end; then how they ended
+    PendingCrc* crc;       // the caller's CRC of the bytes written, which the fast loop steps; or null
+    RepeatState repeat;    // usq_read's run-length layer over the symbols
     int symbol_bits;       // mean code length so far, in 1/256 bits: where the fast loop's second place starts
-    int symbol_pos;        // next of the symbols decoded ahead
+    int symbol_pos;        // next of the symbols usq_read decoded ahead
     int symbol_end;
     uint8_t symbols[USQ_SYMBOL_BLOCK];
+    uint8_t damaged[SQ_MAX_NODES];    // children stored beyond the table, now the end leaf: bit 0 left, bit 1 right
     UsqCode codes[USQ_LOOKUP_SIZE];   // built by sq_read_header from `tree`
     UsqRun runs[USQ_LOOKUP_SIZE];
 };
-
-extern UsqDecoder usq;
 
 // What sq_read_header found.
 enum SqHeaderResult {
@@ -77,26 +77,33 @@ enum SqLayout {
     SQ_MEMBER_TREE,
 };
 
-// Reads the header from `in` and starts the decoder on the data after it;
-// `in` and `header` must live while the data is decoded. Any result but
+// Reads the header from `in` and starts `d` on the data after it; `in` and
+// `header` must live while the data is decoded. Any result but
 // SQ_HEADER_OK leaves the decoder ended.
-SqHeaderResult sq_read_header(ByteReader& in, SqLayout layout, SqHeader* header, SqHeaderInfo* info);
+SqHeaderResult sq_read_header(UsqDecoder& d, ByteReader& in, SqLayout layout, SqHeader* header,
+                              SqHeaderInfo* info);
+// The one decode path: up to `max` symbols (bytes before the run-length
+// layer) into `symbols`, by the fast loop (squeeze/unsqueeze_fast.cpp)
+// where it may run, else by table look-up and the walk; fewer only when the
+// data has ended, d.status then saying how: DECODE_DONE at the end symbol,
+// DECODE_TRUNCATED where the input ran out before it, DECODE_CORRUPT on a
+// cycle of the stored table or a child it stored beyond itself. When
+// d.crc is set, the fast loop takes steps of it meanwhile.
+int usq_decode_symbols(UsqDecoder& d, uint8_t* symbols, int max);
+// The adapters over it for squeezed files (an archive member's symbols go
+// through the member layer's repeat layer instead):
+// The symbols through the run-length layer: up to `count` decoded bytes
+// into `to`; fewer only when the data has ended. When d.crc is set, its
+// end follows the bytes written, so that the fast loop may take them in
+// (the caller folds the rest, crc16_fold).
+size_t usq_read(UsqDecoder& d, uint8_t* to, size_t count);
 // Next decoded byte 0..255, or a negative value once the data has ended.
-int usq_getc();
-// usq_getc as a byte source.
-ByteSource usq_source();
-// Up to `count` decoded bytes into `to`; fewer only when the data has ended.
-size_t usq_read(uint8_t* to, size_t count);
-// usq_read, continuing `crc` (CRC-16/ARC) over the bytes read. The CRC is
-// taken mostly while the decoder waits on its table look-ups, over the bytes
-// already written, so that it costs next to nothing; the rest at the end.
-size_t usq_read_crc(uint8_t* to, size_t count, uint16_t& crc);
+int usq_getc(UsqDecoder& d);
+// usq_getc as a byte source over `d`.
+ByteSource usq_source(UsqDecoder& d);
 // The tables for a checked node table: every child is a leaf value or an
 // index below node_count.
 void usq_build_tables(const SqNode* tree, int node_count, UsqCode* codes, UsqRun* runs);
-// Up to `max` symbols (bytes before the run-length layer) into `symbols`;
-// fewer only when the data has ended.
-int usq_decode_symbols(uint8_t* symbols, int max);
 
 enum UsqResult {
     USQ_DONE = 0,               // every byte written and the sum matched
@@ -106,4 +113,4 @@ enum UsqResult {
 
 // The rest of the data through the output area into `out_handle`, summed
 // and compared with `expected_checksum`.
-UsqResult usq_decode_all(OutputArea& out, int out_handle, uint16_t expected_checksum);
+UsqResult usq_decode_all(UsqDecoder& d, OutputArea& out, int out_handle, uint16_t expected_checksum);

@@ -102,7 +102,7 @@ inline bool take_runs(Lane& lane, const UsqRun* runs, Mark** marks = nullptr, co
 
 // A step of the pending CRC beside the look-ups, over bytes already
 // written; what the steps do not reach is folded when the read ends.
-inline void crc_step(UsqPendingCrc& crc) {
+inline void crc_step(PendingCrc& crc) {
     if (crc.end - crc.at < CRC16_SLICES) return;
     crc.crc = crc16_step(crc.crc, crc.at);
     crc.at += CRC16_SLICES;
@@ -121,11 +121,11 @@ inline ptrdiff_t at(const Lane& lane, const uint8_t* origin) { return 8 * (lane.
 // where the first is expected after 15/16 of it. Returns false when no
 // second lane was run, or its symbols were dropped; the first lane has gone
 // on either way.
-bool decode_split(UsqDecoder& d, Lane& lane, const uint8_t* end, uint8_t* out_end, UsqPendingCrc& pending) {
+bool decode_split(UsqDecoder& d, Lane& lane, const uint8_t* end, uint8_t* out_end, PendingCrc& pending) {
     // Held here, not behind the references, so that the stores of symbols
     // cannot be taken to change them.
     Lane first = lane;
-    UsqPendingCrc crc = pending;
+    PendingCrc crc = pending;
     const auto done = [&](bool merged) {
         lane = first;
         pending = crc;
@@ -202,11 +202,11 @@ bool decode_split(UsqDecoder& d, Lane& lane, const uint8_t* end, uint8_t* out_en
 
 }   // namespace
 
-void usq_decode_fast(UsqDecoder& d, UsqLane& lane, const uint8_t* end, uint8_t* out_end, UsqPendingCrc& crc) {
+void usq_decode_fast(UsqDecoder& d, UsqLane& lane, const uint8_t* end, uint8_t* out_end, PendingCrc& crc) {
     Lane one = {lane.bits, static_cast<unsigned>(lane.have), lane.p, lane.out};
     while (out_end - one.out >= SPLIT_MIN_ROOM && decode_split(d, one, end, out_end, crc)) {
     }
-    UsqPendingCrc pending = crc;
+    PendingCrc pending = crc;
     const UsqRun* const runs = d.runs;
     while (fast_room(one, end, out_end)) {
         crc_step(pending);

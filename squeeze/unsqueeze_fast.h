@@ -19,14 +19,6 @@ struct UsqLane {
     uint8_t* out;       // where the next symbol goes
 };
 
-// The CRC the block readers continue: the bytes from `at` to `end` have
-// been written and are not yet in `crc`.
-struct UsqPendingCrc {
-    const uint8_t* at;
-    const uint8_t* end;
-    uint16_t crc;
-};
-
 // Runs of codes into lane.out, up to `out_end`, from the bytes up to `end`.
 //
 // Entry: every bit in hand came from the input (no fill bits of a pair cut
@@ -41,4 +33,4 @@ struct UsqPendingCrc {
 // over its pending bytes meanwhile, and d.symbol_bits follows the stream.
 inline constexpr int USQ_FAST_MIN_BYTES = 8;                // one refill's load
 inline constexpr int USQ_FAST_MIN_ROOM = USQ_RUN_MAX * 4;   // the runs of one refill
-void usq_decode_fast(UsqDecoder& d, UsqLane& lane, const uint8_t* end, uint8_t* out_end, UsqPendingCrc& crc);
+void usq_decode_fast(UsqDecoder& d, UsqLane& lane, const uint8_t* end, uint8_t* out_end, PendingCrc& crc);

@@ -4,7 +4,6 @@
 
 #include <random>
 
-#include "arc/member.h"
 #include "arc_test_codec.h"
 #include "core/crc16.h"
 
@@ -57,14 +56,24 @@ TEST(ArcCrc, FoldingAndTablesAgreeWithTheDefinition) {
     EXPECT_EQ(crc16_block(crc16_block(0, data.data(), 1234), data.data() + 1234, data.size() - 1234), whole);
 }
 
-TEST(ArcCrc, UpdateContinuesAcrossPieces) {
+// The CRC of bytes as extraction writes them: pending pieces folded in,
+// and a step a decoder takes over pending bytes before the fold.
+TEST(ArcCrc, PendingCrcContinuesAcrossPieces) {
     const std::string text = "123456789";
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    member_crc = 0;
-    crc16_update(bytes, 4);
-    crc16_update(bytes + 4, 0);
-    crc16_update(bytes + 4, 5);
-    EXPECT_EQ(member_crc, 0xBB3D);
+    PendingCrc pending = {bytes, bytes, 0};
+    for (const size_t end : {4, 4, 9}) {
+        pending.end = bytes + end;
+        crc16_fold(pending);
+    }
+    EXPECT_EQ(pending.crc, 0xBB3D);
+    EXPECT_EQ(pending.at, bytes + 9);
+
+    pending = {bytes, bytes + 9, 0};
+    pending.crc = crc16_step(pending.crc, pending.at);
+    pending.at += CRC16_SLICES;
+    crc16_fold(pending);
+    EXPECT_EQ(pending.crc, 0xBB3D);
 }
 
 }   // namespace

@@ -15,7 +15,6 @@
 #include "arc_test_codec.h"
 #include "core/state.h"
 #include "platform/test_hooks.h"
-#include "squeeze/sq_format.h"
 
 namespace {
 
@@ -28,22 +27,24 @@ using arc_test::MemoryMember;
 // cut before its width byte) are kept off the test output.
 Bytes decode(int method, const Bytes& packed) {
     MemoryMember member(packed);
-    SqHeader tree;
-    SqHeaderInfo info;
     console_test_capture();
-    Bytes decoded = drain(open_member_reader(arc_test::member_entry(method), member.reader(), &tree, &info));
+    member_start(zoom_decoder, arc_test::member_entry(method), member.reader());
+    Bytes decoded = drain(member_source(zoom_decoder));
     console_test_output();
     console_test_release();
     return decoded;
 }
 
-// The same member decoded as extraction does, a block at a time.
+// The variable-width decoder the tests look into.
+LzwState lzw;
+
+// The same member decoded by `lzw` as extraction does, a block at a time.
 Bytes decode_blocks(int method, const Bytes& packed) {
     MemoryMember member(packed);
-    lzw_init(method, member.reader());
+    lzw_init(lzw, method, member.reader());
     Bytes decoded;
     const uint8_t* start = nullptr;
-    for (int length; (length = lzw_next_string(start)) > 0;) decoded.insert(decoded.end(), start, start + length);
+    for (int length; (length = lzw_next_string(lzw, start)) > 0;) decoded.insert(decoded.end(), start, start + length);
     return decoded;
 }
 
@@ -100,9 +101,8 @@ TEST(ArcRepeats, ReferencePackedRunsComeBack) {
 TEST(ArcRepeats, AbandonedRunDoesNotLeakIntoTheNextMember) {
     {
         MemoryMember member({0x41, 0x90, 0xFF});
-        SqHeader tree;
-        SqHeaderInfo info;
-        const ByteSource source = open_member_reader(arc_test::member_entry(ARC_PACKED), member.reader(), &tree, &info);
+        member_start(zoom_decoder, arc_test::member_entry(ARC_PACKED), member.reader());
+        const ByteSource source = member_source(zoom_decoder);
         EXPECT_EQ(source_next(source), 0x41);
         EXPECT_EQ(source_next(source), 0x41);   // in the middle of the run
     }
@@ -112,11 +112,24 @@ TEST(ArcRepeats, AbandonedRunDoesNotLeakIntoTheNextMember) {
 
 // ---- Hashed LZW (methods 5 to 7) ------------------------------------------
 
+// The decoder the tests below look into.
+CrunchState crunch;
+
 // The table as a member's decoding starts it; no data is read.
 void fresh_table(int method) {
     static InputArea nothing = input_area(-1, 0);
     static ByteReader none = budget_reader(nothing, 0);
-    crunch_init(method, none);
+    crunch_init(crunch, method, none);
+}
+
+// A member decoded by `crunch` itself, a block at a time.
+Bytes decode_hashed(int method, const Bytes& packed) {
+    MemoryMember member(packed);
+    crunch_init(crunch, method, member.reader());
+    Bytes decoded;
+    const uint8_t* block = nullptr;
+    for (size_t n; (n = crunch_read(crunch, block)) > 0;) decoded.insert(decoded.end(), block, block + n);
+    return decoded;
 }
 
 int slot_of_single(uint8_t c) {
@@ -152,11 +165,11 @@ TEST(ArcCrunch, InitialTableWithTheNewHash) {
 
 TEST(ArcCrunch, CodesArePackedTwoInThreeBytes) {
     MemoryMember member({0x41, 0x23, 0x45, 0x67, 0x89});
-    crunch_init(5, member.reader());
-    EXPECT_EQ(crunch_read_code(), 0x412);
-    EXPECT_EQ(crunch_read_code(), 0x345);
-    EXPECT_EQ(crunch_read_code(), 0x678);
-    EXPECT_EQ(crunch_read_code(), -1);   // the lone nibble 9 is no code
+    crunch_init(crunch, 5, member.reader());
+    EXPECT_EQ(crunch_read_code(crunch), 0x412);
+    EXPECT_EQ(crunch_read_code(crunch), 0x345);
+    EXPECT_EQ(crunch_read_code(crunch), 0x678);
+    EXPECT_EQ(crunch_read_code(crunch), -1);   // the lone nibble 9 is no code
 }
 
 TEST(ArcCrunch, ReferencePackedDataComesBack) {
@@ -177,6 +190,7 @@ TEST(ArcCrunch, FullTableGoesOnDecoding) {
     const Bytes packed = arc_test::crunch_hashed(random, false, &codes);
     EXPECT_GT(codes, 3840 + 1000);
     EXPECT_EQ(decode(ARC_CRUNCHED_OLD, packed), random);
+    EXPECT_EQ(decode_hashed(ARC_CRUNCHED_OLD, packed), random);
     EXPECT_EQ(crunch.entries_left, 0);
 }
 
@@ -185,7 +199,7 @@ TEST(ArcCrunch, CodeOfTheSlotBeingFilledIsThePreviousStringAndItsFirstByte) {
     // fills only in that very step.
     fresh_table(5);
     const int a = slot_of_single('a');
-    const int aa = crunch_place(static_cast<uint16_t>(a), 'a');
+    const int aa = crunch_place(crunch, static_cast<uint16_t>(a), 'a');
     EXPECT_EQ(decode(ARC_CRUNCHED_OLD, arc_test::crunch_hashed(bytes_of("aaa"), false)), bytes_of("aaa"));
     fresh_table(5);
     EXPECT_EQ(crunch.table[aa].in_use, 0);
@@ -203,7 +217,7 @@ TEST(ArcCrunch, DamagedStreamsEndTheData) {
     fresh_table(5);
     const int a = slot_of_single('a');
     int free_slot = 0;
-    const int filled_next = crunch_place(static_cast<uint16_t>(a), 'a');
+    const int filled_next = crunch_place(crunch, static_cast<uint16_t>(a), 'a');
     fresh_table(5);
     while (crunch.table[free_slot].in_use != 0 || free_slot == filled_next) ++free_slot;
     // A free slot that is not the one being filled names no string.
@@ -222,9 +236,9 @@ TEST(ArcLzw, CodeBeingDefinedDecodesToPreviousStringAndItsFirstByte) {
     EXPECT_EQ(decode(ARC_SQUASHED, {0x41, 0x84, 0x04, 0x1C, 0x08}), bytes_of("ABABABA"));
     EXPECT_EQ(decode(ARC_CRUNCHED, {0x0C, 0x41, 0x84, 0x04, 0x1C, 0x08}), bytes_of("ABABABA"));
     MemoryMember member({0x41, 0x84, 0x04, 0x1C, 0x08});
-    lzw_init(9, member.reader());
+    lzw_init(lzw, 9, member.reader());
     const int expected[] = {0x041, 0x042, 0x101, 0x103};
-    for (int code : expected) EXPECT_EQ(lzw_read_code(), code);
+    for (int code : expected) EXPECT_EQ(lzw_read_code(lzw), code);
 }
 
 // The reference decoder's strings for the same codes, one at a time.
@@ -269,6 +283,7 @@ TEST(ArcLzw, ReferencePackedDataComesBack) {
 TEST(ArcLzw, FullTwelveBitTableStaysAtTheTopWidth) {
     const Bytes random = random_bytes(40000, 4);
     EXPECT_EQ(decode(ARC_CRUNCHED, arc_test::pack_member(ARC_CRUNCHED, random)), random);
+    decode_blocks(ARC_CRUNCHED, arc_test::pack_member(ARC_CRUNCHED, random));
     EXPECT_EQ(lzw.next_free, 4096);
     EXPECT_EQ(lzw.width, 12);
 }
@@ -318,6 +333,39 @@ TEST(ArcLzw, LeadingClearCodeIsTheByteZero) {
         EXPECT_EQ(decode(ARC_CRUNCHED, crunched), c.decoded) << c.what << " (method 8)";
         EXPECT_EQ(decode_blocks(ARC_SQUASHED, packed), c.decoded) << c.what << " (extracted)";
         EXPECT_EQ(arc_ref::lzw_decoded(ARC_SQUASHED, packed), c.decoded) << c.what << " (reference)";
+    }
+}
+
+// ---- Two decodes at once ---------------------------------------------------
+
+// Two members decoded side by side, a block of a few bytes to a few
+// thousand from one, then from the other: each gives its own data, as a
+// decoder that kept any of its state outside its MemberDecoder would not.
+TEST(ArcDecoders, TwoMembersDecodedInterleavedGiveTheirOwnData) {
+    struct Pair {
+        int first;
+        int second;
+    };
+    const Pair pairs[] = {{ARC_CRUNCHED, ARC_CRUNCHED}, {ARC_SQUASHED, ARC_SQUASHED}, {ARC_CRUNCHED, ARC_SQUASHED}, {ARC_CRUNCHED_NEW, ARC_CRUNCHED_RLE}, {ARC_CRUNCHED_OLD, ARC_SQUASHED}, {ARC_PACKED, ARC_CRUNCHED}, {ARC_STORED, ARC_CRUNCHED_NEW}};
+    const Bytes text = sample_text();
+    Bytes noise = random_bytes(9000, 5);
+    // Runs, so that a marker's copies are owed from one block to the next.
+    noise.insert(noise.begin() + 3000, 700, 0x41);
+    unsigned seed = 29;
+    for (const Pair& pair : pairs) {
+        MemoryMember first(arc_test::pack_member(pair.first, text));
+        MemoryMember second(arc_test::pack_member(pair.second, noise));
+        member_start(zoom_decoder, arc_test::member_entry(pair.first), first.reader());
+        member_start(arc_test::other_decoder, arc_test::member_entry(pair.second), second.reader());
+        // A decoder that goes on past its data is stopped.
+        const std::array<Bytes, 2> got =
+            arc_test::read_interleaved(zoom_decoder, arc_test::other_decoder, {2 * text.size(), 2 * noise.size()}, seed++);
+        EXPECT_TRUE(got[0] == text) << "method " << pair.first << " beside " << pair.second << ": " << got[0].size()
+                                    << " bytes of " << text.size();
+        EXPECT_TRUE(got[1] == noise) << "method " << pair.second << " beside " << pair.first << ": " << got[1].size()
+                                     << " bytes of " << noise.size();
+        EXPECT_EQ(zoom_decoder.status, DECODE_DONE) << "method " << pair.first;
+        EXPECT_EQ(arc_test::other_decoder.status, DECODE_DONE) << "method " << pair.second;
     }
 }
 
@@ -390,9 +438,13 @@ TEST(ArcDecoders, VariableWidthLzwIsTheReferences) {
         for (size_t i = 0; i < streams.size(); ++i) {
             const Bytes want = arc_ref::lzw_decoded(method, streams[i]);
             EXPECT_TRUE(decode_blocks(method, streams[i]) == want) << method << ", stream " << i;
+            // The same through the method table's start and block read.
             MemoryMember member(streams[i]);
-            lzw_init(method, member.reader());
-            EXPECT_TRUE(drain({[](void*) { return lzw_byte(); }, nullptr}) == want) << method << ", stream " << i;
+            ByteReader& reader = member.reader();
+            lzw_start(lzw, {&reader, method, nullptr});
+            Bytes blocks;
+            for (DecodedBlock b; (b = lzw_block(lzw)).count > 0;) blocks.insert(blocks.end(), b.bytes, b.bytes + b.count);
+            EXPECT_TRUE(blocks == want) << method << ", stream " << i;
         }
     }
 }

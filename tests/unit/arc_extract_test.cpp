@@ -121,7 +121,7 @@ TEST_F(ArcPeer, EveryMethodThePeerWritesExtractsAndViewsExactly) {
             EXPECT_EQ(x.messages, "") << archive << " " << name << " method " << int(entry.method);
             EXPECT_TRUE(x.bytes == expected[name])
                 << archive << " " << name << " method " << int(entry.method) << ": " << first_difference(x.bytes, expected[name]);
-            EXPECT_EQ(member_crc, entry.crc);
+            EXPECT_EQ(x.crc, entry.crc);
             const Bytes seen = view(entry);
             EXPECT_TRUE(seen == expected[name])
                 << archive << " " << name << " method " << int(entry.method) << ": " << first_difference(seen, expected[name]);
@@ -250,7 +250,15 @@ TEST_F(ArcFiles, FullThirteenBitTableAndClearCodes) {
         EXPECT_EQ(x.messages, "");
         EXPECT_TRUE(x.bytes == noise);
     }
-    extract(entries[0]);
+    // The decoder of the first, run to its end as extraction runs it.
+    static LzwState lzw;
+    select_member(entries[0]);
+    InputArea in = input_area(archive_handle, stream_split(memory_buffer_size));
+    ByteReader reader = member_reader(in);
+    lzw_init(lzw, entries[0].method, reader);
+    const uint8_t* text;
+    while (lzw_next_string(lzw, text) > 0) {
+    }
     EXPECT_EQ(lzw.next_free, 8192);
     EXPECT_EQ(lzw.width, 13);
 }
@@ -314,7 +322,7 @@ TEST_F(ArcFiles, StoredMembersEmptyWrongCrcAndAreaSized) {
     arc_test::Extracted x = extract(entries[0]);
     EXPECT_EQ(x.result, 0);
     EXPECT_TRUE(x.bytes.empty());
-    EXPECT_EQ(member_crc, 0);
+    EXPECT_EQ(x.crc, 0);
     EXPECT_EQ(x.messages, "");
 
     x = extract(entries[1]);
@@ -343,7 +351,7 @@ TEST_F(ArcFiles, FullDiskEndsTheExtractionWithoutAMessage) {
         int out = -1;
         ASSERT_EQ(dos_create("D:\\OUT.BIN", 0, out), DOS_OK);
         select_member(entry);
-        EXPECT_EQ(extract_member(out, entry), EXTRACT_WRITE_FAILED) << int(entry.method);
+        EXPECT_EQ(extract_member(zoom_decoder, out, entry), EXTRACT_WRITE_FAILED) << int(entry.method);
         dos_close(out);
         dos_delete("D:\\OUT.BIN");
         EXPECT_EQ(messages(), "");
@@ -455,6 +463,44 @@ TEST_F(ArcFiles, ArchiveEndingInsideAMember) {
         EXPECT_EQ(x.result, EXTRACT_CRC_DIFFERS);
         EXPECT_EQ(x.messages, crc_failed) << method;
         EXPECT_TRUE(std::equal(x.bytes.begin(), x.bytes.end(), text.begin())) << method;
+    }
+}
+
+// Squeezed members decoded side by side with another squeezed member and
+// with a crunched one, a block at a time from each in turn: each gives its
+// own data, and a squeezed one its length.
+TEST_F(ArcFiles, SqueezedMembersDecodedBesideAnotherGiveTheirOwnData) {
+    if (!test_support::need_tool("arc")) GTEST_SKIP() << "arc is not installed";
+    std::mt19937 rng(7);
+    Bytes skewed;
+    Bytes other;
+    for (int i = 0; i < 4000; ++i) skewed.push_back(static_cast<uint8_t>("abcd"[rng() % 4]));
+    for (int i = 0; i < 3000; ++i) other.push_back(static_cast<uint8_t>("eeeefggh"[rng() % 8]));
+    put("a.txt", skewed);
+    put("b.txt", other);
+    // The peer keeps its members in the order of their names.
+    ASSERT_EQ(test_support::run_shell("cd '" + dir() + "' && arc a sq.arc a.txt b.txt >/dev/null 2>&1"), 0);
+    const std::vector<FileEntry> peer = open_archive("SQ.ARC");
+    ASSERT_EQ(peer.size(), 2u);
+    ASSERT_EQ(peer[0].method, ARC_SQUEEZED);
+    ASSERT_EQ(peer[1].method, ARC_SQUEEZED);
+    const Bytes whole = get("sq.arc");
+    const auto packed = [&whole](const FileEntry& entry) {
+        const auto start = whole.begin() + static_cast<ptrdiff_t>(entry.data_offset);
+        return Bytes(start, start + static_cast<ptrdiff_t>(entry.packed_size));
+    };
+    const Bytes text = bytes_of(std::string(2000, 'q') + "crunched beside a squeezed member\n");
+    for (const bool both_squeezed : {true, false}) {
+        arc_test::MemoryMember first(packed(peer[0]));
+        arc_test::MemoryMember second(both_squeezed ? packed(peer[1]) : arc_test::pack_member(ARC_CRUNCHED, text));
+        member_start(zoom_decoder, peer[0], first.reader());
+        member_start(arc_test::other_decoder, both_squeezed ? peer[1] : arc_test::member_entry(ARC_CRUNCHED),
+                     second.reader());
+        const Bytes& second_data = both_squeezed ? other : text;
+        const std::array<Bytes, 2> got = arc_test::read_interleaved(
+            zoom_decoder, arc_test::other_decoder, {2 * skewed.size(), 2 * second_data.size()}, both_squeezed ? 3 : 4);
+        EXPECT_TRUE(got[0] == skewed) << got[0].size() << " bytes of " << skewed.size();
+        EXPECT_TRUE(got[1] == second_data) << got[1].size() << " bytes of " << second_data.size();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "arc/listing.h"
 #include "core/buffer_io.h"
@@ -13,7 +14,6 @@
 #include "core/state.h"
 #include "platform/dos.h"
 #include "platform/test_hooks.h"
-#include "squeeze/sq_format.h"
 
 namespace arc_test {
 
@@ -31,6 +31,25 @@ MemoryMember::MemoryMember(const Bytes& packed)
 MemoryMember::~MemoryMember() {
     memory_buffer = saved_buffer_;
     memory_buffer_size = saved_size_;
+}
+
+MemberDecoder other_decoder;
+
+std::array<Bytes, 2> read_interleaved(MemberDecoder& first, MemberDecoder& second, const std::array<size_t, 2>& limit,
+                                      unsigned seed) {
+    std::mt19937 rng(seed);
+    MemberDecoder* const decoders[2] = {&first, &second};
+    std::array<Bytes, 2> got;
+    bool ended[2] = {false, false};
+    for (int turn = 0; !(ended[0] && ended[1]); ++turn) {
+        const int k = turn % 2;
+        if (ended[k]) continue;
+        Bytes block(1 + rng() % (turn % 3 == 0 ? 9 : 4000));
+        const size_t n = member_read(*decoders[k], block.data(), block.size());
+        got[k].insert(got[k].end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(n));
+        ended[k] = n < block.size() || got[k].size() > limit[k];
+    }
+    return got;
 }
 
 FileEntry member_entry(int method, uint32_t length) {
@@ -108,7 +127,8 @@ Extracted ArcFiles::extract(const FileEntry& entry, const std::string& out_name)
         return x;
     }
     select_member(entry);
-    x.result = extract_member(out, entry);
+    x.result = extract_member(zoom_decoder, out, entry);
+    x.crc = zoom_decoder.crc.crc;
     dos_close(out);
     x.messages = messages();
     for (const auto& item : std::filesystem::directory_iterator(dir())) {
@@ -124,10 +144,8 @@ Bytes ArcFiles::view(const FileEntry& entry, uint64_t* left) {
     select_member(entry);
     InputArea in = input_area(archive_handle, std::min(memory_buffer_size, 2048u));
     ByteReader reader = member_reader(in);
-    SqHeader tree;
-    SqHeaderInfo info;
-    const ByteSource source = open_member_reader(entry, reader, &tree, &info);
-    const Bytes bytes = drain(source);
+    member_start(zoom_decoder, entry, reader);
+    const Bytes bytes = drain(member_source(zoom_decoder));
     if (left != nullptr) *left = reader.member_remaining;
     return bytes;
 }

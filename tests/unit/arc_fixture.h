@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,18 @@ FileEntry member_entry(int method, uint32_t length = 0xFFFFFFFFu);
 // bytes fails the test instead of hanging it.
 Bytes drain(ByteSource source, size_t limit = 64u << 20);
 
+// A second member decoder beside zoom_decoder.
+extern MemberDecoder other_decoder;
+
+// Two started decodes run side by side: a block of a few bytes to a few
+// thousand from one, then from the other, until each has ended or given
+// more than its `limit` of bytes. What each gave.
+std::array<Bytes, 2> read_interleaved(MemberDecoder& first, MemberDecoder& second, const std::array<size_t, 2>& limit,
+                                      unsigned seed);
+
 struct Extracted {
     int result = -1;
+    uint16_t crc = 0;   // the CRC extraction took of the bytes it wrote
     Bytes bytes;
     std::string messages;
 };

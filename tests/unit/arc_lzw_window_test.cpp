@@ -69,13 +69,14 @@ Member member_of(const std::string& name, int method, const Bytes& codes, uint32
 // The member's LZW stage as the program decodes it, a block at a time,
 // straight from the archive.
 Bytes stage_of(const FileEntry& entry) {
+    static LzwState lzw;
     select_member(entry);
     InputArea in = input_area(archive_handle, memory_buffer_size / 2);
     ByteReader reader = member_reader(in);
-    lzw_init(entry.method, reader);
+    lzw_init(lzw, entry.method, reader);
     Bytes out;
     const uint8_t* text;
-    for (int length; (length = lzw_next_string(text)) > 0;) out.insert(out.end(), text, text + length);
+    for (int length; (length = lzw_next_string(lzw, text)) > 0;) out.insert(out.end(), text, text + length);
     return out;
 }
 

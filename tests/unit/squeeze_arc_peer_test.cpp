@@ -105,9 +105,9 @@ TEST_F(SqueezeArcPeer, ArcSqueezedMemberDecodes) {
     ByteReader reader = budget_reader(in, m.data.size());
     SqHeader header;
     SqHeaderInfo info;
-    EXPECT_EQ(sq_read_header(reader, SQ_MEMBER_TREE, &header, &info), SQ_HEADER_OK);
+    EXPECT_EQ(sq_read_header(usq, reader, SQ_MEMBER_TREE, &header, &info), SQ_HEADER_OK);
     std::string decoded;
-    for (int c = usq_getc(); c >= 0; c = usq_getc()) decoded += static_cast<char>(c);
+    for (int c = usq_getc(usq); c >= 0; c = usq_getc(usq)) decoded += static_cast<char>(c);
     dos_close(handle);
     EXPECT_TRUE(decoded == data) << decoded.size() << " bytes of " << data.size();
     EXPECT_EQ(crc16(decoded), m.crc);

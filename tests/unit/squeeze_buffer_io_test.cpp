@@ -58,8 +58,8 @@ TEST_F(BufferIo, FailedReadIsAReadError) {
     EXPECT_FALSE(in.read_failed);
 }
 
-// A member's budget ends its bytes wherever the input area stands; the
-// bytes after it stay unread for whoever reads on.
+// A member's budget ends its bytes wherever the input area stands, however
+// they are read; the bytes after it stay unread for whoever reads on.
 TEST_F(BufferIo, BudgetStopsAtTheMembersEnd) {
     const std::string data = counting(300);
     const int handle = open_c("c.bin", data);
@@ -69,13 +69,19 @@ TEST_F(BufferIo, BudgetStopsAtTheMembersEnd) {
             InputArea in = input_area(handle, area);
             ByteReader member = budget_reader(in, budget);
             std::string got;
-            // Bytes one at a time and in blocks, in turn.
-            for (bool blocks = false;; blocks = !blocks) {
-                if (blocks) {
+            // Bytes as the area holds them, one at a time and in blocks, in
+            // turn.
+            for (int turn = 0;; ++turn) {
+                if (turn % 3 == 2) {
                     uint8_t block[5];
                     const size_t n = reader_read(member, block, sizeof block);
                     got.append(reinterpret_cast<const char*>(block), n);
                     if (n < sizeof block) break;
+                } else if (turn % 3 == 0) {
+                    const uint8_t* at = nullptr;
+                    const size_t n = reader_take(member, at);
+                    if (n == 0) break;
+                    got.append(reinterpret_cast<const char*>(at), n);
                 } else {
                     const int c = read_member_byte(member);
                     if (c < 0) break;

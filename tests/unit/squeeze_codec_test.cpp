@@ -91,9 +91,8 @@ protected:
                 out += static_cast<char>(v);
             return true;
         };
-        sq_rle_pass(in, take);
+        const uint16_t sum = sq_rle_pass(in, take);
         EXPECT_TRUE(ended);
-        const uint16_t sum = sq.checksum;
 
         dos_seek(handle, 0, 0);
         in = input_area(handle, 7);
@@ -198,9 +197,9 @@ TEST_F(SqueezeCodec, FibonacciCountsAreScaledUntilCodesFitSixteenBits) {
     int n = 0;
     for (int s = 0; s < SQ_SYMBOLS; ++s)
         if (sq.node[s].weight != 0) list[n++] = static_cast<int16_t>(s);
-    heap_build(list, n);
-    huff_build_tree(list, n);
-    EXPECT_EQ(huff_assign_codes(0, sq.root), 1);
+    heap_build(sq, list, n);
+    huff_build_tree(sq, list, n);
+    EXPECT_EQ(huff_assign_codes(sq, 0, sq.root), 1);
 
     const std::string file = squeeze_bytes(data, "FIB.DAT");
     int longest = 0;
@@ -240,7 +239,7 @@ TEST_F(SqueezeCodec, ScalingNeverDropsAWeight) {
     for (int s = 0; s < 200; ++s) sq.node[s].weight = 60000;
     sq.node[200].weight = 1;
     sq.node[SQ_END].weight = 1;
-    const uint16_t divisor = sq_scale_weights(0xFFFF);
+    const uint16_t divisor = sq_scale_weights(sq, 0xFFFF);
     EXPECT_GT(divisor, 1);
     for (int s = 0; s <= 200; ++s) EXPECT_GT(sq.node[s].weight, 0) << s;
     EXPECT_GT(sq.node[SQ_END].weight, 0);
@@ -291,8 +290,8 @@ TEST_F(SqueezeCodec, SourceThatChangesBetweenPassesIsNotPassedOff) {
     int handle = -1;
     ASSERT_EQ(dos_open("IN.BIN", 0, handle), DOS_OK);
     InputArea in = input_area(handle, memory_buffer_size / 2);
-    sq_count_symbols(in);
-    sq_analyze();
+    sq_count_symbols(sq, in);
+    sq_analyze(sq);
     // Same length, other bytes (a symbol the first pass never saw among them).
     std::string second = first;
     second[100] = '#';
@@ -302,9 +301,45 @@ TEST_F(SqueezeCodec, SourceThatChangesBetweenPassesIsNotPassedOff) {
     OutputArea out = output_area(in.in_limit, memory_buffer_size);
     int out_handle = -1;
     ASSERT_EQ(dos_create("OUT.SQ", 0, out_handle), DOS_OK);
-    EXPECT_EQ(sq_encode_all(in, out, out_handle, "IN.BIN"), SQ_SOURCE_CHANGED);
+    EXPECT_EQ(sq_encode_all(sq, in, out, out_handle, "IN.BIN"), SQ_SOURCE_CHANGED);
     dos_close(out_handle);
     dos_close(handle);
+}
+
+// Two squeezes side by side, each pass of one followed by the same pass of
+// the other, each with an SqEncoder of its own: each file is the one its
+// squeeze gives alone, as a squeezer that kept any of its counts, tree or
+// codes outside its SqEncoder would not give.
+TEST_F(SqueezeCodec, TwoSqueezesSideBySideGiveTheFilesEachGivesAlone) {
+    const std::string data[2] = {skewed_bytes(30000, 3), "AAAA" + random_bytes(5000, 4) + repeat(0x90, 40)};
+    const char* const names[2] = {"ONE.TXT", "TWO.BIN"};
+    const char* const outputs[2] = {"ONE.SQ", "TWO.SQ"};
+    std::string alone[2];
+    for (int k = 0; k < 2; ++k) alone[k] = squeeze_bytes(data[k], names[k]);
+    static SqEncoder encoders[2];
+    const unsigned area = memory_buffer_size / 2;
+    int handles[2] = {-1, -1};
+    for (int k = 0; k < 2; ++k) {
+        put_c(names[k], data[k]);
+        ASSERT_EQ(dos_open(names[k], 0, handles[k]), DOS_OK);
+        InputArea in = input_area(handles[k], area);
+        sq_count_symbols(encoders[k], in);
+    }
+    for (SqEncoder& encoder : encoders) sq_analyze(encoder);
+    for (int k = 0; k < 2; ++k) {
+        dos_seek(handles[k], 0, 0);
+        InputArea in = input_area(handles[k], area);
+        OutputArea out = output_area(area, 2 * area);
+        int out_handle = -1;
+        ASSERT_EQ(dos_create(outputs[k], 0, out_handle), DOS_OK);
+        EXPECT_EQ(sq_encode_all(encoders[k], in, out, out_handle, names[k]), SQ_ENCODED) << names[k];
+        dos_close(out_handle);
+        dos_close(handles[k]);
+    }
+    for (int k = 0; k < 2; ++k) {
+        const std::string file = test_support::read_file(squeeze_test::host_file(c_dir(), outputs[k]));
+        EXPECT_TRUE(file == alone[k]) << names[k] << ": " << file.size() << " bytes, alone " << alone[k].size();
+    }
 }
 
 TEST(SqueezeName, OutputNameTakesQInTheExtension) {

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/names.h"
+#include "platform/dos.h"
 #include "squeeze/squeeze.h"
 #include "squeeze/unsqueeze.h"
 #include "squeeze_fixture.h"
@@ -116,7 +118,7 @@ TEST_F(SqueezeDecoder, HeaderResults) {
         EXPECT_EQ(unsqueeze_bytes(c.file).header, c.result) << c.what;
         // After any failed header the decoder yields nothing.
         if (c.result != 0) {
-            EXPECT_LT(usq_getc(), 0) << c.what;
+            EXPECT_LT(usq_getc(usq), 0) << c.what;
         }
     }
 }
@@ -214,7 +216,7 @@ TEST_F(SqueezeDecoder, DataCutShortEndsWithAChecksumDifference) {
         const size_t sure = back.bytes.size() - 3;
         EXPECT_EQ(back.bytes.substr(0, sure), data.substr(0, sure)) << keep;
     }
-    EXPECT_LT(usq_getc(), 0) << "the end stays the end";
+    EXPECT_LT(usq_getc(usq), 0) << "the end stays the end";
 }
 
 TEST_F(SqueezeDecoder, StoredNamesLongerThanTwelveCharactersReadCorrectly) {
@@ -244,6 +246,63 @@ TEST_F(SqueezeDecoder, StoredNameIsHandedOnAsStored) {
     char plain[NAME_EXT_SIZE];
     plain_dos_name(back.stored.c_str(), plain);
     EXPECT_STREQ(plain, "2JEVIL.TXT");
+}
+
+// A second decoder beside the fixture's.
+UsqDecoder other_usq;
+
+// Two squeezed files decoded side by side, a block of a few bytes to a few
+// thousand from one, then from the other, each from an input area of its
+// own: each gives its own data, as a decoder that kept any of its state
+// (the bits in hand, the symbols decoded ahead, its repeat layer) outside
+// its UsqDecoder would not.
+TEST_F(SqueezeDecoder, TwoStreamsDecodedInterleavedGiveTheirOwnData) {
+    std::mt19937 rng(41);
+    std::string text;
+    const char* words[] = {"squeeze ", "unsqueeze ", "the ", "node ", "table\r\n", "of ", "codes "};
+    while (text.size() < 150000) text += words[rng() % 7];
+    // Another tree, with runs whose copies are owed from one block to the
+    // next, and literal markers.
+    std::string noise;
+    while (noise.size() < 120000) {
+        const unsigned r = rng() % 16;
+        noise.append(r == 0 ? 300 : 1, static_cast<char>(r == 1 ? 0x90 : rng() % (r < 8 ? 4 : 256)));
+    }
+    const std::string* const data[2] = {&text, &noise};
+    const std::string files[2] = {squeeze_bytes(text, "TEXT.TXT"), squeeze_bytes(noise, "NOISE.BIN")};
+    UsqDecoder* const decoders[2] = {&usq, &other_usq};
+    std::vector<uint8_t> places[2];
+    InputArea in[2];
+    ByteReader readers[2];
+    SqHeader headers[2];
+    SqHeaderInfo infos[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::string name = k == 0 ? "A.SQ" : "B.SQ";
+        put_c(name, files[k]);
+        int handle = -1;
+        ASSERT_EQ(dos_open(name.c_str(), 0, handle), DOS_OK);
+        places[k].resize(4096);
+        in[k] = input_area(handle, 4096);
+        in[k].base = places[k].data();
+        readers[k] = file_reader(in[k]);
+        ASSERT_EQ(sq_read_header(*decoders[k], readers[k], SQ_FILE_HEADER, &headers[k], &infos[k]), SQ_HEADER_OK);
+    }
+    std::string got[2];
+    bool ended[2] = {false, false};
+    for (int turn = 0; !(ended[0] && ended[1]) && turn < 100000; ++turn) {
+        const int k = turn % 2;
+        if (ended[k]) continue;
+        std::vector<uint8_t> block(1 + rng() % (turn % 3 == 0 ? 9 : 6000));
+        const size_t n = usq_read(*decoders[k], block.data(), block.size());
+        got[k].append(reinterpret_cast<const char*>(block.data()), n);
+        // A decoder that goes on past its data is stopped.
+        ended[k] = n < block.size() || got[k].size() > 2 * data[k]->size();
+    }
+    for (int k = 0; k < 2; ++k) {
+        dos_close(in[k].in_handle);
+        EXPECT_TRUE(got[k] == *data[k]) << "stream " << k << ": " << got[k].size() << " bytes of " << data[k]->size();
+        EXPECT_EQ(decoders[k]->status, DECODE_DONE) << "stream " << k;
+    }
 }
 
 }   // namespace

@@ -70,15 +70,15 @@ std::string SqueezeFiles::squeeze_bytes(const std::string& data, const char* nam
     int handle = -1;
     EXPECT_EQ(dos_open("IN.BIN", 0, handle), DOS_OK);
     InputArea in = input_area(handle, area);
-    sq_count_symbols(in);
-    estimate_ = sq_analyze();
+    sq_count_symbols(sq, in);
+    estimate_ = sq_analyze(sq);
     dos_seek(handle, 0, 0);
     in = input_area(handle, area);
     OutputArea out = output_area(area, 2 * area);
     int out_handle = -1;
     EXPECT_EQ(dos_create("OUT.SQ", 0, out_handle), DOS_OK);
     mark_guard(2 * area);
-    const int r = sq_encode_all(in, out, out_handle, name);
+    const int r = sq_encode_all(sq, in, out, out_handle, name);
     EXPECT_TRUE(guard_intact(2 * area)) << "the encoder wrote beyond its output area";
     if (encode_result != nullptr) *encode_result = r;
     EXPECT_TRUE(encode_result != nullptr || r == SQ_ENCODED) << "sq_encode_all returned " << r;
@@ -100,13 +100,13 @@ Decoded SqueezeFiles::unsqueeze_bytes(const std::string& file, unsigned area, in
     SqHeaderInfo info;
     if (fill_symbol >= 0)
         for (SqNode& node : header.nodes) node.left = node.right = static_cast<int16_t>(~fill_symbol);
-    decoded.header = sq_read_header(reader, SQ_FILE_HEADER, &header, &info);
+    decoded.header = sq_read_header(usq, reader, SQ_FILE_HEADER, &header, &info);
     if (decoded.header == SQ_HEADER_OK) {
         decoded.stored = info.name;
         int out_handle = -1;
         EXPECT_EQ(dos_create("OUT.BIN", 0, out_handle), DOS_OK);
         mark_guard(2 * area);
-        decoded.result = usq_decode_all(out, out_handle, info.checksum);
+        decoded.result = usq_decode_all(usq, out, out_handle, info.checksum);
         EXPECT_TRUE(guard_intact(2 * area)) << "the decoder wrote beyond its output area";
         dos_close(out_handle);
         decoded.bytes = test_support::read_file(host_file(c_dir(), "OUT.BIN"));

@@ -13,6 +13,8 @@
 #include "core/state.h"
 #include "core/store.h"
 #include "squeeze/sq_format.h"
+#include "squeeze/squeeze.h"
+#include "squeeze/unsqueeze.h"
 #include "test_support.h"
 
 namespace squeeze_test {
@@ -53,6 +55,8 @@ protected:
     Decoded unsqueeze_bytes(const std::string& file, unsigned area = 0, int fill_symbol = -1);
 
     long estimate_ = -1;   // sq_analyze's result in the last squeeze_bytes
+    SqEncoder sq{};        // the squeezer's state in the last squeeze_bytes
+    UsqDecoder usq{};      // the decoder's state in the last unsqueeze_bytes
 };
 
 }   // namespace squeeze_test

@@ -162,7 +162,7 @@ std::ostream& operator<<(std::ostream& os, const Step& s) {
               << s.pending << ", budget " << s.budget << "}";
 }
 
-Step state_after(int symbol) {
+Step state_after(const UsqDecoder& usq, int symbol) {
     return {symbol, usq.in->in->in_pos, usq.bits_left, usq.bit_buffer & ((1 << usq.bits_left) - 1), usq.in->member_remaining};
 }
 
@@ -195,7 +195,7 @@ protected:
         SqHeader header;
         SqHeaderInfo info;
         std::vector<Step> steps;
-        if (sq_read_header(reader, layout, &header, &info) != SQ_HEADER_OK) {
+        if (sq_read_header(usq, reader, layout, &header, &info) != SQ_HEADER_OK) {
             ADD_FAILURE() << "unusable header";
             dos_close(handle);
             return steps;
@@ -206,7 +206,7 @@ protected:
             if (way == Way::LookupBlocks || way == Way::LookupBigBlocks) {
                 const int block = way == Way::LookupBlocks ? 7 : USQ_SYMBOL_BLOCK;
                 std::vector<uint8_t> symbols(static_cast<size_t>(block));
-                const int n = usq_decode_symbols(symbols.data(), block);
+                const int n = usq_decode_symbols(usq, symbols.data(), block);
                 for (int i = 0; i < n; ++i) steps.push_back({symbols[static_cast<size_t>(i)], 0, 0, 0, 0});
                 if (n < block) break;
                 continue;
@@ -219,12 +219,12 @@ protected:
             }
             int symbol = -1;
             uint8_t one;
-            if (usq_decode_symbols(&one, 1) == 1) symbol = one;
-            steps.push_back(state_after(symbol));
+            if (usq_decode_symbols(usq, &one, 1) == 1) symbol = one;
+            steps.push_back(state_after(usq, symbol));
             if (symbol < 0) break;
         }
         // Where the input stands: the state at the end and the next raw byte.
-        steps.push_back(way == Way::Walk ? walker_after(walker, -2) : state_after(-2));
+        steps.push_back(way == Way::Walk ? walker_after(walker, -2) : state_after(usq, -2));
         steps.back().symbol = read_member_byte(reader);
         dos_close(handle);
         return steps;
@@ -310,7 +310,7 @@ TEST_F(SqueezeLookup, TableEntriesAreWhatTheWalkFinds) {
         ByteReader reader = file_reader(in);
         SqHeader header;
         SqHeaderInfo info;
-        ASSERT_EQ(sq_read_header(reader, SQ_FILE_HEADER, &header, &info), SQ_HEADER_OK) << tree.what;
+        ASSERT_EQ(sq_read_header(usq, reader, SQ_FILE_HEADER, &header, &info), SQ_HEADER_OK) << tree.what;
         dos_close(handle);
         int settled = 0;
         int in_runs = 0;
@@ -378,14 +378,14 @@ TEST_F(SqueezeLookup, WholeFilesDecodeToTheWalksBytes) {
             ByteReader reader = file_reader(in);
             SqHeader header;
             SqHeaderInfo info;
-            ASSERT_EQ(sq_read_header(reader, SQ_FILE_HEADER, &header, &info), SQ_HEADER_OK);
+            ASSERT_EQ(sq_read_header(usq, reader, SQ_FILE_HEADER, &header, &info), SQ_HEADER_OK);
             squeeze_ref::Walker walker;
             squeeze_ref::walker_start(walker, reader, header.nodes, header.node_count);
-            RepeatState walked;
-            repeat_start(walked, {[](void* w) { return squeeze_ref::walk_symbol(*static_cast<squeeze_ref::Walker*>(w)); }, &walker});
+            squeeze_ref::ByteRepeats walked;
+            squeeze_ref::repeats_start(walked, {[](void* w) { return squeeze_ref::walk_symbol(*static_cast<squeeze_ref::Walker*>(w)); }, &walker});
             std::string expected;
             uint16_t sum = 0;
-            for (int c; (c = expand_repeats(walked)) >= 0;) {
+            for (int c; (c = squeeze_ref::expand_repeats(walked)) >= 0;) {
                 expected += static_cast<char>(c);
                 sum = static_cast<uint16_t>(sum + c);
             }
@@ -412,18 +412,25 @@ TEST_F(SqueezeLookup, WholeFilesDecodeToTheWalksBytes) {
                 ASSERT_EQ(dos_open("IN.SQ", 0, handle), DOS_OK);
                 in = input_area(handle, 64);
                 reader = file_reader(in);
-                ASSERT_EQ(sq_read_header(reader, SQ_FILE_HEADER, &header, &info), SQ_HEADER_OK);
+                ASSERT_EQ(sq_read_header(usq, reader, SQ_FILE_HEADER, &header, &info), SQ_HEADER_OK);
                 std::string read;
                 std::vector<uint8_t> block(chunk);
                 uint16_t crc = 0;
                 for (int guard = 0; guard < 1 << 24; ++guard) {
                     if (chunk == 1) {
-                        const int c = usq_getc();
+                        const int c = usq_getc(usq);
                         if (c < 0) break;
                         read += static_cast<char>(c);
                         continue;
                     }
-                    const size_t n = way.with_crc ? usq_read_crc(block.data(), chunk, crc) : usq_read(block.data(), chunk);
+                    // The CRC of the block as the member layer takes it:
+                    // pending while the decoder writes, folded after.
+                    PendingCrc pending = {block.data(), block.data(), crc};
+                    if (way.with_crc) usq.crc = &pending;
+                    const size_t n = usq_read(usq, block.data(), chunk);
+                    usq.crc = nullptr;
+                    crc16_fold(pending);
+                    crc = pending.crc;
                     read.append(reinterpret_cast<const char*>(block.data()), n);
                     if (n < chunk) break;
                 }

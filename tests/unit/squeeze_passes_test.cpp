@@ -72,16 +72,16 @@ protected:
             if (s == SQ_END) break;
         }
         r.limit_after = in.in_limit;
-        sq_build_code();
+        sq_build_code(sq);
         sq.checksum = machine.checksum;
         OutputArea out = output_area(area, memory_buffer_size);
-        EXPECT_EQ(sq_write_header(out, -1, "IN.BIN"), 0);
+        EXPECT_EQ(sq_write_header(sq, out, -1, "IN.BIN"), 0);
         r.file.assign(reinterpret_cast<const char*>(memory_buffer + out.out_start), out.out_pos - out.out_start);
         dos_seek(handle, 0, 0);
         in = input_area(handle, area);
         const uint16_t first_pass = machine.checksum;
         squeeze_ref::BytePacker packer;
-        squeeze_ref::packer_start(packer, in);
+        squeeze_ref::packer_start(packer, sq, in);
         for (int b; (b = squeeze_ref::sq_next_out_byte(packer)) >= 0;) r.file += static_cast<char>(b);
         r.checksum = packer.rle.checksum;
         r.encode_result = packer.unknown_symbol || packer.rle.checksum != first_pass ? 1 : 0;
@@ -96,15 +96,15 @@ protected:
         int handle = -1;
         EXPECT_EQ(dos_open("IN.BIN", 0, handle), DOS_OK);
         InputArea in = input_area(handle, area);
-        sq_count_symbols(in);
-        sq_analyze();
+        sq_count_symbols(sq, in);
+        sq_analyze(sq);
         r.limit_after = in.in_limit;
         dos_seek(handle, 0, 0);
         in = input_area(handle, area);
         OutputArea out = output_area(area, 2 * area);
         int out_handle = -1;
         EXPECT_EQ(dos_create("OUT.SQ", 0, out_handle), DOS_OK);
-        r.encode_result = sq_encode_all(in, out, out_handle, "IN.BIN");
+        r.encode_result = sq_encode_all(sq, in, out, out_handle, "IN.BIN");
         r.checksum = sq.checksum;
         dos_close(out_handle);
         dos_close(handle);
@@ -151,8 +151,8 @@ TEST_F(SqueezePasses, FileInMemoryIsReadOnce) {
     int handle = -1;
     ASSERT_EQ(dos_open("IN.BIN", 0, handle), DOS_OK);
     InputArea in = input_area(handle, memory_buffer_size);
-    sq_count_symbols(in);
-    sq_analyze();
+    sq_count_symbols(sq, in);
+    sq_analyze(sq);
     ASSERT_EQ(in.in_limit, data.size());
     // The file is gone: only the bytes in memory can give the data back.
     dos_close(handle);
@@ -161,7 +161,7 @@ TEST_F(SqueezePasses, FileInMemoryIsReadOnce) {
     OutputArea out = output_area(in.in_limit, memory_buffer_size);
     int out_handle = -1;
     ASSERT_EQ(dos_create("OUT.SQ", 0, out_handle), DOS_OK);
-    EXPECT_EQ(sq_encode_all(in, out, out_handle, "IN.BIN"), SQ_ENCODED);
+    EXPECT_EQ(sq_encode_all(sq, in, out, out_handle, "IN.BIN"), SQ_ENCODED);
     dos_close(out_handle);
     EXPECT_TRUE(test_support::read_file(squeeze_test::host_file(c_dir(), "OUT.SQ")) == want.file);
 }
@@ -180,8 +180,8 @@ TEST_F(SqueezePasses, NewSymbolsWithTheSameSumAreCaught) {
     int handle = -1;
     ASSERT_EQ(dos_open("IN.BIN", 0, handle), DOS_OK);
     InputArea in = input_area(handle, 512);
-    sq_count_symbols(in);
-    sq_analyze();
+    sq_count_symbols(sq, in);
+    sq_analyze(sq);
     dos_close(handle);
     put_c("in.bin", second);
     ASSERT_EQ(dos_open("IN.BIN", 0, handle), DOS_OK);
@@ -190,7 +190,7 @@ TEST_F(SqueezePasses, NewSymbolsWithTheSameSumAreCaught) {
     OutputArea out = output_area(512, 1024);
     int out_handle = -1;
     ASSERT_EQ(dos_create("OUT.SQ", 0, out_handle), DOS_OK);
-    EXPECT_EQ(sq_encode_all(in, out, out_handle, "IN.BIN"), SQ_SOURCE_CHANGED);
+    EXPECT_EQ(sq_encode_all(sq, in, out, out_handle, "IN.BIN"), SQ_SOURCE_CHANGED);
     dos_close(out_handle);
     dos_close(handle);
 }

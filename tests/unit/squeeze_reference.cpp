@@ -59,7 +59,8 @@ int sq_rle_next(RleMachine& m) {
     return -1;
 }
 
-void packer_start(BytePacker& p, InputArea& in) {
+void packer_start(BytePacker& p, const SqEncoder& sq, InputArea& in) {
+    p.sq = &sq;
     rle_start(p.rle, in);
     p.cur_code = 0;
     p.cur_bits = 0;
@@ -87,9 +88,9 @@ int sq_next_out_byte(BytePacker& p) {
         }
         int s = sq_rle_next(p.rle);
         if (s < 0) s = SQ_END;
-        if (sq.code_len[s] == 0) p.unknown_symbol = true;
-        p.cur_code = sq.code[s];
-        p.cur_bits = sq.code_len[s];
+        if (p.sq->code_len[s] == 0) p.unknown_symbol = true;
+        p.cur_code = p.sq->code[s];
+        p.cur_bits = p.sq->code_len[s];
         p.cur_sym = s;
     }
 }
@@ -133,6 +134,27 @@ int walk_symbol(Walker& w) {
     }
     w.ended = true;
     return -1;
+}
+
+void repeats_start(ByteRepeats& r, ByteSource inner) {
+    repeat_start(r.state);
+    r.inner = inner;
+}
+
+int expand_repeats(ByteRepeats& r) {
+    if (r.state.repeat_left > 0) {
+        --r.state.repeat_left;
+        return r.state.last_byte;
+    }
+    for (;;) {
+        const int c = source_next(r.inner);
+        if (c < 0 || c > 255) return c;
+        uint8_t out;
+        const int copies = repeat_step(r.state, static_cast<uint8_t>(c), out);
+        if (copies == 0) continue;
+        r.state.repeat_left = copies - 1;
+        return out;
+    }
 }
 
 }   // namespace squeeze_ref

@@ -2,12 +2,16 @@
 // written step by step as the format describes them: a state machine that
 // gives one run-length value per call, and a packer that builds one output
 // byte per call from the codes. The tests hold the squeezer's passes, which
-// run both as loops over the input area, against them.
+// run both as loops over the input area, against them; and the decoders'
+// repeat layer and symbol walk, a byte and a bit at a time.
 #pragma once
 
 #include <cstdint>
 
 #include "core/buffer_io.h"
+#include "core/run_length.h"
+
+struct SqEncoder;
 
 namespace squeeze_ref {
 
@@ -32,8 +36,9 @@ void rle_start(RleMachine& m, InputArea& in);
 // after it).
 int sq_rle_next(RleMachine& m);
 
-// The coded stream a byte at a time from sq.code and sq.code_len.
+// The coded stream a byte at a time from the encoder's code and code_len.
 struct BytePacker {
+    const SqEncoder* sq;
     RleMachine rle;
     uint16_t cur_code;     // unsent bits of the current code, next bit lowest
     int cur_bits;          // their number
@@ -41,7 +46,7 @@ struct BytePacker {
     bool unknown_symbol;   // a symbol without a code was met
 };
 
-void packer_start(BytePacker& p, InputArea& in);
+void packer_start(BytePacker& p, const SqEncoder& sq, InputArea& in);
 // The next byte of the bit stream, or -1 when it is complete.
 int sq_next_out_byte(BytePacker& p);
 
@@ -70,5 +75,16 @@ struct Walker {
 void walker_start(Walker& w, ByteReader& in, const SqNode* tree, int node_count);
 // The next symbol 0..255, or -1 once the data has ended.
 int walk_symbol(Walker& w);
+
+// The 90h repeat layer a byte at a time over a byte source, by its rule
+// (repeat_step): what the block form, repeat_expand, is held against.
+struct ByteRepeats {
+    RepeatState state;
+    ByteSource inner;
+};
+
+void repeats_start(ByteRepeats& r, ByteSource inner);
+// The layer's next byte, or the inner source's end value.
+int expand_repeats(ByteRepeats& r);
 
 }   // namespace squeeze_ref

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/run_length.h"
+#include "squeeze_reference.h"
 
 namespace {
 
@@ -48,10 +49,10 @@ int next_of(void* state) {
 
 Bytes byte_at_a_time(const Bytes& in) {
     Reader reader{&in, 0};
-    RepeatState state;
-    repeat_start(state, {next_of, &reader});
+    squeeze_ref::ByteRepeats repeats;
+    squeeze_ref::repeats_start(repeats, {next_of, &reader});
     Bytes out;
-    for (int c; (c = expand_repeats(state)) >= 0;) out.push_back(static_cast<uint8_t>(c));
+    for (int c; (c = squeeze_ref::expand_repeats(repeats)) >= 0;) out.push_back(static_cast<uint8_t>(c));
     return out;
 }
 
@@ -61,7 +62,7 @@ TEST(RunLength, BlocksGiveTheBytesOfTheByteSource) {
         const Bytes in = layer_input(rng, 1 + rng() % 3000);
         const Bytes want = byte_at_a_time(in);
         RepeatState state;
-        repeat_start(state, empty_source());
+        repeat_start(state);
         Bytes got;
         const size_t room = round % 4 == 0 ? 1 + rng() % 8 : 1 + rng() % 700;
         std::vector<uint8_t> area(room);
