@@ -100,14 +100,16 @@ copy_keys() {   # count
 }
 
 # The host calls of one run of `command` in `dir` with `input` as its
-# standard input, its children's included, per file of `files` (strace -c
-# -f counts every call): in REPLY, "-" where strace is missing.
+# standard input, its children's included, per file of `files`: in REPLY,
+# "-" where strace is missing. The calls are the lines of strace's log, a
+# call interrupted by another process's counted once: strace -c leaves out
+# the calls it has no name for (getxattrat, in some versions).
 calls=()
 calls_per_file() {   # files dir input command...
     REPLY=-
     command -v strace >/dev/null || return 0
-    (cd "$2" && strace -c -f -o "$work/calls" "${@:4}" < "$3" >/dev/null 2>&1) || return 0
-    REPLY=$(awk -v n="$1" '$NF == "total" { printf "%.1f", $4 / n }' "$work/calls")
+    (cd "$2" && strace -f -qq -o "$work/calls" "${@:4}" < "$3" >/dev/null 2>&1) || return 0
+    REPLY=$(awk -v n="$1" '!/ resumed>/ && !/^[0-9]+ +(\+\+\+|---)/ { c++ } END { printf "%.1f", c / n }' "$work/calls")
 }
 # A line of the calls a file of Tolvane's and of its peer's.
 add_calls() {   # what ours peer theirs
