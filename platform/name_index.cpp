@@ -911,8 +911,8 @@ uint64_t order_key(const char* name) {
     uint64_t key = 0;
     for (int i = 0; i < 8; ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c == 0)
-            return key << (8 * (8 - i));
+        if (c == 0)   // the empty name's key is 0, as a shift of all 64 bits is not
+            return i == 0 ? 0 : key << (8 * (8 - i));
         key = key << 8 | c;
     }
     return key;
