@@ -248,7 +248,7 @@ for size in $dest_sizes; do
     made=$(find "$work/zs$size/out" -name 's*.txt' | wc -l)
     [ "$made" -eq "$MEMBERS" ] || { echo "extraction of small members into $size files made $made" >&2; exit 1; }
     measure tol peer
-    add_row "into small" "zoom 'M' 125 10-byte into $size files (arc x)" "$size"
+    add_row "tiny" "zoom 'M' 125 10-byte into $size files (arc x)" "$size"
 done
 
 # ---- 'E' of every file of a directory -------------------------------------
@@ -357,7 +357,7 @@ rm -rf "$work/pz"
 echo "files of $FILE_BYTES bytes; best of $runs runs"
 print_rows "${rows[@]}"
 # The cost per file (per member, per file of the directory) at each size
-# against the smallest size of its group; for "into" and 'E' the work is
+# against the smallest size of its group; for "into", "tiny" and 'E' the work is
 # the same at every size, so the growth is the time's (for 'E', that of
 # the deletions alone).
 declare -A first_size first_us
@@ -368,7 +368,7 @@ for g in "${growth[@]}"; do
         continue
     fi
     awk -v g="$group" -v a="${first_size[$group]}" -v b="$size" -v ta="${first_us[$group]}" -v tb="$us" 'BEGIN {
-        fixed = (g == "into" || g == "E")
+        fixed = (g == "into" || g == "tiny" || g == "E")
         per_a = fixed ? ta : ta / a
         per_b = fixed ? tb : tb / b
         printf "growth %-5s %6s -> %-6s %s %.2f\n", g, a, b, (fixed ? "time" : "per file"), (per_a > 0 ? per_b / per_a : 0)
