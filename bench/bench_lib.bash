@@ -7,15 +7,20 @@
 # arguments), timed by the shell's own clock in microseconds (no process
 # is started for it), run in turn (Tolvane, its peer, Tolvane, ...) so that a busy
 # machine weighs on all of them alike: best_us[i] is the best wall time in
-# microseconds of command i, best_ms[i] the same in whole milliseconds. Then each command runs once more under
+# microseconds of command i, best_ms[i] the same in whole milliseconds,
+# median_us[i] and p90_us[i] the median and the 90th percentile of its
+# runs. Then each command runs once more under
 # /usr/bin/time (see `timed`), untimed: best_kb[i] is the peak resident set
 # in KB of that run. `prepare`, when the caller defines it, runs untimed
 # before every run (to remove the last run's output).
 measure() {
     local start end us i cmd
+    local -a all_us=()
     best_us=()
     best_ms=()
     best_kb=()
+    median_us=()
+    p90_us=()
     for _ in $(seq 1 "$runs"); do
         for i in $(seq 0 $(($# - 1))); do
             cmd=${*:$((i + 1)):1}
@@ -28,9 +33,16 @@ measure() {
             end=${EPOCHREALTIME//[!0-9]/}
             us=$((end - start))
             if [ -z "${best_us[i]:-}" ] || [ "$us" -lt "${best_us[i]}" ]; then best_us[i]=$us; fi
+            all_us[i]="${all_us[i]:-} $us"
         done
     done
-    for i in "${!best_us[@]}"; do best_ms[i]=$((best_us[i] / 1000)); done
+    for i in "${!best_us[@]}"; do
+        best_ms[i]=$((best_us[i] / 1000))
+        # The nearest ranks: the run half the runs are not slower than, and
+        # the one nine tenths are not.
+        read -r median_us[i] p90_us[i] < <(printf '%s\n' ${all_us[i]} | sort -n |
+            awk '{ t[NR] = $1 } END { m = int((NR + 1) / 2); p = int((9 * NR + 9) / 10); if (p > NR) p = NR; print t[m], t[p] }')
+    done
     memfile=$(mktemp)
     for i in $(seq 0 $(($# - 1))); do
         cmd=${*:$((i + 1)):1}

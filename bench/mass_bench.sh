@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # Mass operations by file count and by directory size, each against a peer
-# on the same files: 'M' of small files (cp -r), 'Q S' of small files
-# (gzip -r), zoom extraction of whole archives of 125 members ('M' in zoom
-# mode; arc x on each archive), 125 members into a directory that already
-# holds many files (arc x into a copy of it), 'F' through a big directory
-# (find -iname; nothing matches, so the search itself is timed) and 'E' of
-# the 1,024 listed files of a big directory (rm of the same files). After the table, the
-# growth of the cost per file from the smallest size to each larger one
-# (1.00: the cost per file stays the same); for 'E' the cost of the
-# deletions alone, without the start-up listing of the directory, which
-# is timed beside it.
+# on the same files: 'M' of small files into an empty directory and over
+# old copies of them (cp -r, and cp -r followed by a flush of the file
+# system, which 'M' makes at its end), 'Q S' of small files (gzip -r), zoom
+# extraction of whole archives of 125 members ('M' in zoom mode; arc x on
+# each archive), 125 members into a directory that already holds many
+# files (arc x into a copy of it), 'F' through a big directory (find
+# -iname; nothing matches, so the search itself is timed), 'E' of every
+# file of a directory (xargs rm of the same names) and 'E' of the 1,024
+# listed files of a big directory (rm of the same files). The list holds
+# 1,024 entries, so 'M' and 'E' of more files work in rounds, each
+# listing the next part of the directory, as a user would; the peers
+# take the files in one go. After the table, the growth of the cost per
+# file from the smallest size to each larger one (1.00: the cost per file
+# stays the same); for the 1,024 listed files the cost of the deletions
+# alone, without the start-up listing of the directory, which is timed
+# beside it; and, where strace is installed, the host calls each file of
+# 'M' and 'E' of 1,000 files costs, the peer's beside them.
 # Usage: bench/mass_bench.sh [path/to/tolvane] (RUNS=n: twice n runs of each;
-# COPY_COUNTS="125 500", ARCHIVE_COUNTS, DEST_SIZES and ERASE_SIZES narrow a run)
+# COPY_COUNTS="100 1000", SQUEEZE_COUNTS, ARCHIVE_COUNTS, DEST_SIZES,
+# ERASE_COUNTS and ERASE_SIZES narrow a run)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/bench_lib.bash"
@@ -20,12 +28,15 @@ bench_start build-rel/tolvane "${1:-}" arc
 # weigh most: twice the runs.
 runs=$((2 * runs))
 
-copy_counts=${COPY_COUNTS:-125 500 1000}
+copy_counts=${COPY_COUNTS:-100 1000 10000}
+squeeze_counts=${SQUEEZE_COUNTS:-125 500 1000}
 archive_counts=${ARCHIVE_COUNTS:-1 4 8}     # archives of 125 members
 dest_sizes=${DEST_SIZES:-0 1000 10000}
+erase_counts=${ERASE_COUNTS:-100 1000 10000}
 erase_sizes=${ERASE_SIZES:-1024 10000 100000}
 MEMBERS=125
 FILE_BYTES=4096
+LISTED=1024
 
 # `count` files of FILE_BYTES bytes named <prefix>NNNN.txt in `dir`, each
 # with its own text of a small vocabulary, so that arc crunches them.
@@ -74,25 +85,83 @@ add_row() {   # group measure count [work_us]
     growth+=("$1|$3|${4:-${best_us[0]}}")
 }
 
+# The keys that tag and copy `count` files f0001.txt ... of a directory
+# into D:, in rounds of a thousand names where the list cannot hold them
+# (F0*.*, F1*.*, ... with f10000.txt in the second).
+copy_keys() {   # count
+    if [ "$1" -le "$LISTED" ]; then
+        REPLY='W*.*\rMD:\rX'
+        return
+    fi
+    local k
+    REPLY=''
+    for k in $(seq 0 $((($1 - 1) / 1000))); do REPLY+="LF$k*.*\\rW*.*\\rMD:\\r"; done
+    REPLY+='X'
+}
+
+# The host calls of one run of `command` in `dir` with `input` as its
+# standard input, its children's included, per file of `files`: in REPLY,
+# "-" where strace is missing. The calls are the lines of strace's log, a
+# call interrupted by another process's counted once: strace -c leaves out
+# the calls it has no name for (getxattrat, in some versions).
+calls=()
+calls_per_file() {   # files dir input command...
+    REPLY=-
+    command -v strace >/dev/null || return 0
+    (cd "$2" && strace -f -qq -o "$work/calls" "${@:4}" < "$3" >/dev/null 2>&1) || return 0
+    REPLY=$(awk -v n="$1" '!/ resumed>/ && !/^[0-9]+ +(\+\+\+|---)/ { c++ } END { printf "%.1f", c / n }' "$work/calls")
+}
+# A line of the calls a file of Tolvane's and of its peer's.
+add_calls() {   # what ours peer theirs
+    calls+=("$(printf 'calls %-28s %6s a file, %s %s' "$1" "$2" "$3" "$4")")
+}
+
 # ---- 'M' of small files -------------------------------------------------
 for n in $copy_counts; do
     src="$work/m$n/src"
     make_files "$src" f "$n"
-    mkdir -p "$work/m$n/out"
-    tol() { run_cd "$src" "$work/m$n/out" 'W*.*\rMD:\rX'; }
+    copy_keys "$n"
+    keys=$REPLY
+    # Into an empty directory. Each run starts with nothing of the last one
+    # left to flush, so that the flush at the end of 'M' is of its own
+    # files only.
+    tol() { run_cd "$src" "$work/m$n/out" "$keys"; }
     peer() { timed cp -r "$src" "$work/m$n/peer"; }
-    prepare() { rm -rf "$work/m$n/out" "$work/m$n/peer"; mkdir "$work/m$n/out"; }
+    peer_flushed() { timed cp -r "$src" "$work/m$n/peer" && timed sync -f "$work/m$n/peer"; }
+    prepare() { rm -rf "$work/m$n/out" "$work/m$n/peer"; mkdir "$work/m$n/out"; sync -f "$work"; }
     prepare
     tol >/dev/null 2>&1
     diff -r "$src" "$work/m$n/out" >/dev/null || { echo "'M' of $n files copied something else" >&2; exit 1; }
+    measure tol peer peer_flushed
+    add_row "M" "'M' $n files (cp -r)" "$n"
+    rows+=("$(row_of "'M' $n files (cp -r + sync)" 0 2)")
+    if [ "$n" -eq 1000 ]; then
+        key_file "$keys"
+        prepare
+        TOLVANE_DRIVE_C="$src" TOLVANE_DRIVE_D="$work/m$n/out" TZ=UTC calls_per_file "$n" "$src" "$REPLY" "$tolvane"
+        ours=$REPLY
+        prepare
+        calls_per_file "$n" "$work" /dev/null cp -r "$src" "$work/m$n/peer"
+        add_calls "'M' $n files" "$ours" "cp -r" "$REPLY"
+    fi
+    # Over old copies of every file, which the copies replace.
+    rm -rf "$work/m$n/old" "$work/m$n/peer_old"
+    cp -r "$src" "$work/m$n/old"
+    cp -r "$src" "$work/m$n/peer_old"
+    tol() { run_cd "$src" "$work/m$n/old" "$keys"; }
+    peer() { timed cp -rT "$src" "$work/m$n/peer_old"; }
+    prepare() { sync -f "$work"; }
     measure tol peer
-    add_row "M" "'M' $n small files (cp -r)" "$n"
+    add_row "M over" "'M' $n files over copies (cp -r)" "$n"
+    diff -r "$src" "$work/m$n/old" >/dev/null || { echo "'M' over $n copies copied something else" >&2; exit 1; }
+    rm -rf "$work/m$n/out" "$work/m$n/peer" "$work/m$n/old" "$work/m$n/peer_old"
 done
 
 # ---- 'Q S' of small files -----------------------------------------------
 if command -v gzip >/dev/null; then
-    for n in $copy_counts; do
-        src="$work/m$n/src"
+    for n in $squeeze_counts; do
+        src="$work/q$n/src"
+        make_files "$src" f "$n"
         mkdir -p "$work/q$n/out"
         tol() { run_cd "$src" "$work/q$n/out" 'W*.*\rQSD:\rX'; }
         peer() { timed gzip -6 -r -k "$work/q$n/peer"; }
@@ -159,6 +228,59 @@ for size in $dest_sizes; do
     add_row "into" "zoom 'M' 125 into $size files (arc x)" "$size"
 done
 
+# ---- 125 small members into a directory that holds many files ------------
+# Members of 10 bytes, whose decoding costs next to nothing: what is left
+# is the program's start and its reading of the directory's names.
+mkdir -p "$work/members/small"
+for i in $(seq -w 1 "$MEMBERS"); do printf 'member %s\n' "${i: -2}" > "$work/members/small/s$i.txt"; done
+(cd "$work/members/small" && arc a "$work/members/small.arc" ./*.txt >/dev/null)
+for size in $dest_sizes; do
+    c="$work/zs$size/c"
+    mkdir -p "$c"
+    cp "$work/members/small.arc" "$c/"
+    fill_dir "$work/zs$size/out" "$size"
+    fill_dir "$work/zs$size/peer" "$size"
+    tol() { run_cd "$c" "$work/zs$size/out" 'ZW*.*\rMD:\rZX'; }
+    peer() { in_dir "$work/zs$size/peer" timed arc x "$c/small.arc" </dev/null; }
+    prepare() { rm -f "$work/zs$size/out"/s*.txt "$work/zs$size/peer"/s*.txt; sync -f "$work"; }
+    prepare
+    tol >/dev/null 2>&1
+    made=$(find "$work/zs$size/out" -name 's*.txt' | wc -l)
+    [ "$made" -eq "$MEMBERS" ] || { echo "extraction of small members into $size files made $made" >&2; exit 1; }
+    measure tol peer
+    add_row "tiny" "zoom 'M' 125 10-byte into $size files (arc x)" "$size"
+done
+
+# ---- 'E' of every file of a directory -------------------------------------
+# In rounds of the 1,024 files the list holds: 'E' of them, then the next
+# part of the directory logged ("*.*"), as a user would.
+for n in $erase_counts; do
+    dir="$work/ea$n"
+    mkdir -p "$dir"
+    seq -f 'f%06g.dat' 1 "$n" > "$work/names$n"
+    keys='EUN'
+    for _ in $(seq 2 $(((n + LISTED - 1) / LISTED))); do keys+='L*.*\rEUN'; done
+    keys+='X'
+    tol() { run_cd "$dir" "$dir" "$keys"; }
+    peer() { in_dir "$dir" timed xargs rm < "$work/names$n"; }
+    prepare() { (cd "$dir" && xargs touch < "$work/names$n"); }
+    prepare
+    tol >/dev/null 2>&1
+    left=$(find "$dir" -type f | wc -l)
+    [ "$left" -eq 0 ] || { echo "'E' of $n files left $left" >&2; exit 1; }
+    measure tol peer
+    add_row "E all" "'E' $n files (xargs rm)" "$n"
+    if [ "$n" -eq 1000 ]; then
+        key_file "$keys"
+        prepare
+        TOLVANE_DRIVE_C="$dir" TZ=UTC calls_per_file "$n" "$dir" "$REPLY" "$tolvane"
+        ours=$REPLY
+        prepare
+        calls_per_file "$n" "$dir" "$work/names$n" xargs rm
+        add_calls "'E' $n files" "$ours" "xargs rm" "$REPLY"
+    fi
+done
+
 # ---- 'F' through a big directory, and 'E' of its 1,024 listed files -------
 # The list holds the first 1,024 names in byte order: f000001 to f001024.
 for size in $erase_sizes; do
@@ -191,10 +313,51 @@ for size in $erase_sizes; do
     add_row "E" "'E' 1024 of $size files (rm)" "$size" "$((best_us[0] - best_us[2]))"
 done
 
+# ---- The spread of short runs ---------------------------------------------
+# 'M' of 100 files, 'F' through 5,000 files and zoom 'M' of 125 members,
+# PERCENTILE_RUNS runs of each (30 by default) beside its peer: the median
+# and the 90th percentile of each, and the ratio of the medians. A run
+# that now and then waits at its exit shows as a 90th percentile far above
+# the median.
+percentiles=()
+add_percentile() {   # what peer
+    percentiles+=("$(awk -v w="$1" -v p="$2" -v tm="${median_us[0]}" -v t9="${p90_us[0]}" \
+        -v pm="${median_us[1]}" -v p9="${p90_us[1]}" 'BEGIN {
+        printf "percentile %-24s median %6.1f p90 %6.1f ms (%.2f), %s median %6.1f p90 %6.1f ms (%.2f); medians %.2f",
+            w, tm / 1000, t9 / 1000, t9 / tm, p, pm / 1000, p9 / 1000, p9 / pm, tm / pm }')")
+}
+percentile_runs=${PERCENTILE_RUNS:-30}
+src="$work/p/src"
+make_files "$src" f 100
+tol() { run_cd "$src" "$work/p/out" 'W*.*\rMD:\rX'; }
+peer() { timed cp -r "$src" "$work/p/peer"; }
+prepare() { rm -rf "$work/p/out" "$work/p/peer"; mkdir "$work/p/out"; sync -f "$work"; }
+runs=$percentile_runs measure tol peer
+add_percentile "'M' 100 files" "cp -r"
+rm -rf "$work/p"
+dir="$work/p5000"
+mkdir -p "$dir"
+(cd "$dir" && seq -f 'f%06g.dat' 1 5000 | xargs touch)
+tol() { run_cd "$dir" "$dir" 'F\\*.XYZ\rX'; }
+peer() { timed find "$dir" -iname '*.xyz'; }
+unset -f prepare
+runs=$percentile_runs measure tol peer
+add_percentile "'F' through 5000 files" "find"
+rm -rf "$dir"
+c="$work/pz/c"
+mkdir -p "$c" "$work/pz/out" "$work/pz/peer"
+cp "$work/members/a1.arc" "$c/"
+tol() { run_cd "$c" "$work/pz/out" 'ZW*.*\rMD:\rZX'; }
+peer() { in_dir "$work/pz/peer" timed arc x "$c/a1.arc" </dev/null; }
+prepare() { rm -f "$work/pz/out"/* "$work/pz/peer"/*; }
+runs=$percentile_runs measure tol peer
+add_percentile "zoom 'M' 125 members" "arc x"
+rm -rf "$work/pz"
+
 echo "files of $FILE_BYTES bytes; best of $runs runs"
 print_rows "${rows[@]}"
 # The cost per file (per member, per file of the directory) at each size
-# against the smallest size of its group; for "into" and 'E' the work is
+# against the smallest size of its group; for "into", "tiny" and 'E' the work is
 # the same at every size, so the growth is the time's (for 'E', that of
 # the deletions alone).
 declare -A first_size first_us
@@ -205,9 +368,11 @@ for g in "${growth[@]}"; do
         continue
     fi
     awk -v g="$group" -v a="${first_size[$group]}" -v b="$size" -v ta="${first_us[$group]}" -v tb="$us" 'BEGIN {
-        fixed = (g == "into" || g == "E")
+        fixed = (g == "into" || g == "tiny" || g == "E")
         per_a = fixed ? ta : ta / a
         per_b = fixed ? tb : tb / b
         printf "growth %-5s %6s -> %-6s %s %.2f\n", g, a, b, (fixed ? "time" : "per file"), (per_a > 0 ? per_b / per_a : 0)
     }'
 done
+if [ "${#calls[@]}" -gt 0 ]; then printf '%s\n' "${calls[@]}"; fi
+printf '%s\n' "${percentiles[@]}"

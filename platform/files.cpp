@@ -1204,6 +1204,8 @@ void settle_one(size_t i, int error) {
 // its outputs flushed on its own, which tells whose data failed.
 void flush_waiting(std::vector<int>& errors) {
     errors.assign(waiting_count, DOS_OK);
+    if (waiting_count == 0)
+        return;   // what was written under new names is flushed at the end
     auto flush_alone = [&](size_t i) {
         const int fd = openat(waiting[i].dir_fd, waiting[i].temp, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0 || fdatasync(fd) != 0)

@@ -912,7 +912,7 @@ uint64_t order_key(const char* name) {
     uint64_t key = 0;
     for (int i = 0; i < 8; ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c == 0)
+        if (c == 0)   // the empty name's key is 0, as a shift of all 64 bits is not
             return i == 0 ? 0 : key << (8 * (8 - i));
         key = key << 8 | c;
     }
@@ -937,24 +937,43 @@ std::shared_ptr<const Listing> listing_part(const NameIndex& index, const std::s
     auto follows = [&](const char* name, uint64_t key) {
         return key != after_key ? key > after_key : strcmp(name, after.c_str()) > 0;
     };
+    // The first `count` names are picked in a room of twice as many: when
+    // it is full, the first `count` of it stay, and a name after all of
+    // them cannot be among the first (the names differ), so it is not
+    // taken. A directory of many names costs no more memory than a small
+    // one, and its names are passed over once.
+    const size_t room = 2 * count;
     std::vector<Picked> picked;
-    picked.reserve(index.live() + 2);
-    for (uint32_t i : {DOT, DOTDOT})
-        if (const uint64_t key = order_key(text(i)); follows(text(i), key))
-            picked.push_back(Picked{key, i});
-    for (uint32_t i = 0; i < index.count(); ++i) {
-        if (!index.is_live(i))
-            continue;
-        const char* name = index.name(i);
-        if (const uint64_t key = order_key(name); follows(name, key))
-            picked.push_back(Picked{key, i});
-    }
+    picked.reserve(std::min<size_t>(size_t(index.live()) + 2, room));
     auto part = std::make_shared<Listing>();
-    if (picked.size() > count) {
+    bool bounded = false;
+    Picked bound{};
+    auto keep_first = [&] {
         std::nth_element(picked.begin(), picked.begin() + long(count), picked.end(), before);
+        bound = picked[count];
+        bounded = true;
         picked.resize(count);
         part->more = true;
-    }
+    };
+    auto take = [&](uint32_t i, const char* name) {
+        const uint64_t key = order_key(name);
+        if (!follows(name, key))
+            return;
+        const Picked p{key, i};
+        if (bounded && !before(p, bound))
+            return;
+        if (picked.size() == room)
+            keep_first();
+        if (!bounded || before(p, bound))
+            picked.push_back(p);
+    };
+    for (uint32_t i : {DOT, DOTDOT})
+        take(i, text(i));
+    for (uint32_t i = 0; i < index.count(); ++i)
+        if (index.is_live(i))
+            take(i, index.name(i));
+    if (picked.size() > count)
+        keep_first();
     std::sort(picked.begin(), picked.end(), before);
     part->entries.reserve(picked.size());
     for (const Picked& p : picked) {

@@ -30,6 +30,9 @@
 //   FAULT_LOG=<file>               each fdatasync, fsync and rename is
 //                                  noted in <file>, a line each: the call
 //                                  and the paths it acts on
+//   FAULT_SYNCFS_LOG=<file>        each flush of a whole file system
+//                                  (syncfs) is noted in <file>, a line
+//                                  "syncfs" each
 //   FAULT_NO_COPY_RANGE=1          the kernel copy is not there (EXDEV), so
 //                                  copies go through read and write
 #include <dlfcn.h>
@@ -91,6 +94,7 @@ struct Faults {
     Fault close = parse("FAULT_CLOSE", "FAULT_CLOSE_MATCH", errno_named);
     Fault link = parse("FAULT_LINK", nullptr, errno_named);
     const char* log = getenv("FAULT_LOG");
+    const char* syncfs_log = getenv("FAULT_SYNCFS_LOG");
     bool no_copy_range = getenv("FAULT_NO_COPY_RANGE") != nullptr;
     long spare = getenv("FAULT_READ_SPARE") != nullptr ? atol(getenv("FAULT_READ_SPARE")) : 0;
     off_t shrink = getenv("FAULT_SHRINK") != nullptr ? atoll(getenv("FAULT_SHRINK")) : -1;
@@ -177,9 +181,8 @@ void path_in(int dir, const char* name, char (&path)[4096]) {
         snprintf(path, sizeof path, "%.4000s", name);
 }
 
-// One line "<call> <path> [<path>]" at the end of FAULT_LOG.
-void note(const char* call, const char* path, const char* to = nullptr) {
-    const char* log = faults().log;
+// One line "<call> <path> [<path>]" at the end of FAULT_LOG (or of `log`).
+void note(const char* call, const char* path, const char* to = nullptr, const char* log = faults().log) {
     if (log == nullptr) return;
     static auto* real_write = next<ssize_t(int, const void*, size_t)>("write");
     char line[8300];
@@ -208,10 +211,11 @@ int flushed(const char* call, int fd, int (*real)(int)) {
 
 extern "C" {
 
-// The flush of a whole file system: failing as the others do, and not
-// noted, as it names no file.
+// The flush of a whole file system: failing as the others do, and noted
+// apart from them, as it names no file.
 int syncfs(int fd) {
     static auto* real = next<int(int)>("syncfs");
+    if (faults().syncfs_log != nullptr) note("syncfs", "", nullptr, faults().syncfs_log);
     if (faults().flush.armed) {
         errno = faults().flush.value;
         return -1;

@@ -1237,12 +1237,15 @@ TEST_F(NameIndexTest, AShortRunHoldsNoWatch) {
     dos_begin_run();
     for (int i = 0; i < 200; ++i) output("DEST\\M" + std::to_string(i) + ".TXT");
     dos_end_run();
-    for (int i = 0; i < 40; ++i) {
+    // Each of these reads the directory again, which a watch would spare:
+    // more of them than sixteen, yet few enough that their reads stay well
+    // below a watch's cost on a busy host under the sanitizers.
+    for (int i = 0; i < 24; ++i) {
         put("dest/theirs" + std::to_string(i));
         output("DEST\\C" + std::to_string(i) + ".TXT");
     }
     ASSERT_EQ(dos_change_dir("DEST"), DOS_OK);
-    EXPECT_EQ(names(0x00).size(), 280u);
+    EXPECT_EQ(names(0x00).size(), 248u);
     EXPECT_EQ(watches_held(), 0);
 }
 

@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""The flushes of a mass copy: the disk is flushed once at the end of the
+command for all that it wrote under new names, with no flush of each file;
+copies over old files add one flush, before they take the old files'
+names. Each case copies every file of C: to D: and counts the flushes of
+a whole file system (syncfs) and of single files (fdatasync, fsync).
+
+Usage: flush_count_test.py <tolvane> <fault shim>"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fault_support import Drives, binary_data, fail, finish  # noqa: E402
+
+BINARY, SHIM = sys.argv[1], sys.argv[2]
+KEYS = b"W*.*\rMD:\rX"
+
+
+def lines(path):
+    return open(path).read().splitlines() if os.path.exists(path) else []
+
+
+def case(label, new, old, flushes):
+    """`new` files to new names and `old` ones over old copies: `flushes`
+    flushes of the file system, none of a file."""
+    drives = Drives(BINARY, SHIM)
+    try:
+        names = ["n%d.bin" % i for i in range(new)] + ["o%d.bin" % i for i in range(old)]
+        for i, name in enumerate(names):
+            drives.write(binary_data(5000, seed=i), "c", name)
+        for name in names[new:]:
+            drives.write(b"the old copy\r\n", "d", name)
+        syncfs_log = os.path.join(drives.root, "syncfs")
+        file_log = os.path.join(drives.root, "calls")
+        r = drives.run(KEYS, {"FAULT_SYNCFS_LOG": syncfs_log, "FAULT_LOG": file_log})
+        for i, name in enumerate(names):
+            if drives.read("d", name) != binary_data(5000, seed=i):
+                fail(label, "%s not copied:\n%s" % (name, r.stdout.decode("latin-1")))
+        got = len(lines(syncfs_log))
+        if got != flushes:
+            fail(label, "%d flushes of the file system, not %d" % (got, flushes))
+        own = [c for c in lines(file_log) if not c.startswith("rename")]
+        if own:
+            fail(label, "files flushed on their own: %s" % own)
+    finally:
+        drives.close()
+
+
+def main():
+    cases = [
+        ("three files to new names", 3, 0, 1),
+        ("one file to a new name", 1, 0, 1),
+        ("three files over old copies", 0, 3, 2),
+        ("two files to new names and two over old copies", 2, 2, 2),
+    ]
+    for label, new, old, flushes in cases:
+        case(label, new, old, flushes)
+    return finish(len(cases), "mass copies: one flush at the end, one more before names of old files are taken")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
