@@ -228,7 +228,7 @@ namespace {
 // needs a question, 'D's way looks at the entry again and reports.
 int erase_entry(FileEntry& entry, int ask, int position) {
     if (ask == 0 && (entry.attr & ATTR_READ_ONLY) == 0 &&
-        dos_delete_listed(entry_name_text(entry), store_aliased(position)) == DOS_OK) {
+        dos_delete_listed(entry_name_text(entry).c_str(), store_aliased(position)) == DOS_OK) {
         drop_from_list(entry, position);
         return 1;
     }
