@@ -3,7 +3,6 @@
 // in Samba's text form ("0x22"); dates are local time packed as DOS does.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host_calls.h"
 #include "platform/platform_internal.h"
 #include "platform/test_hooks.h"
 
@@ -57,48 +57,22 @@ int read_dosattrib(const std::string& path) {
     return n < 0 ? -1 : parse_dosattrib(big.data(), n);
 }
 
-// getxattrat (Linux 6.13): the extended attribute of a name in an open
-// directory, without a path to walk from the root. The number is the
-// same on the hosts that have it; elsewhere only the path serves.
-#if defined(SYS_getxattrat)
-constexpr long GETXATTRAT = SYS_getxattrat;
-#elif defined(__x86_64__) || defined(__aarch64__)
-constexpr long GETXATTRAT = 464;
-#else
-constexpr long GETXATTRAT = -1;
-#endif
-bool getxattrat_missing = GETXATTRAT < 0;
-bool getxattrat_refused_for_tests = false;
-
-struct XattrArgs {   // struct xattr_args of <linux/xattr.h>
-    uint64_t value;
-    uint32_t size;
-    uint32_t flags;
-};
-
 // The stored bits of the entry `name` of the open directory `dir_fd`; -2
 // where the host has no getxattrat.
 int read_dosattrib_at(int dir_fd, const char* name) {
-    if (getxattrat_missing || getxattrat_refused_for_tests)
-        return -2;
     char small[256];
-    XattrArgs args{reinterpret_cast<uintptr_t>(small), sizeof small, 0};
-    long n = syscall(GETXATTRAT, dir_fd, name, 0, DOSATTRIB, &args, sizeof args);
+    long n = host_getxattr_at(dir_fd, name, DOSATTRIB, small, sizeof small);
     if (n >= 0)
         return parse_dosattrib(small, n);
-    if (errno == ENOSYS || errno == EPERM) {
-        getxattrat_missing = true;   // no such call here, or a filter refuses it
+    if (errno == ENOSYS)
         return -2;
-    }
     if (errno != ERANGE)
         return -1;
-    args = XattrArgs{0, 0, 0};
-    const long size = syscall(GETXATTRAT, dir_fd, name, 0, DOSATTRIB, &args, sizeof args);
+    const long size = host_getxattr_at(dir_fd, name, DOSATTRIB, nullptr, 0);
     if (size <= 0)
         return -1;
     std::vector<char> big(size_t(size) + 1);
-    args = XattrArgs{reinterpret_cast<uintptr_t>(big.data()), uint32_t(big.size()), 0};
-    n = syscall(GETXATTRAT, dir_fd, name, 0, DOSATTRIB, &args, sizeof args);
+    n = host_getxattr_at(dir_fd, name, DOSATTRIB, big.data(), big.size());
     return n < 0 ? -1 : parse_dosattrib(big.data(), n);
 }
 
@@ -152,7 +126,7 @@ void platform_test_refuse_xattrs(bool refuse) {
 }
 
 void platform_test_without_getxattrat(bool without) {
-    getxattrat_refused_for_tests = without;
+    host_call_refuse_for_tests(HostCall::GETXATTRAT, without);
 }
 
 uint8_t host_attributes(int drive, const std::vector<std::string>& dir, const OpenedDir& at, const std::string& name,

@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/host_calls.h"
 #include "platform/platform_internal.h"
 #include "platform/test_hooks.h"
 
@@ -369,13 +369,13 @@ void forget_aliases() {
 }
 
 bool dir_key(int fd, const char* name, int flags, DirKey& key) {
-    struct statx sx;
-    if (statx(fd, name, flags, STATX_INO | STATX_BTIME, &sx) != 0)
+    HostStat st;
+    if (!host_stat(fd, name, flags, st))
         return false;
-    key.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    key.ino = sx.stx_ino;
-    key.born_sec = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : 0;
-    key.born_nsec = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_nsec : 0;
+    key.dev = st.dev;
+    key.ino = st.ino;
+    key.born_sec = st.born_sec;
+    key.born_nsec = st.born_nsec;
     return true;
 }
 
