@@ -480,18 +480,8 @@ void settle_aliases(NameIndex& index, std::vector<uint32_t> names) {
     }
     for (uint32_t i : fresh) {
         memory = memory_of(index.key, true);
-        std::string ext;
-        const std::string base = alias_base(index.name(i), ext);
-        unsigned& first = memory->first_free.try_emplace(base + '.' + ext, 1u).first->second;
-        unsigned number = first;
-        std::string candidate = alias_text(base, ext, number);
-        while (index.shown_by_a_name(candidate) || memory->handed_out.count(candidate))
-            candidate = alias_text(base, ext, ++number);
-        memory->alias_of[index.name(i)] = candidate;
-        memory->handed_out.insert(candidate);
-        index.set_alias(i, candidate);
-        while (memory->handed_out.count(alias_text(base, ext, first)))
-            ++first;
+        index.set_alias(i, fresh_alias(*memory, index.name(i),
+                                       [&](const std::string& text) { return index.shown_by_a_name(text); }));
     }
 }
 
@@ -703,7 +693,7 @@ std::shared_ptr<NameIndex> read_index(int dir_fd, const DirKey& key, const times
                 index->add(name, kind, link);
         }
     }
-    AliasJobBuilder builder(&key);
+    AliasJobBuilder builder(memory_of(key, false));
     for (uint32_t i = 0; i < index->count(); ++i)
         builder.note(index->view(i), index->traits(i));
     if (builder.may_collide()) {
@@ -723,8 +713,10 @@ std::shared_ptr<NameIndex> read_index(int dir_fd, const DirKey& key, const times
     const AliasJob job = builder.finish();
     if (job.hosts.empty())
         return index;
+    // Some name takes an alias it has not had: the directory's memory of
+    // them is made here if it has none yet.
     std::vector<std::string> aliases;
-    assign_aliases(job, &key, aliases);
+    assign_aliases(job, memory_of(key, true), aliases);
     for (uint32_t i = 0; i < index->count(); ++i) {
         const std::string_view host = index->view(i);
         auto it = std::lower_bound(job.hosts.begin(), job.hosts.end(), host);

@@ -97,8 +97,7 @@ AliasMemory* memory_of(const DirKey& key, bool create) {
     return create ? &alias_memory[key] : nullptr;
 }
 
-void assign_aliases(const AliasJob& job, const DirKey* key, std::vector<std::string>& aliases) {
-    AliasMemory* memory = key ? memory_of(*key, false) : nullptr;
+void assign_aliases(const AliasJob& job, AliasMemory* memory, std::vector<std::string>& aliases) {
     aliases.assign(job.hosts.size(), std::string());
     std::unordered_set<std::string> given;
     auto shown_by_a_name = [&](const std::string& text) {
@@ -119,8 +118,6 @@ void assign_aliases(const AliasJob& job, const DirKey* key, std::vector<std::str
     for (size_t i = 0; i < job.hosts.size(); ++i) {
         if (!aliases[i].empty())
             continue;
-        if (key && !memory)
-            memory = memory_of(*key, true);
         std::string ext;
         std::string base = alias_base(job.hosts[i], ext);
         unsigned& number = next_number.try_emplace(base + '.' + ext, 1u).first->second;
@@ -137,7 +134,7 @@ void assign_aliases(const AliasJob& job, const DirKey* key, std::vector<std::str
     }
 }
 
-AliasJobBuilder::AliasJobBuilder(const DirKey* key) : memory_(key ? memory_of(*key, false) : nullptr) {}
+AliasJobBuilder::AliasJobBuilder(const AliasMemory* memory) : memory_(memory) {}
 
 void AliasJobBuilder::note(std::string_view host, uint8_t traits) {
     if (!(traits & NAME_IS_DOS)) {
@@ -202,8 +199,8 @@ std::vector<std::string> variants_among(const std::vector<std::string_view>& hos
 
 }   // namespace
 
-AliasJob alias_job(const std::vector<std::string_view>& hosts, const DirKey* key) {
-    AliasJobBuilder job(key);
+AliasJob alias_job(const std::vector<std::string_view>& hosts, const AliasMemory* memory) {
+    AliasJobBuilder job(memory);
     for (std::string_view host : hosts)
         job.note(host);
     if (job.may_collide())

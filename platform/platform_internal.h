@@ -132,6 +132,26 @@ struct AliasMemory {
     std::unordered_map<std::string, unsigned> first_free;
 };
 
+// A new alias for the host name `host` of the directory that `memory` is
+// of: from the first number of its base and extension that the memory
+// has not handed out, the smallest that no name shows (`shown(text)`) and
+// that was never handed out. The memory learns it.
+template <class Shown>
+std::string fresh_alias(AliasMemory& memory, const std::string& host, Shown&& shown) {
+    std::string ext;
+    const std::string base = alias_base(host, ext);
+    unsigned& first = memory.first_free.try_emplace(base + '.' + ext, 1u).first->second;
+    unsigned number = first;
+    std::string candidate = alias_text(base, ext, number);
+    while (shown(candidate) || memory.handed_out.count(candidate))
+        candidate = alias_text(base, ext, ++number);
+    memory.alias_of[host] = candidate;
+    memory.handed_out.insert(candidate);
+    while (memory.handed_out.count(alias_text(base, ext, first)))
+        ++first;
+    return candidate;
+}
+
 // The memory of a directory, or nullptr when none of its names had an alias
 // yet (most directories never need one).
 AliasMemory* memory_of(const DirKey& key, bool create);
@@ -149,11 +169,11 @@ struct AliasJob {
     std::vector<std::string> taken;   // sorted
 };
 
-// The job, noted name by name (any order); with `key`, names that had an
-// alias earlier in the run keep needing one.
+// The job, noted name by name (any order); with the directory's `memory`,
+// names that had an alias earlier in the run keep needing one.
 class AliasJobBuilder {
 public:
-    explicit AliasJobBuilder(const DirKey* key);
+    explicit AliasJobBuilder(const AliasMemory* memory);
     void note(std::string_view host) { note(host, name_traits(host)); }
     // The same for a name whose name_traits are `traits`.
     void note(std::string_view host, uint8_t traits);
@@ -171,11 +191,12 @@ private:
 };
 
 // The job for a directory holding `hosts`.
-AliasJob alias_job(const std::vector<std::string_view>& hosts, const DirKey* key);
+AliasJob alias_job(const std::vector<std::string_view>& hosts, const AliasMemory* memory);
 // Gives each name of the job its alias, in byte order: a remembered alias
 // stays unless a host name now shows as that text; a name without one
-// takes the smallest number that is neither shown nor was handed out.
-void assign_aliases(const AliasJob& job, const DirKey* key, std::vector<std::string>& aliases);
+// takes the smallest number that is neither shown nor was handed out, and
+// `memory` (nullptr: none is kept) learns it.
+void assign_aliases(const AliasJob& job, AliasMemory* memory, std::vector<std::string>& aliases);
 
 // ---- The name index ---------------------------------------------------------
 
