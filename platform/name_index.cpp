@@ -881,7 +881,7 @@ uint64_t order_key(const char* name) {
     for (int i = 0; i < 8; ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
         if (c == 0)
-            return key << (8 * (8 - i));
+            return i == 0 ? 0 : key << (8 * (8 - i));   // a shift by all 64 bits is undefined
         key = key << 8 | c;
     }
     return key;
