@@ -201,7 +201,7 @@ constexpr std::array<uint8_t, 256> char_classes() {
         table[c] = CHAR_DOS;
     for (int c = 'A'; c <= 'Z'; ++c)
         table[c] = CHAR_DOS | CHAR_UPPER;
-    for (const char* p = "!#$%&'()-@^_`{}~"; *p; ++p)
+    for (const char* p = DOS_NAME_PUNCTUATION; *p; ++p)
         table[static_cast<unsigned char>(*p)] = CHAR_DOS;
     table['~'] |= CHAR_TILDE;
     table['.'] = CHAR_DOT;
@@ -298,6 +298,43 @@ bool cut_to_fcb(const std::string& typed, char fcb[11], bool wild) {
         ++i;   // the dot; a second dot ends the text
     }
     return fcb[0] != ' ';
+}
+
+namespace {
+
+// Characters that end a name part in typed text, as the DOS parser has them.
+bool is_terminator(unsigned char c) {
+    return c < 0x20 || std::strchr(":.;,=+ \t/\\\"[]<>|", c) != nullptr;
+}
+
+// Fills one part of the FCB name from text, stopping at a terminator.
+const char* parse_part(char* part, int width, const char* text) {
+    int i = 0;
+    while (!is_terminator(static_cast<unsigned char>(*text))) {
+        if (*text == '*') {
+            for (; i < width; ++i) part[i] = '?';
+            ++text;
+            continue;
+        }
+        if (i < width) part[i++] = ascii_upper(*text);
+        ++text;
+    }
+    return text;
+}
+
+}   // namespace
+
+void parse_fcb_name(char fcb[11], const char* text) {
+    text = parse_part(fcb, DOS_NAME_PART, text);
+    if (*text == '.') parse_part(fcb + DOS_NAME_PART, DOS_EXT_PART, text + 1);
+}
+
+int wildcard_match(const char* pattern, const char* name) {
+    for (int i = 0; i < 11; ++i) {
+        if (pattern[i] == '?') continue;
+        if (pattern[i] != static_cast<char>(name[i] & 0x7F)) return 0;
+    }
+    return 1;
 }
 
 std::string new_host_name(const std::string& typed) {

@@ -15,9 +15,15 @@
 
 // ---- DOS names -------------------------------------------------------------
 
+// A DOS name is up to 8 name characters and up to 3 of extension.
+inline constexpr int DOS_NAME_PART = 8;
+inline constexpr int DOS_EXT_PART = 3;
+// Characters that a DOS file name may hold besides letters and digits.
+inline constexpr char DOS_NAME_PUNCTUATION[] = "!#$%&'()-@^_`{}~";
+
 // A name with '?' or '*' is a pattern, never the name of one entry.
 inline bool has_wildcard(const std::string& name) { return name.find_first_of("?*") != std::string::npos; }
-// Characters that a DOS file name may hold besides letters and digits.
+// A letter, a digit or one of DOS_NAME_PUNCTUATION.
 bool dos_name_char(unsigned char c);
 // 1 to 8 name characters, optionally '.' and 1 to 3 extension characters.
 bool is_dos_name(std::string_view host);
@@ -36,6 +42,15 @@ void shown_to_fcb(const std::string& shown, char fcb[11]);
 bool cut_to_fcb(const std::string& typed, char fcb[11], bool wild);
 // FCB form -> NAME.EXT without padding.
 std::string fcb_to_shown(const char fcb[11]);
+// Fills the FCB name `fcb` (blank already) from typed text as the DOS
+// parser of file names does: each part ends at a character that ends a
+// name in typed text (a control character or one of ":.;,=+ \t/\\\"[]<>|"),
+// keeps its first 8 or 3 characters upper-cased, and takes '*' as '?' to
+// its end; the extension follows a dot.
+void parse_fcb_name(char fcb[11], const char* text);
+// 1 when the FCB name `name` (bit 7 of each character, the list's mark,
+// left out) fits the FCB pattern `pattern`, whose '?' fits any character.
+int wildcard_match(const char* pattern, const char* name);
 
 // FNV-1a of the upper-cased name: names that upper-case alike hash alike.
 uint32_t upper_hash(std::string_view name);
