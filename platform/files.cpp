@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -867,8 +866,8 @@ void make_temp_name(const std::string& final_name, char temp[NAME_MAX + 1]) {
     // each name (splitmix64): names no other run repeats, without a host
     // call a file. A name taken all the same is met by O_EXCL.
     static uint64_t state = 0;
-    if (state == 0 && getrandom(&state, sizeof state, GRND_NONBLOCK) != ssize_t(sizeof state))
-        state = (uint64_t(getpid()) << 32) ^ uint64_t(monotonic_ns());
+    if (state == 0)
+        state = host_random_seed(monotonic_ns());
     uint64_t mix = (state += 0x9E3779B97F4A7C15ull);
     mix = (mix ^ (mix >> 30)) * 0xBF58476D1CE4E5B9ull;
     mix = (mix ^ (mix >> 27)) * 0x94D049BB133111EBull;

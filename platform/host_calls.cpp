@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -78,6 +79,7 @@ const char* host_call_name(HostCall call) {
     case HostCall::PUNCH_HOLE: return "fallocate";
     case HostCall::SYNCFS: return "syncfs";
     case HostCall::GETDENTS64: return "getdents64";
+    case HostCall::GETRANDOM: return "getrandom";
     case HostCall::COUNT: break;
     }
     return "";
@@ -273,6 +275,18 @@ int host_flush_file_system(int fd) {
     if (rc != 0)
         note_refusal(HostCall::SYNCFS);
     return rc;
+}
+
+uint64_t host_random_seed(int64_t now_ns) {
+    uint64_t seed = 0;
+    if (host_call_usable(HostCall::GETRANDOM)) {
+        const ssize_t n = getrandom(&seed, sizeof seed, GRND_NONBLOCK);
+        if (n == ssize_t(sizeof seed) && seed != 0)
+            return seed;
+        if (n < 0)
+            note_refusal(HostCall::GETRANDOM);
+    }
+    return (uint64_t(getpid()) << 32) ^ uint64_t(now_ns);
 }
 
 HostDirReader::HostDirReader(int fd) : fd_(fd) {}

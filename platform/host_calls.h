@@ -26,6 +26,7 @@ enum class HostCall {
     PUNCH_HOLE,        // giving a stretch of a file back (fallocate)
     SYNCFS,            // one flush of a whole file system
     GETDENTS64,        // a directory's entries read in one call into a buffer
+    GETRANDOM,         // random bytes from the kernel
     COUNT
 };
 
@@ -100,6 +101,10 @@ int host_zero_range(int fd, off_t offset, off_t length);
 // One flush of the file system that holds `fd`: 0, or -1 (errno ENOSYS
 // where the host cannot; the caller then flushes each of its files).
 int host_flush_file_system(int fd);
+
+// A seed for names no other run repeats: random bytes from the kernel,
+// else the process number and the monotonic clock `now_ns` mixed.
+uint64_t host_random_seed(int64_t now_ns);
 
 // The entries of a directory, read from the descriptor it is given (open
 // for reading, closed with the reader): getdents64 into one buffer, else

@@ -40,7 +40,8 @@
 //                                  renameat2, O_TMPFILE (an open that asks
 //                                  for it), inotify, copy_file_range,
 //                                  memfd_create, fallocate, syncfs,
-//                                  getdents64; "all" for every one
+//                                  getdents64, getrandom; "all" for every
+//                                  one
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -442,6 +443,12 @@ int fallocate64(int fd, int mode, off_t offset, off_t length) {
     static auto* real = next<int(int, int, off_t, off_t)>("fallocate64");
     if (refused("fallocate")) return -1;
     return real(fd, mode, offset, length);
+}
+
+ssize_t getrandom(void* buffer, size_t length, unsigned flags) {
+    static auto* real = next<ssize_t(void*, size_t, unsigned)>("getrandom");
+    if (refused("getrandom")) return -1;
+    return real(buffer, length, flags);
 }
 
 ssize_t getdents64(int fd, void* buffer, size_t length) {

@@ -31,6 +31,7 @@ CALLS = [
     ("fallocate", "ENOSYS", ["core_too_many_files"]),
     ("syncfs", "EPERM", ["copy_space_batch", "tag_totals_after_copy"]),
     ("getdents64", "ENOSYS", ["core_browse", "find_tree"]),
+    ("getrandom", "EPERM", ["copy_command", "squeeze_command"]),
 ]
 PORTABLE = os.environ.get("TOLVANE_BUILD_PORTABLE") == "1"
 
