@@ -7,40 +7,9 @@
 #include "core/store.h"
 #include "core/text_format.h"
 #include "platform/dos.h"
+#include "platform/rules/dos_names.h"
 
 namespace {
-
-// Characters that end a name part in typed text, as the DOS parser has them.
-bool is_terminator(unsigned char c) {
-    return c < 0x20 || std::strchr(":.;,=+ \t/\\\"[]<>|", c) != nullptr;
-}
-
-// Fills one part of the FCB name from text, stopping at a terminator.
-const char* parse_part(char* part, int width, const char* text) {
-    int i = 0;
-    while (!is_terminator(static_cast<unsigned char>(*text))) {
-        if (*text == '*') {
-            for (; i < width; ++i) part[i] = '?';
-            ++text;
-            continue;
-        }
-        if (i < width) part[i++] = ascii_upper(*text);
-        ++text;
-    }
-    return text;
-}
-
-// Characters a DOS file name may hold besides letters and digits.
-constexpr char DOS_NAME_PUNCTUATION[] = "!#$%&'()-@^_`{}~";
-constexpr int DOS_NAME_PART = 8;
-constexpr int DOS_EXT_PART = 3;
-
-bool dos_name_char(int c) {
-    if (c >= 'A' && c <= 'Z') return true;
-    if (c >= 'a' && c <= 'z') return true;
-    if (c >= '0' && c <= '9') return true;
-    return c != 0 && std::strchr(DOS_NAME_PUNCTUATION, c) != nullptr;
-}
 
 // Appends the name characters of one part, up to the next dot; returns how
 // many it kept and leaves `p` at the dot or the end.
@@ -71,18 +40,9 @@ int parse_to_fcb(char fcb[11], const char* text, int* drive) {
         text += 2;
     }
     if (drive != nullptr) *drive = typed_drive;
-    text = parse_part(fcb, 8, text);
-    if (*text == '.') parse_part(fcb + 8, 3, text + 1);
+    parse_fcb_name(fcb, text);
     if (fcb[0] == ' ') result = 1;
     return result;
-}
-
-int wildcard_match(const char* pattern, const char* name) {
-    for (int i = 0; i < 11; ++i) {
-        if (pattern[i] == '?') continue;
-        if (pattern[i] != static_cast<char>(name[i] & 0x7F)) return 0;
-    }
-    return 1;
 }
 
 std::string fcb_name_text(const char* fcb) {

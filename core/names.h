@@ -9,6 +9,9 @@
 // The one ASCII case pair, here for every user of the name helpers.
 #include "platform/ascii.h"
 #include "platform/dos.h"
+// The DOS rules for names, here for every user of the name helpers: the
+// FCB parser and the match of an FCB pattern (wildcard_match) among them.
+#include "platform/rules/dos_names.h"
 
 struct FileEntry;
 
@@ -18,7 +21,6 @@ inline constexpr char PATH_SEPARATORS[] = "\\/:";
 // Returns 1 for an invalid drive or a blank name, else 0; the name is filled
 // either way. `drive` receives the drive number typed (0 = A) or -1.
 int parse_to_fcb(char fcb[11], const char* text, int* drive = nullptr);
-int wildcard_match(const char* pattern, const char* name);
 // The drive that a path's leading letter and ':' name (0 = A), or -1 when
 // it starts otherwise.
 int drive_of_path(const char* path);

@@ -3,7 +3,6 @@
 // in Samba's text form ("0x22"); dates are local time packed as DOS does.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -13,31 +12,15 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host_calls.h"
 #include "platform/platform_internal.h"
 #include "platform/test_hooks.h"
 
 namespace {
 
 constexpr const char* DOSATTRIB = "user.DOSATTRIB";
-constexpr uint8_t XATTR_BITS = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE;
 
 bool refuse_xattrs = false;
-
-// Samba writes "0x22", or a binary record that begins with that text and
-// its terminator; either way the leading hexadecimal text holds the bits.
-int parse_dosattrib(const char* value, ssize_t length) {
-    if (length < 3 || value[0] != '0' || (value[1] != 'x' && value[1] != 'X'))
-        return -1;
-    unsigned bits = 0;
-    ssize_t i = 2;
-    for (; i < length && isxdigit(static_cast<unsigned char>(value[i])); ++i)
-        bits = (bits << 4) | unsigned(isdigit(static_cast<unsigned char>(value[i]))
-                                          ? value[i] - '0'
-                                          : (ascii_lower(static_cast<unsigned char>(value[i])) - 'a' + 10));
-    if (i == 2 || i - 2 > 8)
-        return -1;
-    return int(bits & 0xFF);
-}
 
 // The stored bits, or -1 when the file has none (or they cannot be read).
 int read_dosattrib(const std::string& path) {
@@ -57,48 +40,22 @@ int read_dosattrib(const std::string& path) {
     return n < 0 ? -1 : parse_dosattrib(big.data(), n);
 }
 
-// getxattrat (Linux 6.13): the extended attribute of a name in an open
-// directory, without a path to walk from the root. The number is the
-// same on the hosts that have it; elsewhere only the path serves.
-#if defined(SYS_getxattrat)
-constexpr long GETXATTRAT = SYS_getxattrat;
-#elif defined(__x86_64__) || defined(__aarch64__)
-constexpr long GETXATTRAT = 464;
-#else
-constexpr long GETXATTRAT = -1;
-#endif
-bool getxattrat_missing = GETXATTRAT < 0;
-bool getxattrat_refused_for_tests = false;
-
-struct XattrArgs {   // struct xattr_args of <linux/xattr.h>
-    uint64_t value;
-    uint32_t size;
-    uint32_t flags;
-};
-
 // The stored bits of the entry `name` of the open directory `dir_fd`; -2
 // where the host has no getxattrat.
 int read_dosattrib_at(int dir_fd, const char* name) {
-    if (getxattrat_missing || getxattrat_refused_for_tests)
-        return -2;
     char small[256];
-    XattrArgs args{reinterpret_cast<uintptr_t>(small), sizeof small, 0};
-    long n = syscall(GETXATTRAT, dir_fd, name, 0, DOSATTRIB, &args, sizeof args);
+    long n = host_getxattr_at(dir_fd, name, DOSATTRIB, small, sizeof small);
     if (n >= 0)
         return parse_dosattrib(small, n);
-    if (errno == ENOSYS || errno == EPERM) {
-        getxattrat_missing = true;   // no such call here, or a filter refuses it
+    if (errno == ENOSYS)
         return -2;
-    }
     if (errno != ERANGE)
         return -1;
-    args = XattrArgs{0, 0, 0};
-    const long size = syscall(GETXATTRAT, dir_fd, name, 0, DOSATTRIB, &args, sizeof args);
+    const long size = host_getxattr_at(dir_fd, name, DOSATTRIB, nullptr, 0);
     if (size <= 0)
         return -1;
     std::vector<char> big(size_t(size) + 1);
-    args = XattrArgs{reinterpret_cast<uintptr_t>(big.data()), uint32_t(big.size()), 0};
-    n = syscall(GETXATTRAT, dir_fd, name, 0, DOSATTRIB, &args, sizeof args);
+    n = host_getxattr_at(dir_fd, name, DOSATTRIB, big.data(), big.size());
     return n < 0 ? -1 : parse_dosattrib(big.data(), n);
 }
 
@@ -131,18 +88,10 @@ int fwrite_dosattrib(int fd, unsigned bits, bool path_only = false) {
         errno = ENOTSUP;
         return -1;
     }
-    char text[16];
-    int n = snprintf(text, sizeof text, "0x%x", bits);
+    const std::string text = dosattrib_text(bits);
     if (path_only)
-        return setxattr(proc_path(fd).c_str(), DOSATTRIB, text, size_t(n), 0);
-    return fsetxattr(fd, DOSATTRIB, text, size_t(n), 0);
-}
-
-uint8_t default_bits(const std::string& name, bool is_dir) {
-    uint8_t bits = is_dir ? 0 : ATTR_ARCHIVE;
-    if (name.size() > 1 && name[0] == '.' && name != "..")
-        bits |= ATTR_HIDDEN;
-    return bits;
+        return setxattr(proc_path(fd).c_str(), DOSATTRIB, text.data(), text.size(), 0);
+    return fsetxattr(fd, DOSATTRIB, text.data(), text.size(), 0);
 }
 
 }   // namespace
@@ -152,7 +101,7 @@ void platform_test_refuse_xattrs(bool refuse) {
 }
 
 void platform_test_without_getxattrat(bool without) {
-    getxattrat_refused_for_tests = without;
+    host_call_refuse_for_tests(HostCall::GETXATTRAT, without);
 }
 
 uint8_t host_attributes(int drive, const std::vector<std::string>& dir, const OpenedDir& at, const std::string& name,
@@ -224,33 +173,23 @@ void pack_dos_time(const timespec& t, uint16_t& time, uint16_t& date) {
     time_t seconds = t.tv_sec;
     struct tm tm;
     if (!localtime_r(&seconds, &tm)) {
-        time = 0;
-        date = (1 << 5) | 1;
+        time = DOS_EARLIEST_TIME;
+        date = DOS_EARLIEST_DATE;
         return;
     }
-    int year = tm.tm_year + 1900;
-    if (year < 1980) {
-        time = 0;
-        date = (1 << 5) | 1;   // 1 January 1980, 00:00
-        return;
-    }
-    if (year > 2107) {
-        time = uint16_t((23 << 11) | (58 << 5));
-        date = uint16_t((127 << 9) | (12 << 5) | 31);   // 31 December 2107, 23:58
-        return;
-    }
-    time = uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
-    date = uint16_t(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+    pack_dos_clock(DosClock{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec}, time,
+                   date);
 }
 
 bool unpack_dos_time(uint16_t time, uint16_t date, timespec& t) {
+    const DosClock c = unpack_dos_clock(time, date);
     struct tm tm {};
-    tm.tm_sec = (time & 31) * 2;
-    tm.tm_min = (time >> 5) & 63;
-    tm.tm_hour = time >> 11;
-    tm.tm_mday = date & 31;
-    tm.tm_mon = ((date >> 5) & 15) - 1;
-    tm.tm_year = (date >> 9) + 80;
+    tm.tm_sec = c.second;
+    tm.tm_min = c.minute;
+    tm.tm_hour = c.hour;
+    tm.tm_mday = c.day;
+    tm.tm_mon = c.month - 1;
+    tm.tm_year = c.year - 1900;
     tm.tm_isdst = -1;
     time_t seconds = mktime(&tm);
     if (seconds == time_t(-1))
@@ -264,10 +203,4 @@ void dos_pack_time(int64_t seconds, uint16_t& time, uint16_t& date) {
     timespec t{};
     t.tv_sec = time_t(seconds);
     pack_dos_time(t, time, date);
-}
-
-uint32_t clamp_size(int64_t size) {
-    if (size < 0)
-        return 0;
-    return size > int64_t(UINT32_MAX) ? UINT32_MAX : uint32_t(size);
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host_calls.h"
 #include "platform/platform_internal.h"
 
 namespace {
@@ -160,7 +161,7 @@ int deallocate(uint16_t handle) {
             }
         }
         // The next owner of the page starts from zeros, not from old data.
-        fallocate(memfd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(page) * off_t(EMS_PAGE), off_t(EMS_PAGE));
+        host_zero_range(memfd, off_t(page) * off_t(EMS_PAGE), off_t(EMS_PAGE));
         page_used[page] = false;
     }
     h = EmsHandle{};
@@ -181,7 +182,7 @@ void ems_init() {
         warn_setting(std::string("TOLVANE_EMS_FAIL=") + fail + ": expected <function hex>:<status hex>");
         faults.clear();
     }
-    memfd = memfd_create("tolvane-ems", MFD_CLOEXEC);
+    memfd = host_private_memory("tolvane-ems");
     if (memfd < 0 || ftruncate(memfd, off_t(EMS_TOTAL_PAGES) * off_t(EMS_PAGE)) != 0) {
         teardown();
         return;   // no driver, as on a machine without EMS

@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host_calls.h"
 #include "platform/platform_internal.h"
 #include "platform/test_hooks.h"
 
@@ -525,10 +525,7 @@ long dos_copy_chunk(int from, int to, size_t count, bool& full) {
         return -1;
     chunk_delay();
     const size_t allowed = room_for(*h, count);
-    ssize_t n;
-    do {
-        n = copy_file_range(src->fd, nullptr, h->fd, nullptr, allowed, 0);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = host_copy_range(src->fd, h->fd, allowed);
     if (n < 0) {
         if (errno == ENOSPC || errno == EDQUOT) {
             full = true;
@@ -645,7 +642,7 @@ int dos_rename(const char* from, const char* to) {
     watch_before_change(a.names.get());
     watch_before_change(b.names.get());
     before_act();
-    if (renameat2(a.at.fd.get(), a.name.c_str(), b.at.fd.get(), name.c_str(), RENAME_NOREPLACE) != 0) {
+    if (host_rename_noreplace(a.at.fd.get(), a.name.c_str(), b.at.fd.get(), name.c_str()) != 0) {
         // Where the host cannot promise not to replace, nothing is renamed.
         if (errno == EXDEV)
             return DOSERR_NOT_SAME_DEVICE;
@@ -869,8 +866,8 @@ void make_temp_name(const std::string& final_name, char temp[NAME_MAX + 1]) {
     // each name (splitmix64): names no other run repeats, without a host
     // call a file. A name taken all the same is met by O_EXCL.
     static uint64_t state = 0;
-    if (state == 0 && getrandom(&state, sizeof state, GRND_NONBLOCK) != ssize_t(sizeof state))
-        state = (uint64_t(getpid()) << 32) ^ uint64_t(monotonic_ns());
+    if (state == 0)
+        state = host_random_seed(monotonic_ns());
     uint64_t mix = (state += 0x9E3779B97F4A7C15ull);
     mix = (mix ^ (mix >> 30)) * 0xBF58476D1CE4E5B9ull;
     mix = (mix ^ (mix >> 27)) * 0x94D049BB133111EBull;
@@ -1061,7 +1058,7 @@ int create_output(const char* path, const CopyOf& copy_of, int& handle, int* rep
     // Not on a drive with a capacity, whose use is counted from the names
     // under it.
     if (!r.exists && !drives[r.drive].capped && unnamed_files_linkable())
-        fd = openat(dir_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        fd = host_open_unnamed(dir_fd, 0666);
     const bool unnamed = fd >= 0;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         make_temp_name(name, temp);
@@ -1142,6 +1139,10 @@ struct Written {
     int fd;
     std::string last_path;   // of the last output named there
     size_t named = 0;        // outputs that took their names there
+    // Where the host flushes no whole file system: the directories the
+    // names were given in, each flushed at the end instead.
+    std::vector<int> dirs;
+    std::vector<std::pair<dev_t, ino_t>> dir_ids;
 };
 bool batch_open = false;
 std::vector<Written> written;
@@ -1155,17 +1156,46 @@ void batch_wrote(const struct stat& st, int fd) {
             return;
     const int kept = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (kept >= 0)
-        written.push_back(Written{st.st_dev, kept, std::string()});
+        written.push_back(Written{st.st_dev, kept, std::string(), 0, {}, {}});
 }
 
-// An output of the batch took its name on the file system `dev`.
-void batch_named(dev_t dev, const std::string& path) {
+// An output of the batch took its name in the directory `dir_fd` on the
+// file system `dev`.
+void batch_named(dev_t dev, int dir_fd, const std::string& path) {
     for (Written& w : written) {
-        if (w.dev == dev) {
-            w.last_path = path;
-            ++w.named;
+        if (w.dev != dev)
+            continue;
+        w.last_path = path;
+        ++w.named;
+        struct stat st;
+        if (host_call_usable(HostCall::SYNCFS) || fstat(dir_fd, &st) != 0)
+            continue;
+        const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+        if (std::find(w.dir_ids.begin(), w.dir_ids.end(), id) != w.dir_ids.end())
+            continue;
+        if (const int kept = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); kept >= 0) {
+            w.dirs.push_back(kept);
+            w.dir_ids.push_back(id);
         }
     }
+}
+
+// Puts on the disk the names given on the file system of `w`: 0, or -1.
+int flush_names(const Written& w) {
+    if (host_flush_file_system(w.fd) == 0)
+        return 0;
+    if (errno != ENOSYS)
+        return -1;
+    for (int dir : w.dirs)
+        if (fsync(dir) != 0)
+            return -1;
+    return 0;
+}
+
+void close_written(const Written& w) {
+    close(w.fd);
+    for (int dir : w.dirs)
+        close(dir);
 }
 
 // Removes the waiting output `i` (its old file stays) or gives it its
@@ -1180,7 +1210,7 @@ void settle_one(size_t i, int error) {
             if (out.names)
                 note_added(*out.names, out.final_name, KIND_FILE, 0);
             account(out.drive, -out.old_size);
-            batch_named(out.dev, out.path);
+            batch_named(out.dev, dir_fd, out.path);
         } else {
             error = naming_error_of(errno);
         }
@@ -1218,7 +1248,7 @@ void flush_waiting(std::vector<int>& errors) {
         return;
     }
     for (const Written& w : written) {
-        if (syncfs(w.fd) == 0)
+        if (host_flush_file_system(w.fd) == 0)
             continue;
         for (size_t i = 0; i < waiting_count; ++i)
             if (waiting_outputs[i].dev == w.dev)
@@ -1248,7 +1278,7 @@ void drop_output_batch() {
     waiting_count = 0;
     waiting_outputs.clear();
     for (const Written& w : written)
-        close(w.fd);
+        close_written(w);
     written.clear();
     batch_failures.clear();
     outputs_since_settled = 0;
@@ -1275,9 +1305,9 @@ std::vector<DosOutputFailure> dos_settle_outputs(bool end) {
         // What the batch wrote is on the disk: the new names, and the
         // names just given.
         for (const Written& w : written) {
-            if (w.named > 0 && syncfs(w.fd) != 0)
+            if (w.named > 0 && flush_names(w) != 0)
                 batch_failures.push_back(DosOutputFailure{w.last_path, write_error_of(errno)});
-            close(w.fd);
+            close_written(w);
         }
         written.clear();
         batch_open = false;
@@ -1329,7 +1359,7 @@ int dos_commit_output(int handle, uint8_t attr) {
         }
         if (h->temp[0] == '\0') {   // it has its name already
             if (batch_open)
-                batch_named(st.st_dev, h->path);
+                batch_named(st.st_dev, h->dir_fd, h->path);
             if (h->names)
                 note_added(*h->names, h->final_name, KIND_FILE, 0);
             close_dir(*h);
@@ -1389,7 +1419,7 @@ int dos_commit_output(int handle, uint8_t attr) {
     if (replaces)
         account(h->drive, -int64_t(old.st_size));
     if (batch_open)
-        batch_named(st.st_dev, h->path);
+        batch_named(st.st_dev, h->dir_fd, h->path);
     close_dir(*h);
     *h = Handle{};
     return DOS_OK;

@@ -35,13 +35,13 @@
 #include <limits.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host_calls.h"
 #include "platform/platform_internal.h"
 #include "platform/test_hooks.h"
 
@@ -100,43 +100,17 @@ uint32_t fcb_hash(const char fcb[11]) {
     return h;
 }
 
-// The entries of an open directory, read with getdents64 into one buffer.
-class DirReader {
-public:
-    explicit DirReader(int fd) : fd_(fd) {}
-    const struct dirent64* next() {
-        if (pos_ >= length_) {
-            ssize_t n;
-            while ((n = getdents64(fd_, buffer_, sizeof buffer_)) < 0 && errno == EINTR) {
-            }
-            if (n <= 0)
-                return nullptr;
-            length_ = size_t(n);
-            pos_ = 0;
-        }
-        auto* de = reinterpret_cast<const struct dirent64*>(buffer_ + pos_);
-        pos_ += de->d_reclen;
-        return de;
-    }
-
-private:
-    int fd_;
-    alignas(struct dirent64) char buffer_[32768];
-    size_t pos_ = 0;
-    size_t length_ = 0;
-};
-
-// The identity and time stamps of an open directory, from one statx.
+// The identity and time stamps of an open directory.
 bool dir_status(int fd, DirKey& key, timespec& mtime, timespec& ctime) {
-    struct statx sx;
-    if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0 || !S_ISDIR(sx.stx_mode))
+    HostStat st;
+    if (!host_stat(fd, "", AT_EMPTY_PATH, st) || !S_ISDIR(st.mode))
         return false;
-    key.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    key.ino = sx.stx_ino;
-    key.born_sec = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : 0;
-    key.born_nsec = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_nsec : 0;
-    mtime = timespec{time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec)};
-    ctime = timespec{time_t(sx.stx_ctime.tv_sec), long(sx.stx_ctime.tv_nsec)};
+    key.dev = st.dev;
+    key.ino = st.ino;
+    key.born_sec = st.born_sec;
+    key.born_nsec = st.born_nsec;
+    mtime = st.mtime;
+    ctime = st.ctime;
     return true;
 }
 
@@ -468,18 +442,18 @@ int64_t watch_pays_ns = WATCH_PAYS_NS;
 
 int notice_fd() {
     if (notices == -2)
-        notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        notices = host_notice_queue();
     return notices_refused_for_tests ? -1 : notices;
 }
 
 void start_watching(NameIndex& index) {
     if (int fd = notice_fd(); fd >= 0)
-        index.watch = inotify_add_watch(fd, ("/proc/self/fd/" + std::to_string(index.dir.get())).c_str(), WATCHED);
+        index.watch = host_watch_directory(fd, index.dir.get(), WATCHED);
 }
 
 void stop_watching(NameIndex& index) {
     if (index.watch >= 0 && notices >= 0)
-        inotify_rm_watch(notices, index.watch);
+        host_unwatch_directory(notices, index.watch);
     index.watch = -1;
 }
 
@@ -507,18 +481,8 @@ void settle_aliases(NameIndex& index, std::vector<uint32_t> names) {
     }
     for (uint32_t i : fresh) {
         memory = memory_of(index.key, true);
-        std::string ext;
-        const std::string base = alias_base(index.name(i), ext);
-        unsigned& first = memory->first_free.try_emplace(base + '.' + ext, 1u).first->second;
-        unsigned number = first;
-        std::string candidate = alias_text(base, ext, number);
-        while (index.shown_by_a_name(candidate) || memory->handed_out.count(candidate))
-            candidate = alias_text(base, ext, ++number);
-        memory->alias_of[index.name(i)] = candidate;
-        memory->handed_out.insert(candidate);
-        index.set_alias(i, candidate);
-        while (memory->handed_out.count(alias_text(base, ext, first)))
-            ++first;
+        index.set_alias(i, fresh_alias(*memory, index.name(i),
+                                       [&](const std::string& text) { return index.shown_by_a_name(text); }));
     }
 }
 
@@ -720,14 +684,17 @@ std::shared_ptr<NameIndex> read_index(int dir_fd, const DirKey& key, const times
         stop_watching(*index);
         return nullptr;
     }
-    auto reader = std::make_unique<DirReader>(read_fd);
-    while (const struct dirent64* de = reader->next()) {
-        uint8_t kind, link;
-        if (!is_dot_entry(de->d_name) && listable_entry(dir_fd, de->d_name, de->d_type, kind, link))
-            index->add(de->d_name, kind, link);
+    {
+        auto reader = std::make_unique<HostDirReader>(read_fd);
+        const char* name;
+        unsigned char type;
+        while (reader->next(name, type)) {
+            uint8_t kind, link;
+            if (!is_dot_entry(name) && listable_entry(dir_fd, name, type, kind, link))
+                index->add(name, kind, link);
+        }
     }
-    close(read_fd);
-    AliasJobBuilder builder(&key);
+    AliasJobBuilder builder(memory_of(key, false));
     for (uint32_t i = 0; i < index->count(); ++i)
         builder.note(index->view(i), index->traits(i));
     if (builder.may_collide()) {
@@ -747,8 +714,10 @@ std::shared_ptr<NameIndex> read_index(int dir_fd, const DirKey& key, const times
     const AliasJob job = builder.finish();
     if (job.hosts.empty())
         return index;
+    // Some name takes an alias it has not had: the directory's memory of
+    // them is made here if it has none yet.
     std::vector<std::string> aliases;
-    assign_aliases(job, &key, aliases);
+    assign_aliases(job, memory_of(key, true), aliases);
     for (uint32_t i = 0; i < index->count(); ++i) {
         const std::string_view host = index->view(i);
         auto it = std::lower_bound(job.hosts.begin(), job.hosts.end(), host);

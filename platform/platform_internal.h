@@ -19,6 +19,9 @@
 
 #include "platform/ascii.h"
 #include "platform/dos.h"
+#include "platform/rules/dos_attributes.h"
+#include "platform/rules/dos_dates.h"
+#include "platform/rules/dos_names.h"
 
 inline constexpr int DRIVE_COUNT = 26;
 
@@ -71,28 +74,6 @@ void drive_forget_usage(int drive);
 
 // ---- Names ---------------------------------------------------------------
 
-// A name with '?' or '*' is a pattern, never the name of one entry.
-inline bool has_wildcard(const std::string& name) { return name.find_first_of("?*") != std::string::npos; }
-// Characters that a DOS file name may hold besides letters and digits.
-bool dos_name_char(unsigned char c);
-// 1 to 8 name characters, optionally '.' and 1 to 3 extension characters.
-bool is_dos_name(std::string_view host);
-// What the naming rules ask of a host name, found in one pass over it:
-// whether it is a DOS name, holds an upper-case letter, holds a '~'.
-inline constexpr uint8_t NAME_IS_DOS = 0x01;
-inline constexpr uint8_t NAME_HAS_UPPER = 0x02;
-inline constexpr uint8_t NAME_HAS_TILDE = 0x04;
-uint8_t name_traits(std::string_view host);
-// NAME.EXT -> 11-character FCB form, space padded.
-void shown_to_fcb(const std::string& shown, char fcb[11]);
-// Cuts a typed name to DOS form as the FCB parser does: the name up to the
-// first dot (8 characters kept), the extension up to the next dot (3
-// kept); a blank ends the name. With `wild`, '*' fills its part with '?'
-// and '?' is kept. Returns false for an empty name or a refused character.
-bool cut_to_fcb(const std::string& typed, char fcb[11], bool wild);
-// FCB form -> NAME.EXT without padding.
-std::string fcb_to_shown(const char fcb[11]);
-
 // statx of `name` relative to `fd` with `flags` (AT_EMPTY_PATH for the fd itself).
 bool dir_key(int fd, const char* name, int flags, DirKey& key);
 
@@ -106,31 +87,7 @@ inline constexpr uint8_t KIND_DOTS = 2;
 // (DT_UNKNOWN makes it look).
 bool listable_entry(int dir_fd, const char* name, unsigned char type, uint8_t& kind, uint8_t& link);
 
-// FNV-1a of the upper-cased name: names that upper-case alike hash alike.
-uint32_t upper_hash(std::string_view name);
-bool has_upper(std::string_view text);
-bool same_upper_text(std::string_view a, std::string_view b);
-// The FCB form of a host name that is a DOS name: upper-cased, 8 + 3.
-void dos_name_fcb(std::string_view name, char fcb[11]);
-
 // ---- Aliases ---------------------------------------------------------------
-
-// The VFAT-style alias: up to six allowed characters of the name part (less
-// when the number needs more digits, so it stays 8 + 3), '~', the number,
-// and up to three allowed characters after the last dot. alias_base gives
-// the name part and `ext`; alias_text the alias with `number`.
-std::string alias_base(std::string_view host, std::string& ext);
-std::string alias_text(const std::string& base, const std::string& ext, unsigned number);
-
-// Aliases handed out in one host directory during this run, as VFAT keeps
-// them on disk: a name keeps its alias while it exists, and an alias once
-// handed out goes to no other name, even after its own name went.
-struct AliasMemory {
-    std::unordered_map<std::string, std::string> alias_of;   // host name -> alias
-    std::unordered_set<std::string> handed_out;              // every alias given so far
-    // For each "BASE.EXT": every smaller number's alias has been handed out.
-    std::unordered_map<std::string, unsigned> first_free;
-};
 
 // The memory of a directory, or nullptr when none of its names had an alias
 // yet (most directories never need one).
@@ -139,43 +96,6 @@ AliasMemory* memory_of(const DirKey& key, bool create);
 // a fresh start and for a directory that was removed.
 void forget_aliases();
 void forget_directory_aliases(const DirKey& key);
-
-// What the aliases of one directory depend on: the names that show an
-// alias (no DOS names, case variants of another name, names that had one
-// earlier in the run), and the upper-cased host names that have the form
-// of an alias ('~'), which no alias may repeat.
-struct AliasJob {
-    std::vector<std::string> hosts;   // in byte order
-    std::vector<std::string> taken;   // sorted
-};
-
-// The job, noted name by name (any order); with `key`, names that had an
-// alias earlier in the run keep needing one.
-class AliasJobBuilder {
-public:
-    explicit AliasJobBuilder(const DirKey* key);
-    void note(std::string_view host) { note(host, name_traits(host)); }
-    // The same for a name whose name_traits are `traits`.
-    void note(std::string_view host, uint8_t traits);
-    // A DOS name that another DOS name of the directory upper-cases alike.
-    void note_variant(std::string_view host);
-    // Two names that upper-case alike differ in case, so one of them holds
-    // an upper-case letter: without any, no DOS name has a case variant.
-    bool may_collide() const { return upper_; }
-    AliasJob finish();
-
-private:
-    const AliasMemory* memory_;
-    AliasJob job_;
-    bool upper_ = false;   // a DOS name holds an upper-case letter
-};
-
-// The job for a directory holding `hosts`.
-AliasJob alias_job(const std::vector<std::string_view>& hosts, const DirKey* key);
-// Gives each name of the job its alias, in byte order: a remembered alias
-// stays unless a host name now shows as that text; a name without one
-// takes the smallest number that is neither shown nor was handed out.
-void assign_aliases(const AliasJob& job, const DirKey* key, std::vector<std::string>& aliases);
 
 // ---- The name index ---------------------------------------------------------
 
@@ -407,10 +327,6 @@ extern std::string ambiguous_name;
 // lookup_component in the directory that `was` is (or was) the index of,
 // as that directory holds its names now.
 bool lookup_again(const NameIndex& was, const std::string& typed, std::string& host);
-// The lower-case 8.3 host name for a new entry, or "" when the typed text
-// is no valid DOS name.
-std::string new_host_name(const std::string& typed);
-
 // ---- Attributes and dates ------------------------------------------------------
 
 // DOS attributes of the entry `name` (after links) of the directory `dir`
@@ -437,7 +353,6 @@ int set_new_file_attributes(int fd, const std::string& name, uint8_t attr, const
 void mark_archive(int fd);
 void pack_dos_time(const timespec& t, uint16_t& time, uint16_t& date);
 bool unpack_dos_time(uint16_t time, uint16_t date, timespec& t);
-uint32_t clamp_size(int64_t size);
 
 // ---- Files and console ---------------------------------------------------------
 

@@ -6,14 +6,13 @@
 // that leads out of the drive gives a directory that may be read but never
 // changed. Directories a question waits on are held here as well.
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host_calls.h"
 #include "platform/platform_internal.h"
 #include "platform/test_hooks.h"
 
@@ -27,26 +26,12 @@ constexpr size_t RUN_BYTES = 3800;
 
 constexpr int DIR_FLAGS = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
-// openat2 is tried until the host shows it has none (ENOSYS, or a filter
-// that refuses it); the walk then opens one component at a time.
-bool openat2_missing = false;
-bool openat2_refused_for_tests = false;
-
 std::function<void()> before_act_hook;
 
 int open_beneath(int dir, const char* relative) {
-    if (!openat2_missing && !openat2_refused_for_tests) {
-        open_how how{};
-        how.flags = DIR_FLAGS;
-        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-        long fd;
-        do {
-            fd = syscall(SYS_openat2, dir, relative, &how, sizeof how);
-        } while (fd < 0 && errno == EAGAIN);
-        if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != E2BIG))
-            return int(fd);
-        openat2_missing = true;
-    }
+    const int fd = host_open_beneath(dir, relative, DIR_FLAGS);
+    if (fd >= 0 || errno != ENOSYS)
+        return fd;
     if (strchr(relative, '/')) {
         errno = EINVAL;   // without openat2 only single components are opened
         return -1;
@@ -396,7 +381,7 @@ void platform_test_before_act(std::function<void()> hook) {
 }
 
 void platform_test_without_openat2(bool without) {
-    openat2_refused_for_tests = without;
+    host_call_refuse_for_tests(HostCall::OPENAT2, without);
 }
 
 // ---- Holds ---------------------------------------------------------------------------

@@ -7,7 +7,10 @@
 and a file may include files of its own folder and of the folders to its
 left only, so no two folders can need each other. Outside platform/ no host
 header is included: only the C++ standard library's, and the compiler's
-intrinsics. Any other include fails the test with a line that names the
+intrinsics. The DOS rules in platform/rules/ hold no host call: they
+include the standard library, each other and the host-neutral headers of
+platform/ (RULES_MAY_USE, which include only the standard library), and
+nothing of the host layer. Any other include fails the test with a line that names the
 file and what it includes; a cycle between folders is named with the
 includes that make it.
 
@@ -25,6 +28,11 @@ ORDER = ["platform", "core", "squeeze", "arc", "fileops"]
 SOURCE_ENDINGS = (".cpp", ".h")
 # Headers that come with the compiler and say nothing of the host.
 COMPILER_HEADERS = {"immintrin.h"}
+
+# The DOS rules, and the headers of platform/ beside them that they may
+# include: the DOS services' types and codes, the ASCII case pair.
+RULES = os.path.join("platform", "rules") + os.sep
+RULES_MAY_USE = {"platform/dos.h", "platform/ascii.h"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
@@ -84,7 +92,13 @@ def check(root):
     edges = {}
     for path in product_files(root):
         folder = path.split(os.sep)[0]
+        rules = path.startswith(RULES) or path.replace(os.sep, "/") in RULES_MAY_USE
         for kind, name in includes_of(root, path):
+            if rules and not (is_standard_library(name) if kind == "<" else
+                              name.startswith("platform/rules/") or name in RULES_MAY_USE):
+                failures.append("%s includes %s%s%s: the DOS rules use only the standard library, each other and %s"
+                                % (path, kind, name, ">" if kind == "<" else '"', ", ".join(sorted(RULES_MAY_USE))))
+                continue
             if kind == "<":
                 if folder != "platform" and not is_standard_library(name) and name not in COMPILER_HEADERS:
                     failures.append("%s includes the host header <%s>: only platform/ includes host headers"
@@ -123,7 +137,10 @@ def make_tree(directory, files):
 # tree passes).
 CLEAN = {
     "platform/dos.h": "#pragma once\n#include <cstdint>\n",
-    "platform/files.cpp": '#include <sys/stat.h>\n#include "platform/dos.h"\n',
+    "platform/files.cpp": '#include <sys/stat.h>\n#include "platform/dos.h"\n#include "platform/rules/names.h"\n',
+    "platform/rules/names.h": '#pragma once\n#include <string>\n#include "platform/dos.h"\n',
+    "platform/rules/names.cpp": '#include <cstring>\n#include "platform/rules/names.h"\n',
+    "platform/ascii.h": '#pragma once\n#include <string>\n',
     "core/store.h": '#pragma once\n#include <string>\n#include "platform/dos.h"\n',
     "core/crc16.cpp": '#include <immintrin.h>\n#include "core/store.h"\n',
     "squeeze/unsqueeze.cpp": '#include "core/store.h"\n',
@@ -151,6 +168,14 @@ CASES = [
      ["core/crc16.cpp includes the host header <cpuid.h>", "core/crc16.cpp includes the host header <sys/platform/x86.h>"]),
     ("a C header outside platform", {"arc/member.cpp": "#include <string.h>\n"},
      ["arc/member.cpp includes the host header <string.h>"]),
+    ("a DOS rule includes a host header or the host layer",
+     {"platform/rules/names.cpp": '#include <sys/stat.h>\n#include <stdio.h>\n#include "platform/host_calls.h"\n'},
+     ["platform/rules/names.cpp includes <sys/stat.h>: the DOS rules use only",
+      "platform/rules/names.cpp includes <stdio.h>: the DOS rules use only",
+      'platform/rules/names.cpp includes "platform/host_calls.h": the DOS rules use only']),
+    ("a header the DOS rules use includes a host header",
+     {"platform/dos.h": "#pragma once\n#include <sys/types.h>\n"},
+     ["platform/dos.h includes <sys/types.h>: the DOS rules use only"]),
     ("a test file or a bare name", {"fileops/pager.cpp": '#include "tests/unit/test_support.h"\n#include "pager.h"\n'},
      ['fileops/pager.cpp includes "tests/unit/test_support.h", which is in no folder of the program',
       'fileops/pager.cpp includes "pager.h" without its folder']),

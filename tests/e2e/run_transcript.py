@@ -148,7 +148,10 @@ def parse(path):
 
 def main():
     update = "--update" in sys.argv
-    args = [a for a in sys.argv[1:] if a != "--update"]
+    # --env=NAME=value: set for the program's run only (a preloaded library
+    # and its settings, say), not for the setup and the check.
+    extra = [a[len("--env="):].partition("=") for a in sys.argv[1:] if a.startswith("--env=")]
+    args = [a for a in sys.argv[1:] if a != "--update" and not a.startswith("--env=")]
     binary, transcript = os.path.abspath(args[0]), args[1]
     t = parse(transcript)
     try:
@@ -202,9 +205,11 @@ def main():
             argv.append(unescape(line).decode("latin-1"))
         cwd = os.path.join(root, t.get("cwd", "c").strip())
         keys = unescape(t.get("keys", "").replace("\n", ""))
+        run_env = dict(env)
+        run_env.update({key: value for key, _, value in extra})
         try:
             r = subprocess.run(argv, input=keys, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               cwd=cwd, env=env, timeout=300)
+                               cwd=cwd, env=run_env, timeout=300)
         except subprocess.TimeoutExpired:
             print("tolvane did not finish within 300 s", file=sys.stderr)
             return 1

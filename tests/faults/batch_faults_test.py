@@ -15,7 +15,7 @@ import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from fault_support import TEMP_NAME, Drives, binary_data, fail, failures, finish  # noqa: E402
+from fault_support import PORTABLE, TEMP_NAME, Drives, binary_data, fail, failures, finish  # noqa: E402
 
 BINARY, SHIM = sys.argv[1], sys.argv[2]
 OLD = ["a.bin", "b.bin", "c.bin"]
@@ -47,7 +47,11 @@ def logged_calls(drives, log):
 
 def clean():
     """Every copy is made; no file is flushed on its own, and each copy
-    takes the name of its old file in the order they were written."""
+    takes the name of its old file in the order they were written. Where
+    the host flushes no whole file system, each waiting copy is flushed on
+    its own before the first takes its name; where it makes no file
+    without a name, the new file is renamed from its temporary name as it
+    is done, before the others."""
     drives = Drives(BINARY, SHIM)
     try:
         prepare(drives)
@@ -57,11 +61,16 @@ def clean():
             if drives.read("d", name) != source(name):
                 fail("clean", "%s not copied:\n%s" % (name, r.stdout.decode("latin-1")))
         calls = logged_calls(drives, log)
-        if [c for c in calls if c[0] != "rename"]:
-            fail("clean", "a file was flushed on its own: %s" % calls)
+        flushed = [TEMP_NAME.match(c[1]).group(1) if TEMP_NAME.match(c[1]) else c[1] for c in calls
+                   if c[0] != "rename"]
+        if flushed != ([] if not PORTABLE else OLD):
+            fail("clean", "files flushed on their own: %s" % calls)
+        if PORTABLE and calls and calls[-1][0] != "rename":
+            fail("clean", "a copy took its name before the last flush: %s" % calls)
         named = [(TEMP_NAME.match(c[1]).group(1) if TEMP_NAME.match(c[1]) else c[1], c[2]) for c in calls
-             if c[0] == "rename"]
-        if named != [(n, n) for n in OLD]:
+                 if c[0] == "rename"]
+        renamed_new = [] if Drives.unnamed_files(drives.d) else [(NEW, NEW)]
+        if named != renamed_new + [(n, n) for n in OLD]:
             fail("clean", "not one rename of each temporary file over its old file, in order: %s" % calls)
         if drives.temporaries(drives.d):
             fail("clean", "a temporary file is left")
@@ -73,10 +82,13 @@ def faulty(label, faults, message, flush_failed):
     """Each copy over an old file fails with `message` (%s: its name as
     NAME.EXT, where the message names the file) and the old file stays;
     the new file is copied, and where the flush at the end failed too, the
-    message names it as well (a full disk is named once more)."""
+    message names it as well (a full disk is named once more). A new file
+    that takes its name by a rename, where the host makes no file without
+    a name, fails first when renames fail."""
     drives = Drives(BINARY, SHIM)
     try:
         prepare(drives)
+        new_renamed = "FAULT_RENAME" in faults and not Drives.unnamed_files(drives.d)
         r = drives.run(KEYS, faults)
         screen = r.stdout.decode("latin-1")
         if r.returncode != 0:
@@ -84,14 +96,15 @@ def faulty(label, faults, message, flush_failed):
         for name in OLD:
             if drives.read("d", name) != old(name):
                 fail(label, "the old %s is gone or changed" % name)
-        expected = [message % n.upper() if "%s" in message else message for n in OLD + ([NEW] if flush_failed else [])]
+        failed = ([NEW] if new_renamed else []) + OLD + ([NEW] if flush_failed else [])
+        expected = [message % n.upper() if "%s" in message else message for n in failed]
         shown = [line for line in screen.splitlines() if line.startswith(message[:12])]
         if "%s" not in message:
             shown = [line[:len(message)] for line in shown]
         if shown != expected:
             fail(label, "the messages %s, not %s:\n%s" % (shown, expected, screen))
-        if drives.read("d", NEW) != source(NEW):
-            fail(label, "the new file was not copied")
+        if drives.read("d", NEW) != (None if new_renamed else source(NEW)):
+            fail(label, "the new file was not copied" if not new_renamed else "the new file took its name")
         if drives.temporaries(drives.d):
             fail(label, "left in D: %s" % sorted(os.listdir(drives.d)))
     finally:

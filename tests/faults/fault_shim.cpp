@@ -29,20 +29,35 @@
 //                                  written without one is given)
 //   FAULT_LOG=<file>               each fdatasync, fsync and rename is
 //                                  noted in <file>, a line each: the call
-//                                  and the paths it acts on
+//                                  and the paths it acts on; and each call
+//                                  FAULT_REFUSE refused ("refused <call>")
 //   FAULT_SYNCFS_LOG=<file>        each flush of a whole file system
 //                                  (syncfs) is noted in <file>, a line
 //                                  "syncfs" each
 //   FAULT_NO_COPY_RANGE=1          the kernel copy is not there (EXDEV), so
 //                                  copies go through read and write
+//   FAULT_REFUSE=<call>[,<call>...] the host refuses these Linux-only calls
+//                                  as a seccomp filter does, with
+//                                  FAULT_REFUSE_ERRNO (ENOSYS, the default,
+//                                  or EPERM): openat2, getxattrat, statx,
+//                                  renameat2, O_TMPFILE (an open that asks
+//                                  for it), inotify, copy_file_range,
+//                                  memfd_create, fallocate, syncfs,
+//                                  getdents64, getrandom; "all" for every
+//                                  one
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -61,6 +76,8 @@ int errno_named(const char* name) {
     if (strcmp(name, "EIO") == 0) return EIO;
     if (strcmp(name, "EDQUOT") == 0) return EDQUOT;
     if (strcmp(name, "EACCES") == 0) return EACCES;
+    if (strcmp(name, "ENOSYS") == 0) return ENOSYS;
+    if (strcmp(name, "EPERM") == 0) return EPERM;
     return EIO;
 }
 
@@ -98,6 +115,8 @@ struct Faults {
     bool no_copy_range = getenv("FAULT_NO_COPY_RANGE") != nullptr;
     long spare = getenv("FAULT_READ_SPARE") != nullptr ? atol(getenv("FAULT_READ_SPARE")) : 0;
     off_t shrink = getenv("FAULT_SHRINK") != nullptr ? atoll(getenv("FAULT_SHRINK")) : -1;
+    const char* refuse = getenv("FAULT_REFUSE");
+    int refuse_errno = getenv("FAULT_REFUSE_ERRNO") != nullptr ? errno_named(getenv("FAULT_REFUSE_ERRNO")) : ENOSYS;
 };
 
 Faults& faults() {
@@ -196,6 +215,26 @@ void note(const char* call, const char* path, const char* to = nullptr, const ch
     real_close(fd);
 }
 
+// Whether the host is to refuse `call` (one of FAULT_REFUSE's names): errno
+// is then set as the refusal's.
+bool refused(const char* call) {
+    const char* list = faults().refuse;
+    if (list == nullptr) return false;
+    const size_t length = strlen(call);
+    for (const char* p = list; *p;) {
+        const char* end = strchr(p, ',');
+        const size_t n = end ? static_cast<size_t>(end - p) : strlen(p);
+        if ((n == length && strncmp(p, call, n) == 0) || (n == 3 && strncmp(p, "all", 3) == 0)) {
+            note("refused", call);
+            errno = faults().refuse_errno;
+            return true;
+        }
+        if (!end) break;
+        p = end + 1;
+    }
+    return false;
+}
+
 // fdatasync and fsync: noted, and failing where FAULT_FLUSH says.
 int flushed(const char* call, int fd, int (*real)(int)) {
     char path[4096];
@@ -215,6 +254,7 @@ extern "C" {
 // apart from them, as it names no file.
 int syncfs(int fd) {
     static auto* real = next<int(int)>("syncfs");
+    if (refused("syncfs")) return -1;
     if (faults().syncfs_log != nullptr) note("syncfs", "", nullptr, faults().syncfs_log);
     if (faults().flush.armed) {
         errno = faults().flush.value;
@@ -265,6 +305,7 @@ ssize_t read(int fd, void* buffer, size_t count) {
 ssize_t copy_file_range(int in, loff_t* in_off, int out, loff_t* out_off, size_t count, unsigned flags) {
     static auto* real = next<ssize_t(int, loff_t*, int, loff_t*, size_t, unsigned)>("copy_file_range");
     Faults& f = faults();
+    if (refused("copy_file_range")) return -1;
     if (f.no_copy_range) {
         errno = EXDEV;
         return -1;
@@ -323,6 +364,101 @@ int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags
         return -1;
     }
     return real(from_dir, from, to_dir, to, flags);
+}
+
+// The Linux-only calls that FAULT_REFUSE names.
+
+long syscall(long number, ...) {
+    static auto* real = next<long(long, ...)>("syscall");
+    va_list args;
+    va_start(args, number);
+    long a[6];
+    for (long& arg : a) arg = va_arg(args, long);
+    va_end(args);
+#ifdef SYS_openat2
+    if (number == SYS_openat2 && refused("openat2")) return -1;
+#endif
+    if (number == 464 && refused("getxattrat")) return -1;   // getxattrat on x86_64 and arm64
+    return real(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+}
+
+int statx(int dir, const char* path, int flags, unsigned mask, struct statx* out) {
+    static auto* real = next<int(int, const char*, int, unsigned, struct statx*)>("statx");
+    if (refused("statx")) return -1;
+    return real(dir, path, flags, mask, out);
+}
+
+int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
+    static auto* real = next<int(int, const char*, int, const char*, unsigned)>("renameat2");
+    if (refused("renameat2")) return -1;
+    return real(from_dir, from, to_dir, to, flags);
+}
+
+// An open that asks for a file without a name.
+static int opened_at(const char* call, int dir, const char* path, int flags, va_list args) {
+    static auto* real = next<int(int, const char*, int, ...)>(call);
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) mode = static_cast<mode_t>(va_arg(args, int));
+    if ((flags & O_TMPFILE) == O_TMPFILE && refused("O_TMPFILE")) return -1;
+    return real(dir, path, flags, mode);
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const int fd = opened_at("openat", dir, path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+int openat64(int dir, const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const int fd = opened_at("openat64", dir, path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+int inotify_init1(int flags) {
+    static auto* real = next<int(int)>("inotify_init1");
+    if (refused("inotify")) return -1;
+    return real(flags);
+}
+
+int inotify_add_watch(int fd, const char* path, uint32_t mask) {
+    static auto* real = next<int(int, const char*, uint32_t)>("inotify_add_watch");
+    if (refused("inotify")) return -1;
+    return real(fd, path, mask);
+}
+
+int memfd_create(const char* name, unsigned flags) {
+    static auto* real = next<int(const char*, unsigned)>("memfd_create");
+    if (refused("memfd_create")) return -1;
+    return real(name, flags);
+}
+
+int fallocate(int fd, int mode, off_t offset, off_t length) {
+    static auto* real = next<int(int, int, off_t, off_t)>("fallocate");
+    if (refused("fallocate")) return -1;
+    return real(fd, mode, offset, length);
+}
+
+int fallocate64(int fd, int mode, off_t offset, off_t length) {
+    static auto* real = next<int(int, int, off_t, off_t)>("fallocate64");
+    if (refused("fallocate")) return -1;
+    return real(fd, mode, offset, length);
+}
+
+ssize_t getrandom(void* buffer, size_t length, unsigned flags) {
+    static auto* real = next<ssize_t(void*, size_t, unsigned)>("getrandom");
+    if (refused("getrandom")) return -1;
+    return real(buffer, length, flags);
+}
+
+ssize_t getdents64(int fd, void* buffer, size_t length) {
+    static auto* real = next<ssize_t(int, void*, size_t)>("getdents64");
+    if (refused("getdents64")) return -1;
+    return real(fd, buffer, length);
 }
 
 }   // extern "C"

@@ -19,6 +19,11 @@ ARC_HEADER_SIZE = 29   # the header before each member's data in an archive
 # What went wrong, one "label: why" line each; a label may fail more than once.
 failures = []
 
+# A build that makes none of the Linux-only host calls (TOLVANE_PORTABLE):
+# every one takes its POSIX way, so new files are written under temporary
+# names and each file of a batch is flushed on its own.
+PORTABLE = os.environ.get("TOLVANE_BUILD_PORTABLE") == "1"
+
 
 def fail(label, why):
     failures.append("%s: %s" % (label, why))
@@ -79,6 +84,8 @@ class Drives:
     def unnamed_files(directory):
         """Whether the host can make a file without a name in `directory`
         (O_TMPFILE), as the program does for a new output."""
+        if PORTABLE:
+            return False
         try:
             os.close(os.open(directory, os.O_TMPFILE | os.O_WRONLY, 0o600))
             return True

@@ -21,6 +21,10 @@ from tty_support import Terminal, check, wait_until
 
 PROGRESS = re.compile(r"\d+(\.\d)?[KMG] of ")
 WIDTH = 64
+# A build without the Linux-only host calls copies through the memory
+# buffer, read and write a chunk of it at a time, each slowed by the seam,
+# where the kernel copies a megabyte a call: its copies are slowed less.
+COPY_DELAY = 20 if os.environ.get("TOLVANE_BUILD_PORTABLE") == "1" else 500
 
 
 def text_data(size):
@@ -36,8 +40,8 @@ def text_data(size):
 # name, delay, source, its data, keys, the entry line shown before and
 # after the job, the output
 CASES = [
-    ("copy", 500, "big.dat", os.urandom(4 << 20), "Cout\r", "1. C:BIG", "out/big.dat"),
-    ("mass copy", 500, "big.dat", os.urandom(4 << 20), "TMout\r", "2.  <OUT", "out/big.dat"),
+    ("copy", COPY_DELAY, "big.dat", os.urandom(4 << 20), "Cout\r", "1. C:BIG", "out/big.dat"),
+    ("mass copy", COPY_DELAY, "big.dat", os.urandom(4 << 20), "TMout\r", "2.  <OUT", "out/big.dat"),
     ("squeeze", 20, "a.txt", text_data(2 << 20), "TQSout\r", "2.  <OUT", "out/a.tqt"),
 ]
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host_calls.h"
 #include "platform/test_hooks.h"
 #include "test_support.h"
 
@@ -85,6 +86,36 @@ TEST_F(PlatformEms, HandlesKeepTheirPagesApartAndFreedPagesComeBackEmpty) {
     ASSERT_EQ(map(0, 0, c), 0);
     EXPECT_EQ(frame[0], 0);
     EXPECT_EQ(frame[PAGE], 2);
+}
+
+// Where the host refuses memory without a name (memfd) or the giving back
+// of a freed page (fallocate), the driver is still there, its windows
+// still share the bytes of one logical page, and a freed page still comes
+// back as zeros.
+TEST_F(PlatformEms, PagesKeepTheirPromisesWhereTheHostRefusesItsMemoryCalls) {
+    for (HostCall refused : {HostCall::COUNT, HostCall::MEMFD, HostCall::PUNCH_HOLE}) {
+        SCOPED_TRACE(refused == HostCall::COUNT ? "nothing refused" : host_call_name(refused));
+        if (refused != HostCall::COUNT)
+            host_call_refuse_for_tests(refused, true);
+        reinit();
+        uint16_t bx = 0, dx = 0;
+        EXPECT_EQ(call(0x40, 0, bx, dx), 0);
+        uint8_t* frame = ems_page_frame();
+        ASSERT_NE(frame, nullptr);
+        uint16_t a = allocate(1);
+        ASSERT_EQ(map(0, 0, a), 0);
+        ASSERT_EQ(map(1, 0, a), 0);
+        memset(frame, 0x5A, PAGE);
+        EXPECT_EQ(frame[PAGE + PAGE - 1], 0x5A);
+        bx = 0, dx = a;
+        ASSERT_EQ(call(0x45, 0, bx, dx), 0);
+        uint16_t b = allocate(1);
+        ASSERT_EQ(map(2, 0, b), 0);
+        EXPECT_EQ(frame[2 * PAGE], 0);
+        EXPECT_EQ(frame[2 * PAGE + PAGE - 1], 0);
+        if (refused != HostCall::COUNT)
+            host_call_refuse_for_tests(refused, false);
+    }
 }
 
 TEST_F(PlatformEms, StatusCodes) {

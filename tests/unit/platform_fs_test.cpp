@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host_calls.h"
 #include "platform/test_hooks.h"
 #include "test_support.h"
 
@@ -886,6 +887,64 @@ TEST_F(PlatformFs, RenameNeverReplaces) {
     EXPECT_EQ(test_support::read_file(host("B.TXT")), "B");
 }
 
+// A name taken between the check and the rename (a file, an empty or a
+// full directory, a dangling link) is never replaced, by the host's
+// rename that refuses to (renameat2) or, where the host refuses that
+// call, by its POSIX way: a file linked under the new name, a directory
+// moved over an empty one made for it.
+TEST_F(PlatformFs, RenameNeverReplacesANameTakenMeanwhile) {
+    struct Taker {
+        const char* what;
+        std::function<void(const std::string&)> take;
+    };
+    const std::vector<Taker> takers = {
+        {"a file", [](const std::string& p) { test_support::write_file(p, "theirs"); }},
+        {"an empty directory", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); }},
+        {"a directory with a file",
+         [](const std::string& p) {
+             ASSERT_EQ(mkdir(p.c_str(), 0755), 0);
+             test_support::write_file(p + "/inside", "theirs");
+         }},
+        {"a dangling link", [](const std::string& p) { ASSERT_EQ(symlink("nowhere", p.c_str()), 0); }},
+    };
+    for (bool refused : {false, true}) {
+        host_call_refuse_for_tests(HostCall::RENAMEAT2, refused);
+        for (bool moving_dir : {false, true}) {
+            for (const Taker& t : takers) {
+                SCOPED_TRACE(std::string(refused ? "renameat2 refused, " : "") + (moving_dir ? "a directory" : "a file") +
+                             " onto " + t.what);
+                std::error_code ignored;
+                for (const auto& e : std::filesystem::directory_iterator(root_))
+                    std::filesystem::remove_all(e.path(), ignored);
+                if (moving_dir) {
+                    make_dir(host("mine"));
+                    put("mine/kept", "mine");
+                } else {
+                    put("mine", "mine");
+                }
+                platform_test_before_act([&] { t.take(host("new")); });
+                EXPECT_EQ(dos_rename("MINE", "NEW"), DOSERR_ACCESS_DENIED);
+                platform_test_before_act(nullptr);
+                EXPECT_EQ(test_support::read_file(host(moving_dir ? "mine/kept" : "mine")), "mine");
+                struct stat st;
+                ASSERT_EQ(lstat(host("new").c_str(), &st), 0);
+                if (std::string(t.what) == "a file")
+                    EXPECT_EQ(test_support::read_file(host("new")), "theirs");
+                else if (std::string(t.what) == "a dangling link")
+                    EXPECT_TRUE(S_ISLNK(st.st_mode));
+                else
+                    EXPECT_TRUE(S_ISDIR(st.st_mode) && !exists(host("new/kept")));
+                // With the name free the same rename is done, contents and all.
+                std::filesystem::remove_all(host("new"), ignored);
+                EXPECT_EQ(dos_rename("MINE", "NEW"), DOS_OK);
+                EXPECT_FALSE(exists(host("mine")));
+                EXPECT_EQ(test_support::read_file(host(moving_dir ? "new/kept" : "new")), "mine");
+            }
+        }
+    }
+    host_call_refuse_for_tests(HostCall::RENAMEAT2, false);
+}
+
 TEST_F(PlatformFs, RenameRefusesAnotherDriveLetterOnTheSameHostTree) {
     setenv("TOLVANE_DRIVE_D", root_.c_str(), 1);
     reinit();
@@ -1031,18 +1090,22 @@ protected:
             bool without;
             bool quiet;
             bool at_once;
+            bool refused = false;   // the host refuses every watch
         } modes[] = {{"with notices", false, false, true},
                      {"quiet, with notices", false, true, true},
                      {"with notices where they pay", false, false, false},
                      {"quiet, with notices where they pay", false, true, false},
-                     {"without notices", true, false, false}};
+                     {"without notices", true, false, false},
+                     {"watches refused by the host", false, false, true, true}};
         for (const auto& mode : modes) {
             SCOPED_TRACE(mode.what);
             platform_test_without_notices(mode.without);
             platform_test_quiet_directories(mode.quiet);
             platform_test_watch_at_once(mode.at_once);
+            host_call_refuse_for_tests(HostCall::INOTIFY, mode.refused);
             body();
         }
+        host_call_refuse_for_tests(HostCall::INOTIFY, false);
     }
     void fresh_root() {
         std::error_code ignored;
@@ -1279,6 +1342,8 @@ TEST_F(NameIndexTest, AnOutputOfARunFindsWhatOthersChangedMeanwhile) {
 // watched once its reads have cost the run as much as a watch's tear-down:
 // its changes are then learnt from the notices.
 TEST_F(NameIndexTest, ADirectoryReadAgainAndAgainIsWatchedOnceThatPays) {
+    if (!host_call_usable(HostCall::INOTIFY))
+        GTEST_SKIP() << "this build watches no directory";
     for (int i = 0; i < 5000; ++i) put("n" + std::to_string(i) + ".txt");
     int reads = 0;
     for (; reads < 2000 && watches_held() == 0; ++reads) {
@@ -1730,6 +1795,8 @@ TEST_F(PlatformFs, AnOutputTakesItsNameOnlyWhenCommitted) {
 // by the output as an old file would be. It takes its name by its
 // descriptor, or through /proc where the program may not link that way.
 TEST_F(PlatformFs, ANewOutputHasNoNameUntilItIsComplete) {
+    if (!host_call_usable(HostCall::TMPFILE))
+        GTEST_SKIP() << "this build makes no file without a name";
     int probe = open(root_.c_str(), O_TMPFILE | O_WRONLY, 0600);
     if (probe < 0) {
         test_support::missing("a host that makes unnamed files (O_TMPFILE) in " + root_);
