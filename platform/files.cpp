@@ -1143,8 +1143,19 @@ struct Written {
     // names were given in, each flushed at the end instead.
     std::vector<int> dirs;
     std::vector<std::pair<dev_t, ino_t>> dir_ids;
+    // And the outputs named there whose data was not flushed yet: each is
+    // flushed by its name at the end (its directory in `dirs`, its path).
+    struct Unflushed {
+        size_t dir;
+        std::string name;
+        std::string path;
+    };
+    std::vector<Unflushed> unflushed;
 };
 bool batch_open = false;
+// Some output of the batch was left for the flush of its file system, as
+// the host still did that flush when the output took its name.
+bool left_for_syncfs = false;
 std::vector<Written> written;
 size_t outputs_since_settled = 0;
 std::vector<DosOutputFailure> batch_failures;
@@ -1156,39 +1167,66 @@ void batch_wrote(const struct stat& st, int fd) {
             return;
     const int kept = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (kept >= 0)
-        written.push_back(Written{st.st_dev, kept, std::string(), 0, {}, {}});
+        written.push_back(Written{st.st_dev, kept, std::string(), 0, {}, {}, {}});
 }
 
 // An output of the batch took its name in the directory `dir_fd` on the
-// file system `dev`.
-void batch_named(dev_t dev, int dir_fd, const std::string& path) {
+// file system `dev`; `unflushed_name` is that name where its data is not
+// on the disk yet (nullptr: it is).
+void batch_named(dev_t dev, int dir_fd, const std::string& path, const char* unflushed_name) {
     for (Written& w : written) {
         if (w.dev != dev)
             continue;
         w.last_path = path;
         ++w.named;
         struct stat st;
-        if (host_call_usable(HostCall::SYNCFS) || fstat(dir_fd, &st) != 0)
+        if (host_call_usable(HostCall::SYNCFS)) {
+            left_for_syncfs = left_for_syncfs || unflushed_name != nullptr;
+            continue;
+        }
+        if (fstat(dir_fd, &st) != 0)
             continue;
         const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
-        if (std::find(w.dir_ids.begin(), w.dir_ids.end(), id) != w.dir_ids.end())
-            continue;
-        if (const int kept = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); kept >= 0) {
+        size_t dir = size_t(std::find(w.dir_ids.begin(), w.dir_ids.end(), id) - w.dir_ids.begin());
+        if (dir == w.dir_ids.size()) {
+            const int kept = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (kept < 0)
+                continue;
             w.dirs.push_back(kept);
             w.dir_ids.push_back(id);
         }
+        if (unflushed_name != nullptr)
+            w.unflushed.push_back(Written::Unflushed{dir, unflushed_name, path});
     }
 }
 
-// Puts on the disk the names given on the file system of `w`: 0, or -1.
+// Puts on the disk what the batch wrote on the file system of `w`: 0, or
+// -1 with errno set. Where the host flushes no whole file system, each
+// output not flushed yet is flushed by its name, a failure noted by its
+// path, and then the directories the names were given in.
 int flush_names(const Written& w) {
     if (host_flush_file_system(w.fd) == 0)
         return 0;
     if (errno != ENOSYS)
         return -1;
+    // Refused only now, after outputs were left for that flush: their data
+    // goes with every other file system's.
+    if (left_for_syncfs)
+        sync();
+    bool last_failed = false;
+    for (const Written::Unflushed& out : w.unflushed) {
+        const int fd = openat(w.dirs[out.dir], out.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        last_failed = fd < 0 || fdatasync(fd) != 0;
+        if (last_failed)
+            batch_failures.push_back(DosOutputFailure{out.path, write_error_of(errno)});
+        if (fd >= 0)
+            close(fd);
+    }
+    // A directory that fails its flush is reported by the last name given
+    // there, unless that name's own flush was reported already.
     for (int dir : w.dirs)
         if (fsync(dir) != 0)
-            return -1;
+            return last_failed && w.unflushed.back().path == w.last_path ? 0 : -1;
     return 0;
 }
 
@@ -1210,7 +1248,7 @@ void settle_one(size_t i, int error) {
             if (out.names)
                 note_added(*out.names, out.final_name, KIND_FILE, 0);
             account(out.drive, -out.old_size);
-            batch_named(out.dev, dir_fd, out.path);
+            batch_named(out.dev, dir_fd, out.path, nullptr);
         } else {
             error = naming_error_of(errno);
         }
@@ -1289,6 +1327,7 @@ void drop_output_batch() {
 
 void dos_begin_outputs() {
     batch_open = true;
+    left_for_syncfs = false;
 }
 
 uint64_t dos_waiting_bytes(int drive) {
@@ -1359,7 +1398,7 @@ int dos_commit_output(int handle, uint8_t attr) {
         }
         if (h->temp[0] == '\0') {   // it has its name already
             if (batch_open)
-                batch_named(st.st_dev, h->dir_fd, h->path);
+                batch_named(st.st_dev, h->dir_fd, h->path, h->final_name.c_str());
             if (h->names)
                 note_added(*h->names, h->final_name, KIND_FILE, 0);
             close_dir(*h);
@@ -1419,7 +1458,7 @@ int dos_commit_output(int handle, uint8_t attr) {
     if (replaces)
         account(h->drive, -int64_t(old.st_size));
     if (batch_open)
-        batch_named(st.st_dev, h->dir_fd, h->path);
+        batch_named(st.st_dev, h->dir_fd, h->path, replaces ? nullptr : h->final_name.c_str());
     close_dir(*h);
     *h = Handle{};
     return DOS_OK;

@@ -49,7 +49,8 @@ def clean():
     """Every copy is made; no file is flushed on its own, and each copy
     takes the name of its old file in the order they were written. Where
     the host flushes no whole file system, each waiting copy is flushed on
-    its own before the first takes its name; where it makes no file
+    its own before the first takes its name, and the new file by its name
+    at the end; where it makes no file
     without a name, the new file is renamed from its temporary name as it
     is done, before the others."""
     drives = Drives(BINARY, SHIM)
@@ -63,10 +64,12 @@ def clean():
         calls = logged_calls(drives, log)
         flushed = [TEMP_NAME.match(c[1]).group(1) if TEMP_NAME.match(c[1]) else c[1] for c in calls
                    if c[0] != "rename"]
-        if flushed != ([] if not PORTABLE else OLD):
+        if flushed != ([] if not PORTABLE else OLD + [NEW]):
             fail("clean", "files flushed on their own: %s" % calls)
-        if PORTABLE and calls and calls[-1][0] != "rename":
-            fail("clean", "a copy took its name before the last flush: %s" % calls)
+        old_named = [i for i, c in enumerate(calls) if c[0] == "rename" and c[2] in OLD]
+        old_flushed = [i for i, c in enumerate(calls) if c[0] != "rename" and c[1] != NEW]
+        if PORTABLE and old_named and old_flushed and max(old_flushed) > min(old_named):
+            fail("clean", "a copy took its name before the last flush of the copies: %s" % calls)
         named = [(TEMP_NAME.match(c[1]).group(1) if TEMP_NAME.match(c[1]) else c[1], c[2]) for c in calls
                  if c[0] == "rename"]
         renamed_new = [] if Drives.unnamed_files(drives.d) else [(NEW, NEW)]

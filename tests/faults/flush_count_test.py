@@ -3,7 +3,9 @@
 command for all that it wrote under new names, with no flush of each file;
 copies over old files add one flush, before they take the old files'
 names. Each case copies every file of C: to D: and counts the flushes of
-a whole file system (syncfs) and of single files (fdatasync, fsync).
+a whole file system (syncfs) and of single files (fdatasync, fsync). A
+build without syncfs flushes each file as it is made and the directory
+at the end instead.
 
 Usage: flush_count_test.py <tolvane> <fault shim>"""
 
@@ -11,7 +13,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from fault_support import Drives, binary_data, fail, finish  # noqa: E402
+from fault_support import PORTABLE, Drives, binary_data, fail, finish  # noqa: E402
 
 BINARY, SHIM = sys.argv[1], sys.argv[2]
 KEYS = b"W*.*\rMD:\rX"
@@ -38,9 +40,15 @@ def case(label, new, old, flushes):
             if drives.read("d", name) != binary_data(5000, seed=i):
                 fail(label, "%s not copied:\n%s" % (name, r.stdout.decode("latin-1")))
         got = len(lines(syncfs_log))
+        own = [c for c in lines(file_log) if not c.startswith("rename")]
+        if PORTABLE:
+            data = set(c.split(" ", 1)[1] for c in own if c.startswith("fdatasync "))
+            if got != 0 or len(data) < len(names) or not own or own[-1] != "fsync " + drives.d:
+                fail(label, "%d flushes of the file system, then %s, not one of each file "
+                     "and the directory last" % (got, own))
+            return
         if got != flushes:
             fail(label, "%d flushes of the file system, not %d" % (got, flushes))
-        own = [c for c in lines(file_log) if not c.startswith("rename")]
         if own:
             fail(label, "files flushed on their own: %s" % own)
     finally:
