@@ -1,4 +1,5 @@
-// The emulated LIM EMS driver (INT 67h). Logical pages live in one memfd;
+// The emulated LIM EMS driver (INT 67h). Logical pages live in one memfd
+// (a temporary file removed at once, where the host makes no memfd);
 // the page frame is four 16 KB windows mapped onto it with MAP_SHARED, so
 // two physical pages show the same bytes exactly when they map the same
 // logical page. TOLVANE_EMS=off removes the driver, TOLVANE_EMS_FAIL

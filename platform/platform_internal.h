@@ -74,7 +74,8 @@ void drive_forget_usage(int drive);
 
 // ---- Names ---------------------------------------------------------------
 
-// statx of `name` relative to `fd` with `flags` (AT_EMPTY_PATH for the fd itself).
+// The identity of `name` relative to `fd` with `flags` (AT_EMPTY_PATH for
+// the fd itself), from host_stat.
 bool dir_key(int fd, const char* name, int flags, DirKey& key);
 
 inline constexpr uint8_t KIND_FILE = 0;

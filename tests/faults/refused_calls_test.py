@@ -5,7 +5,9 @@ some, EPERM for others), and then with every such call refused: each
 transcript reads as it does without the refusal, its checks pass, and the
 program was seen to ask for the call and be refused. (No transcript is
 long enough for a directory to be watched: the unit tests of the name
-index run with the host refusing its watches.)
+index run with the host refusing its watches.) Last, with renameat2
+refused and no link made either, 'R' refuses a file's new name with its
+message rather than rename it in a way that could replace a file.
 
 Usage: refused_calls_test.py <tolvane> <fault shim>"""
 
@@ -54,6 +56,29 @@ def refused_calls(log):
     return {line.split()[1] for line in open(log).read().splitlines() if line.startswith("refused ")}
 
 
+def rename_without_links(work, failures):
+    """renameat2 refused, and links refused as on a file system that has
+    none: no rename can promise not to replace, so 'R' refuses with its
+    message and both names stay as they were. (A directory still moves,
+    onto an empty directory made for it.)"""
+    c = os.path.join(work, "norename")
+    os.makedirs(os.path.join(c, "dir"))
+    with open(os.path.join(c, "a.txt"), "wb") as f:
+        f.write(b"a")
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": work, "TZ": "UTC", "TOLVANE_DRIVE_C": c,
+           "LD_PRELOAD": SHIM, "FAULT_REFUSE": "renameat2", "FAULT_REFUSE_ERRNO": "EPERM", "FAULT_LINK": "EPERM"}
+    asan = os.environ.get("ASAN_OPTIONS", "")
+    env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"
+    r = subprocess.run([BINARY], input=b"Rb.txt\r Rmoved\rX", cwd=c, env=env, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, timeout=60)
+    screen = r.stdout.decode("latin-1")
+    if r.returncode != 0 or screen.count("File cannot be renamed!") != 1:
+        failures.append("rename without links: not one refusal:\n%s" % screen)
+    names = sorted(os.listdir(c))
+    if names != ["a.txt", "moved"] or open(os.path.join(c, "a.txt"), "rb").read() != b"a":
+        failures.append("rename without links: C: holds %s" % names)
+
+
 def main():
     failures = []
     runs = 0
@@ -76,6 +101,8 @@ def main():
                 failures.append("%s: the portable build asked for %s" % (call, sorted(asked)))
             if not PORTABLE and not wanted <= asked:
                 failures.append("%s: never asked for %s in %s" % (call, sorted(wanted - asked), transcripts))
+        rename_without_links(work, failures)
+        runs += 1
     if failures:
         print("\n".join(failures))
         return 1
