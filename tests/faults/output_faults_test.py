@@ -21,7 +21,7 @@ import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from fault_support import (TEMP_NAME, Drives, binary_data, fail, failures, finish, stored_archive,  # noqa: E402
+from fault_support import (PORTABLE, TEMP_NAME, Drives, binary_data, fail, failures, finish, stored_archive,  # noqa: E402
                            text_data)
 
 BINARY, SHIM = sys.argv[1], sys.argv[2]
@@ -115,9 +115,10 @@ def faulty_run(writer, label, faults, message=None, killed_by=None, old=True):
 
 def flushes(writer):
     """An output that replaces a file is flushed to the disk (fdatasync)
-    before it is renamed over it, exactly once; a new name is never
-    flushed, whether it is written without a name or, on a drive with a
-    capacity, under a temporary one. A flush that fails is a failed write,
+    before it is renamed over it, exactly once; a new name is not flushed,
+    whether it is written without a name or, on a drive with a capacity,
+    under a temporary one (a mass copy's is flushed with the file system at
+    its end, or by its name where the host flushes no file system). A flush that fails is a failed write,
     for want of room or not."""
     cases = (("over an old file", True, {}), ("to a new name", False, {}),
              ("to a new name on a drive with a capacity", False, {"TOLVANE_DRIVE_D_SIZE": "20M"}))
@@ -137,8 +138,12 @@ def flushes(writer):
             flushed = [c for c in calls if c[0] in ("fdatasync", "fsync")]
             renamed = [c for c in calls if c[0] == "rename"]
             if not old:
-                if flushed:
-                    fail(label, "a new file was flushed: %s" % flushed)
+                # Where the host flushes no whole file system, a mass copy
+                # flushes each new file by its name at its end instead.
+                by_name = [["fdatasync", d + writer.out]] if PORTABLE and writer.name == "mass copy" else []
+                if flushed != by_name:
+                    fail(label, "a new file was flushed: %s" % flushed if not by_name else
+                         "not one flush of the new file by its name: %s" % flushed)
                 if env and len(renamed) != 1:
                     fail(label, "not written under a temporary name: %s" % calls)
                 continue
