@@ -33,7 +33,8 @@
 //                                  FAULT_REFUSE refused ("refused <call>")
 //   FAULT_SYNCFS_LOG=<file>        each flush of a whole file system
 //                                  (syncfs) is noted in <file>, a line
-//                                  "syncfs" each
+//                                  "syncfs" each, and each flush of all
+//                                  of them (sync), a line "sync"
 //   FAULT_NO_COPY_RANGE=1          the kernel copy is not there (EXDEV), so
 //                                  copies go through read and write
 //   FAULT_REFUSE=<call>[,<call>...] the host refuses these Linux-only calls
@@ -261,6 +262,13 @@ int syncfs(int fd) {
         return -1;
     }
     return real(fd);
+}
+
+// The flush of every file system, noted with the flushes of one.
+void sync() {
+    static auto* real = next<void()>("sync");
+    if (faults().syncfs_log != nullptr) note("sync", "", nullptr, faults().syncfs_log);
+    real();
 }
 
 int fdatasync(int fd) {

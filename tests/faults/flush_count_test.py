@@ -55,6 +55,30 @@ def case(label, new, old, flushes):
         drives.close()
 
 
+def refused_at_the_end():
+    """A host that refuses the flush of a file system only when the copy
+    asks for it at its end: the copies to new names, left for that flush,
+    go with the flush of every file system instead."""
+    label = "the flush of the file system refused at the end"
+    drives = Drives(BINARY, SHIM)
+    try:
+        names = ["n%d.bin" % i for i in range(3)]
+        for i, name in enumerate(names):
+            drives.write(binary_data(5000, seed=i), "c", name)
+        syncfs_log = os.path.join(drives.root, "syncfs")
+        file_log = os.path.join(drives.root, "calls")
+        r = drives.run(KEYS, {"FAULT_SYNCFS_LOG": syncfs_log, "FAULT_LOG": file_log, "FAULT_REFUSE": "syncfs"})
+        for i, name in enumerate(names):
+            if drives.read("d", name) != binary_data(5000, seed=i):
+                fail(label, "%s not copied:\n%s" % (name, r.stdout.decode("latin-1")))
+        if [line.strip() for line in lines(syncfs_log)] != ["sync"]:
+            fail(label, "the flushes of file systems were %s, not one of all" % lines(syncfs_log))
+        if "refused syncfs" not in [line.strip() for line in lines(file_log)]:
+            fail(label, "the flush of the file system was not asked for: %s" % lines(file_log))
+    finally:
+        drives.close()
+
+
 def main():
     cases = [
         ("three files to new names", 3, 0, 1),
@@ -64,7 +88,9 @@ def main():
     ]
     for label, new, old, flushes in cases:
         case(label, new, old, flushes)
-    return finish(len(cases), "mass copies: one flush at the end, one more before names of old files are taken")
+    if not PORTABLE:
+        refused_at_the_end()
+    return finish(len(cases) + (0 if PORTABLE else 1), "mass copies: one flush at the end, one more before names of old files are taken")
 
 
 if __name__ == "__main__":
