@@ -1200,6 +1200,16 @@ void batch_named(dev_t dev, int dir_fd, const std::string& path, const char* unf
     }
 }
 
+// Flushes the data of the file `name` in `dir_fd` on its own: DOS_OK, or
+// the write error its opening or its flush met.
+int flush_by_name(int dir_fd, const char* name) {
+    const int fd = openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int rc = fd < 0 || fdatasync(fd) != 0 ? write_error_of(errno) : DOS_OK;
+    if (fd >= 0)
+        close(fd);
+    return rc;
+}
+
 // Puts on the disk what the batch wrote on the file system of `w`: 0, or
 // -1 with errno set. Where the host flushes no whole file system, each
 // output not flushed yet is flushed by its name, a failure noted by its
@@ -1215,12 +1225,10 @@ int flush_names(const Written& w) {
         sync();
     bool last_failed = false;
     for (const Written::Unflushed& out : w.unflushed) {
-        const int fd = openat(w.dirs[out.dir], out.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        last_failed = fd < 0 || fdatasync(fd) != 0;
+        const int rc = flush_by_name(w.dirs[out.dir], out.name.c_str());
+        last_failed = rc != DOS_OK;
         if (last_failed)
-            batch_failures.push_back(DosOutputFailure{out.path, write_error_of(errno)});
-        if (fd >= 0)
-            close(fd);
+            batch_failures.push_back(DosOutputFailure{out.path, rc});
     }
     // A directory that fails its flush is reported by the last name given
     // there, unless that name's own flush was reported already.
@@ -1274,13 +1282,7 @@ void flush_waiting(std::vector<int>& errors) {
     errors.assign(waiting_count, DOS_OK);
     if (waiting_count == 0)
         return;   // what was written under new names is flushed at the end
-    auto flush_alone = [&](size_t i) {
-        const int fd = openat(waiting[i].dir_fd, waiting[i].temp, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0 || fdatasync(fd) != 0)
-            errors[i] = write_error_of(errno);
-        if (fd >= 0)
-            close(fd);
-    };
+    auto flush_alone = [&](size_t i) { errors[i] = flush_by_name(waiting[i].dir_fd, waiting[i].temp); };
     if (waiting_count == 1 && outputs_since_settled == 1) {
         flush_alone(0);
         return;
