@@ -124,13 +124,8 @@ ExtractResult extract_member(MemberDecoder& m, int out_handle, const FileEntry& 
         m.crc.end = area;
         return buf_flush(out, out_handle);
     };
-    for (;;) {
-        const size_t room = static_cast<size_t>(out.out_end - out.out_pos);
-        const size_t got = member_read(m, memory_buffer + out.out_pos, room);
-        out.out_pos = static_cast<uint16_t>(out.out_pos + got);
-        if (got < room) break;
-        if (flush() != 0) return EXTRACT_WRITE_FAILED;
-    }
+    const auto read = [&](uint8_t* to, size_t room) { return member_read(m, to, room); };
+    if (buf_fill_and_flush(out, read, flush) != 0) return EXTRACT_WRITE_FAILED;
     report_member_end(m);
     if (flush() != 0) return EXTRACT_WRITE_FAILED;
     if (reader_failed(reader)) return EXTRACT_READ_FAILED;

@@ -59,6 +59,21 @@ int buf_getc(InputArea& in);
 // Writes out_start..out_pos with one DOS write and empties the area: 0, or
 // 1 when the write failed or was short.
 int buf_flush(OutputArea& out, int out_handle);
+// Fills the area from `read(to, room)`, which gives at most `room` bytes,
+// and writes each full area with `flush()` (0, or nonzero when the write
+// failed), until a read gives less than the room left: 0 then, with the
+// last bytes still in the area for the caller's own last flush, or the
+// nonzero result of the flush that failed.
+template <class Read, class Flush>
+int buf_fill_and_flush(OutputArea& out, Read&& read, Flush&& flush) {
+    for (;;) {
+        const size_t room = static_cast<size_t>(out.out_end - out.out_pos);
+        const size_t got = read(memory_buffer + out.out_pos, room);
+        out.out_pos = static_cast<uint16_t>(out.out_pos + got);
+        if (got < room) return 0;
+        if (const int rc = flush(); rc != 0) return rc;
+    }
+}
 // No bound check: the caller makes room first.
 void buf_putc(OutputArea& out, int byte);
 void buf_putw(OutputArea& out, int word);   // low byte first

@@ -310,13 +310,7 @@ UsqResult usq_decode_all(UsqDecoder& d, OutputArea& out, int out_handle, uint16_
         for (unsigned i = out.out_start; i < out.out_pos; ++i) sum = static_cast<uint16_t>(sum + memory_buffer[i]);
         return buf_flush(out, out_handle);
     };
-    for (;;) {
-        const size_t room = static_cast<size_t>(out.out_end - out.out_pos);
-        const size_t got = usq_read(d, memory_buffer + out.out_pos, room);
-        out.out_pos = static_cast<uint16_t>(out.out_pos + got);
-        if (got < room) break;
-        if (flush() != 0) return USQ_WRITE_FAILED;
-    }
-    if (flush() != 0) return USQ_WRITE_FAILED;
+    const auto read = [&](uint8_t* to, size_t room) { return usq_read(d, to, room); };
+    if (buf_fill_and_flush(out, read, flush) != 0 || flush() != 0) return USQ_WRITE_FAILED;
     return sum != expected_checksum ? USQ_CHECKSUM_DIFFERS : USQ_DONE;
 }
