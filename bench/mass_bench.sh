@@ -211,22 +211,36 @@ for k in $archive_counts; do
 done
 
 # ---- 125 members into a directory that holds many files -------------------
-for size in $dest_sizes; do
-    c="$work/zd$size/c"
-    mkdir -p "$c"
-    cp "$work/members/a1.arc" "$c/"
-    fill_dir "$work/zd$size/out" "$size"
-    fill_dir "$work/zd$size/peer" "$size"
-    tol() { run_cd "$c" "$work/zd$size/out" 'ZW*.*\rMD:\rZX'; }
-    peer() { in_dir "$work/zd$size/peer" timed arc x "$c/a1.arc" </dev/null; }
-    prepare() { rm -f "$work/zd$size/out"/a1m*.txt "$work/zd$size/peer"/a1m*.txt; }
-    prepare
-    tol >/dev/null 2>&1
-    made=$(find "$work/zd$size/out" -name 'a1m*.txt' | wc -l)
-    [ "$made" -eq "$MEMBERS" ] || { echo "extraction into $size files made $made" >&2; exit 1; }
-    measure tol peer
-    add_row "into" "zoom 'M' 125 into $size files (arc x)" "$size"
-done
+# For each directory size, the members of `archive` (the files `pattern`
+# names) extracted into a directory of that many files, beside arc x into
+# a copy of it; `flush` before each run flushes the disk first (yes or no),
+# so that no run writes back what the one before it left.
+members_into() {   # group label archive pattern flush
+    local group=$1 label=$2 archive=$3 pattern=$4 flush=$5 size name
+    name=$(basename "$archive")
+    for size in $dest_sizes; do
+        c="$work/$group$size/c"
+        out="$work/$group$size/out"
+        theirs="$work/$group$size/peer"
+        mkdir -p "$c"
+        cp "$archive" "$c/"
+        fill_dir "$out" "$size"
+        fill_dir "$theirs" "$size"
+        tol() { run_cd "$c" "$out" 'ZW*.*\rMD:\rZX'; }
+        peer() { in_dir "$theirs" timed arc x "$c/$name" </dev/null; }
+        prepare() {
+            rm -f "$out"/$pattern "$theirs"/$pattern
+            if [ "$flush" = yes ]; then sync -f "$work"; fi
+        }
+        prepare
+        tol >/dev/null 2>&1
+        made=$(find "$out" -name "$pattern" | wc -l)
+        [ "$made" -eq "$MEMBERS" ] || { echo "$label into $size files made $made" >&2; exit 1; }
+        measure tol peer
+        add_row "$group" "zoom 'M' 125 ${label}into $size files (arc x)" "$size"
+    done
+}
+members_into into "" "$work/members/a1.arc" 'a1m*.txt' no
 
 # ---- 125 small members into a directory that holds many files ------------
 # Members of 10 bytes, whose decoding costs next to nothing: what is left
@@ -234,22 +248,7 @@ done
 mkdir -p "$work/members/small"
 for i in $(seq -w 1 "$MEMBERS"); do printf 'member %s\n' "${i: -2}" > "$work/members/small/s$i.txt"; done
 (cd "$work/members/small" && arc a "$work/members/small.arc" ./*.txt >/dev/null)
-for size in $dest_sizes; do
-    c="$work/zs$size/c"
-    mkdir -p "$c"
-    cp "$work/members/small.arc" "$c/"
-    fill_dir "$work/zs$size/out" "$size"
-    fill_dir "$work/zs$size/peer" "$size"
-    tol() { run_cd "$c" "$work/zs$size/out" 'ZW*.*\rMD:\rZX'; }
-    peer() { in_dir "$work/zs$size/peer" timed arc x "$c/small.arc" </dev/null; }
-    prepare() { rm -f "$work/zs$size/out"/s*.txt "$work/zs$size/peer"/s*.txt; sync -f "$work"; }
-    prepare
-    tol >/dev/null 2>&1
-    made=$(find "$work/zs$size/out" -name 's*.txt' | wc -l)
-    [ "$made" -eq "$MEMBERS" ] || { echo "extraction of small members into $size files made $made" >&2; exit 1; }
-    measure tol peer
-    add_row "tiny" "zoom 'M' 125 10-byte into $size files (arc x)" "$size"
-done
+members_into tiny "10-byte " "$work/members/small.arc" 's*.txt' yes
 
 # ---- 'E' of every file of a directory -------------------------------------
 # In rounds of the 1,024 files the list holds: 'E' of them, then the next
