@@ -1946,6 +1946,28 @@ TEST_F(PlatformFs, AnOutputReportsTheAttributesOfWhatItReplaces) {
     }
 }
 
+// Runs `work` in a child with the platform started, then ends the child by
+// SIGTERM, and gives the child's wait status. `work` gives 0 to go on to
+// the signal, or the code to exit with instead (10: the platform did not
+// start).
+template <class Work>
+int status_when_terminated_after(Work&& work) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::string error;
+        if (platform_init(error) != 0)
+            _exit(10);
+        if (const int code = work(); code != 0)
+            _exit(code);
+        raise(SIGTERM);
+        _exit(12);
+    }
+    int status = -1;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        ADD_FAILURE() << "no child to wait for";
+    return status;
+}
+
 // SIGTERM while an output is half made (its file there, not yet in the
 // table of outputs) waits until it is recorded, and then removes it: no
 // temporary file is left, and the old file is whole.
@@ -1958,14 +1980,9 @@ TEST_F(PlatformFs, SigtermWhileAnOutputIsMadeWaitsAndRemovesIt) {
     } cases[] = {{"a replacement", "PART.DAT", nullptr}, {"a new name on a drive with a capacity", "NEW.DAT", "1M"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (c.capacity)
-                setenv("TOLVANE_DRIVE_C_SIZE", c.capacity, 1);
-            std::string error;
-            if (platform_init(error) != 0)
-                _exit(10);
+        if (c.capacity)
+            setenv("TOLVANE_DRIVE_C_SIZE", c.capacity, 1);
+        const int status = status_when_terminated_after([&] {
             bool raised = false;
             platform_test_output_half_made([&] {
                 raised = true;
@@ -1973,10 +1990,9 @@ TEST_F(PlatformFs, SigtermWhileAnOutputIsMadeWaitsAndRemovesIt) {
             });
             int h;
             dos_create_output(c.path, nullptr, h);
-            _exit(raised ? 11 : 12);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            return raised ? 11 : 13;   // the signal did not end the child
+        });
+        unsetenv("TOLVANE_DRIVE_C_SIZE");
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), SIGTERM);
         EXPECT_EQ(test_support::read_file(host("part.dat")), "old");
@@ -2026,23 +2042,15 @@ TEST_F(PlatformFs, ABatchNamesTheOutputsOverOldFilesTogether) {
     output("A.TXT", "last a");
     EXPECT_EQ(read_dos("A.TXT"), "last a");
 
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        std::string error;
-        if (platform_init(error) != 0)
-            _exit(10);
+    const int status = status_when_terminated_after([] {
         dos_begin_outputs();
         int h;
         for (const char* path : {"A.TXT", "FRESH.TXT"})
             if (dos_create_output(path, nullptr, h) != DOS_OK || dos_write(h, "killed", 6) != 6 ||
                 dos_commit_output(h, ATTR_ARCHIVE) != DOS_OK)
-                _exit(11);
-        raise(SIGTERM);
-        _exit(12);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+                return 11;
+        return 0;
+    });
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
     EXPECT_EQ(read_dos("A.TXT"), "last a");
     EXPECT_EQ(read_dos("FRESH.TXT"), "killed");   // a new name was given at once
@@ -2051,38 +2059,24 @@ TEST_F(PlatformFs, ABatchNamesTheOutputsOverOldFilesTogether) {
 
 TEST_F(PlatformFs, SigtermRemovesAnOutputNotYetCommitted) {
     put("part.dat", "old");
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        std::string error;
-        if (platform_init(error) != 0)
-            _exit(10);
+    int status = status_when_terminated_after([] {
         int h;
-        if (dos_create_output("PART.DAT", nullptr, h) != DOS_OK || dos_write(h, "half", 4) != 4)
-            _exit(11);
-        raise(SIGTERM);
-        _exit(12);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        return dos_create_output("PART.DAT", nullptr, h) != DOS_OK || dos_write(h, "half", 4) != 4 ? 11 : 0;
+    });
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_EQ(test_support::read_file(host("part.dat")), "old");
     EXPECT_TRUE(temporaries(root_).empty());
 
     // Committed, the finished file stays.
-    pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        std::string error;
+    status = status_when_terminated_after([] {
         int h;
-        if (platform_init(error) != 0 || dos_create_output("DONE.DAT", nullptr, h) != DOS_OK ||
-            dos_write(h, "done", 4) != 4 || dos_commit_output(h, ATTR_ARCHIVE) != DOS_OK)
-            _exit(10);
-        raise(SIGTERM);
-        _exit(12);
-    }
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        return dos_create_output("DONE.DAT", nullptr, h) != DOS_OK || dos_write(h, "done", 4) != 4 ||
+                       dos_commit_output(h, ATTR_ARCHIVE) != DOS_OK
+                   ? 11
+                   : 0;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
     EXPECT_EQ(test_support::read_file(host("done.dat")), "done");
 }
 
